@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+class TSBitmap;
+
+// Picture readers and writers. Readers decode straight into the target's rows
+// and throw StampelError with a message naming the file for a missing,
+// truncated, damaged or mismatched file and for a header claiming a picture
+// beyond TSBitmap::sizeAllowed (before anything large is allocated). They
+// never end the process. Writers write to a device; the *File forms replace
+// the file atomically (a temporary file in the same folder, renamed over the
+// name), so a failed write never leaves a partial file or harms an existing
+// one.
+//
+// The `name` arguments of the memory forms are only used in error messages.
+
+namespace Bmp {
+// Reads 1, 4, 8, 16, 24 and 32-bit files, RLE4 and RLE8, bottom-up and
+// top-down, with bit-field masks. Palette files keep their palette and depth;
+// the others become 24 bits.
+void readFile(const QString &path, TSBitmap &target);
+void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
+// Uncompressed, in the bitmap's own pixel format (palette and depth kept).
+void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
+void writeFile(const TSBitmap &bitmap, const QString &path);
+}
+
+namespace Jpeg {
+struct Info {
+    int width = 0;       // as decoded (upright)
+    int height = 0;
+    bool grayscale = false; // the file's colour space is grayscale
+};
+// Decodes into a 24-bit target, turned upright as its EXIF orientation says.
+// CMYK and YCCK files (Adobe's inverted ones too) decode to correct colours.
+Info readFile(const QString &path, TSBitmap &target);
+Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
+// Baseline, standard Huffman tables, 4:2:0, three components.
+void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, int quality = 90);
+void writeFile(const TSBitmap &bitmap, const QString &path, int quality = 90);
+// One-component grayscale JPEG in memory.
+QByteArray writeGrayMemory(const TSBitmap &bitmap, int quality = 90);
+}
+
+namespace Png {
+// Every colour type and bit depth, interlaced too; 16 bits reduced to 8. The
+// target takes the picture's size (keeping its content at the top left and
+// its brush colour in new area) and the picture is drawn over it, so alpha
+// blends with the target's background: white for a new bitmap.
+void readFile(const QString &path, TSBitmap &target);
+void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
+// RGB 8 bits without alpha or interlacing; a palette bitmap as a palette PNG
+// of its own depth with its palette.
+void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
+void writeFile(const TSBitmap &bitmap, const QString &path);
+}
+
+namespace Gif {
+// The first image; its transparent pixels keep the target's background, as
+// for Png::readFile.
+void readFile(const QString &path, TSBitmap &target);
+void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
+// One image, LZW. A palette bitmap keeps its palette; any other is reduced to
+// the fixed 216-colour palette (6 levels a channel) by nearest colour without
+// dithering.
+void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
+void writeFile(const TSBitmap &bitmap, const QString &path);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "model/color.h"
+#include "platform/pixelmemory.h"
+
+#include <QImage>
+#include <QList>
+#include <QRgb>
+
+// The program's raster. Two kinds of pixel storage:
+//  - pf24bit: rows of 3-byte pixels in the order blue, green, red;
+//  - pf1bit, pf4bit, pf8bit: palette pictures, one palette index per byte in
+//    memory (whatever the depth), so that the depth and the palette survive a
+//    read and a write while every pixel stays directly addressable.
+// Row 0 is the top row. Rows are padded to a multiple of 4 bytes, so a view as
+// QImage needs no copy. A new or grown area is filled with the brush colour
+// (white unless changed), for a palette picture with its nearest entry.
+class TSBitmap
+{
+public:
+    enum PixelFormat { pf1bit = 1, pf4bit = 4, pf8bit = 8, pf24bit = 24 };
+
+    // The largest picture any reader accepts: 30,000 pixels on a side and
+    // 2^28 pixels in all (768 MiB at 24 bits). Decoders refuse larger headers
+    // before allocating anything.
+    static constexpr int kMaxSide = 30000;
+    static constexpr qint64 kMaxPixels = qint64(1) << 28;
+    static bool sizeAllowed(qint64 width, qint64 height)
+    {
+        return width >= 0 && height >= 0 && width <= kMaxSide && height <= kMaxSide
+            && width * height <= kMaxPixels;
+    }
+
+    TSBitmap() = default;
+    TSBitmap(int width, int height, PixelFormat format = pf24bit);
+    TSBitmap(const TSBitmap &other);
+    TSBitmap &operator=(const TSBitmap &other);
+    TSBitmap(TSBitmap &&other) noexcept = default;
+    TSBitmap &operator=(TSBitmap &&other) noexcept = default;
+
+    // Copies pixels, size, pixel format, palette, transparent flag and colour.
+    void Assign(const TSBitmap &source);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    bool isEmpty() const { return m_width <= 0 || m_height <= 0; }
+    PixelFormat pixelFormat() const { return m_format; }
+    bool isPalette() const { return m_format != pf24bit; }
+    int bytesPerLine() const { return m_stride; }
+
+    // Changing the size keeps the content at the top left and fills new area
+    // with the brush colour.
+    void setWidth(int width) { setSize(width, m_height); }
+    void setHeight(int height) { setSize(m_width, height); }
+    void setSize(int width, int height);
+
+    // Discards the content and makes the bitmap width × height in `format`,
+    // reusing its memory when large enough. With `fill` the pixels become the
+    // brush colour; without, their content is unspecified (for decoders that
+    // write every row).
+    void reset(int width, int height, PixelFormat format, bool fill = true);
+
+    // Converts the pixels: palette to 24 bits by lookup; 24 bits to a palette
+    // format by nearest entry of the current palette (or a grey ramp when the
+    // bitmap has none).
+    void setPixelFormat(PixelFormat format);
+
+    unsigned char *scanLine(int y) { return m_memory.data() + qsizetype(y) * m_stride; }
+    const unsigned char *scanLine(int y) const { return m_memory.data() + qsizetype(y) * m_stride; }
+
+    // Palette entries as 0xAARRGGBB; at most 2, 16 or 256 entries by depth.
+    const QList<QRgb> &palette() const { return m_palette; }
+    void setPalette(const QList<QRgb> &palette) { m_palette = palette; }
+    int nearestPaletteIndex(TColor color) const;
+
+    TColor brushColor() const { return m_brushColor; }
+    void setBrushColor(TColor color) { m_brushColor = color; }
+
+    bool transparent() const { return m_transparent; }
+    void setTransparent(bool transparent) { m_transparent = transparent; }
+    // A colour that was never set reads as the bottom-left pixel's colour.
+    TColor transparentColor() const;
+    void setTransparentColor(TColor color);
+    void resetTransparentColor() { m_hasTransparentColor = false; }
+
+    // The colour at (x, y); clNone for a point outside the bitmap.
+    TColor pixel(int x, int y) const;
+    void setPixel(int x, int y, TColor color);
+
+    // A QImage that shares this bitmap's pixels (BGR888 or Indexed8 with the
+    // palette as colour table). Valid until the bitmap is resized or reset.
+    QImage image();
+    QImage image() const;
+    // A copy in a format QPainter draws from directly.
+    QImage toImage() const;
+    // Replaces the content with `image`, converted to 24 bits.
+    void fromImage(const QImage &image);
+
+    void RotateRight();
+    void Rotate180();
+    void RotateLeft();
+
+private:
+    void fillRect(int x0, int y0, int x1, int y1);
+
+    PixelMemory m_memory;
+    int m_width = 0;
+    int m_height = 0;
+    int m_stride = 0;
+    PixelFormat m_format = pf24bit;
+    QList<QRgb> m_palette;
+    TColor m_brushColor = clWhite;
+    bool m_transparent = false;
+    bool m_hasTransparentColor = false;
+    TColor m_transparentColor = clWhite;
+};
