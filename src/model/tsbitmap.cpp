@@ -12,11 +12,6 @@ int strideFor(int width, TSBitmap::PixelFormat format)
     return int((bytes + 3) & ~qsizetype(3));
 }
 
-QRgb toRgb(TColor color)
-{
-    return qRgb(colorRed(color), colorGreen(color), colorBlue(color));
-}
-
 } // namespace
 
 TSBitmap::TSBitmap(int width, int height, PixelFormat format)
