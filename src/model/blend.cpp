@@ -54,7 +54,7 @@ void backgroundRow24(const TSBitmap &background, int row, int x, int count, unsi
 {
     std::memset(out, 0xFF, size_t(count) * 3);
     const int from = std::max(x, 0);
-    const int to = std::min(x + count, background.width());
+    const int to = int(std::min(qint64(x) + count, qint64(background.width())));
     if (from >= to)
         return;
     const unsigned char *src = background.scanLine(row);
@@ -73,22 +73,29 @@ void backgroundRow24(const TSBitmap &background, int row, int x, int count, unsi
     }
 }
 
+void blendOnto(TSBitmap &stampel, const TSBitmap &background, int x, int y,
+               bool keyOut, TColor keyColor, int percent)
+{
+    if (stampel.isPalette())
+        stampel.setPixelFormat(TSBitmap::pf24bit);
+    const BlendTable table(percent);
+    const int width = stampel.width();
+    std::vector<unsigned char> backgroundPixels(size_t(std::max(width, 0)) * 3);
+    for (int row = 0; row < stampel.height(); ++row) {
+        const qint64 from = qint64(y) + row;
+        if (from >= 0 && from < background.height())
+            backgroundRow24(background, int(from), x, width, backgroundPixels.data());
+        else
+            std::fill(backgroundPixels.begin(), backgroundPixels.end(), 0xFF);
+        unsigned char *pixels = stampel.scanLine(row);
+        blendRow(pixels, backgroundPixels.data(), pixels, width, table, keyOut, keyColor);
+    }
+}
+
 TSBitmap BlendWithBackground(bool keyOut, TColor keyColor, const TSBitmap &stampel,
                              const TSBitmap &background, int percent)
 {
     TSBitmap result(stampel);
-    if (result.isPalette())
-        result.setPixelFormat(TSBitmap::pf24bit);
-    const BlendTable table(percent);
-    const int width = result.width();
-    std::vector<unsigned char> backgroundPixels(size_t(std::max(width, 0)) * 3);
-    for (int y = 0; y < result.height(); ++y) {
-        if (y < background.height())
-            backgroundRow24(background, y, 0, width, backgroundPixels.data());
-        else
-            std::fill(backgroundPixels.begin(), backgroundPixels.end(), 0xFF);
-        unsigned char *row = result.scanLine(y);
-        blendRow(row, backgroundPixels.data(), row, width, table, keyOut, keyColor);
-    }
+    blendOnto(result, background, 0, 0, keyOut, keyColor, percent);
     return result;
 }

@@ -55,6 +55,14 @@ void blendRow(const unsigned char *stampel, const unsigned char *background, uns
 TSBitmap BlendWithBackground(bool keyOut, TColor keyColor, const TSBitmap &stampel,
                              const TSBitmap &background, int percent);
 
+// The same blend in place: `stampel` (24 bits) over the pixels of
+// `background` whose top left lies at (x, y) of `background`, so a stampel
+// can be blended straight over the picture it will be drawn into. Pixels
+// beyond the background's edges count as white. Reads only the stampel's
+// area of the background.
+void blendOnto(TSBitmap &stampel, const TSBitmap &background, int x, int y,
+               bool keyOut, TColor keyColor, int percent);
+
 // A row of `background` (any pixel format) as 24-bit pixels: `count` pixels
 // from column `x`; columns outside the bitmap are white. `row` must lie inside.
 void backgroundRow24(const TSBitmap &background, int row, int x, int count, unsigned char *out);

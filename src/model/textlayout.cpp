@@ -16,7 +16,7 @@ QFont stampelFont(const QFont &face, int points)
 {
     QFont font(face);
     font.setPixelSize(std::max(1, pointsToPixels(points)));
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferOutline | QFont::PreferNoShaping));
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setKerning(false);
     return font;

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void rowKeysOutOnlyTheExactKeyColour();
     void wholeRasterBlendsEveryRow();
     void paletteBackgroundCountsByItsColours();
+    void blendOntoReadsTheAreaUnderTheStampel_data();
+    void blendOntoReadsTheAreaUnderTheStampel();
 };
 
 void TestBlend::extendedPrecisionIsAvailable()
@@ -170,6 +172,44 @@ void TestBlend::paletteBackgroundCountsByItsColours()
     const TSBitmap result = BlendWithBackground(false, clWhite, stampel, background, 50);
     QCOMPARE(result.pixel(0, 0), rgbColor(50, 50, 50));
     QCOMPARE(result.pixel(1, 0), rgbColor(127, 127, 127));
+}
+
+void TestBlend::blendOntoReadsTheAreaUnderTheStampel_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("inside") << QPoint(1, 1);
+    QTest::newRow("past the bottom right") << QPoint(3, 2);
+    QTest::newRow("before the top left") << QPoint(-2, -1);
+    QTest::newRow("far away") << QPoint(2000000000, -2000000000);
+}
+
+// Blending in place over a picture at an offset equals blending over the
+// piece of the picture under the stampel, white beyond its edges.
+void TestBlend::blendOntoReadsTheAreaUnderTheStampel()
+{
+    QFETCH(QPoint, at);
+    TSBitmap picture(5, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            picture.setPixel(x, y, rgbColor(40 * x, 60 * y, 255 - 30 * x));
+    TSBitmap stampel(3, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            stampel.setPixel(x, y, rgbColor(7 * x, 200, 90 * y));
+    const TColor key = rgbColor(7, 200, 90);
+
+    TSBitmap piece(3, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const TColor c = picture.pixel(at.x() + x, at.y() + y);
+            piece.setPixel(x, y, c == clNone ? clWhite : c);
+        }
+    const TSBitmap expected = BlendWithBackground(true, key, stampel, piece, 35);
+
+    blendOnto(stampel, picture, at.x(), at.y(), true, key, 35);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            QCOMPARE(stampel.pixel(x, y), expected.pixel(x, y));
 }
 
 QTEST_APPLESS_MAIN(TestBlend)
