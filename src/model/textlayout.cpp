@@ -2,24 +2,20 @@
 
 #include <QFontMetrics>
 
-#include <algorithm>
+namespace {
 
-int pointsToPixels(int points)
+QFont fontAt(TSFont font, int points)
 {
-    // MulDiv(points, 96, 72): the exact quotient rounded half away from zero.
-    const qint64 product = qint64(points) * 96;
-    const qint64 half = 36;
-    return int(product >= 0 ? (product + half) / 72 : -((-product + half) / 72));
+    font.size = points;
+    return font.toQFont();
 }
 
-QFont stampelFont(const QFont &face, int points)
+} // namespace
+
+int lineHeightAt(TSFont font, int points)
 {
-    QFont font(face);
-    font.setPixelSize(std::max(1, pointsToPixels(points)));
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferOutline | QFont::PreferNoShaping));
-    font.setHintingPreference(QFont::PreferFullHinting);
-    font.setKerning(false);
-    return font;
+    const QFontMetrics metrics(fontAt(std::move(font), points));
+    return metrics.ascent() + metrics.descent();
 }
 
 namespace {
@@ -124,20 +120,20 @@ TextLayout layoutText(const TextLayoutInput &input)
     int points = 70;
     QStringList wrapped;
     for (;;) {
-        const QFontMetrics metrics(stampelFont(input.face, points));
-        const qint64 pitch = metrics.height() + 1;
+        const QFontMetrics metrics(fontAt(input.font, points));
+        const qint64 pitch = metrics.ascent() + metrics.descent() + 1;
         wrapped = wrapText(input.text, metrics, boxWidth);
         if (qint64(wrapped.size()) * pitch < boxHeight)
             break;
         points -= 2;
         if (points == 4) {
-            wrapped = wrapText(input.text, QFontMetrics(stampelFont(input.face, points)), boxWidth);
+            wrapped = wrapText(input.text, QFontMetrics(fontAt(input.font, points)), boxWidth);
             break;
         }
     }
 
-    const QFontMetrics metrics(stampelFont(input.face, points));
-    const int h = metrics.height();
+    const QFontMetrics metrics(fontAt(input.font, points));
+    const int h = metrics.ascent() + metrics.descent();
     layout.points = points;
     layout.lineHeight = h;
     layout.wrapped = wrapped;

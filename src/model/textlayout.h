@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFont>
+#include "model/tsfont.h"
+
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -14,16 +15,8 @@ class QFontMetrics;
 // with the font and draws nothing, so the renderer, the tests and anyone
 // previewing a layout get the same answer.
 
-// Font sizes in points become pixel heights (of the em square) at 96 dots per
-// inch, rounded as Windows' MulDiv rounds: 70 points are 93 pixels, on every
-// machine whatever its screen.
-int pointsToPixels(int points);
-
-// `face` at `points`, set up as the stampel draws text: letter edges not
-// smoothed (so that keying by the background colour stays exact), fixed
-// hinting and no kerning (so a string is as wide on every desktop as in the
-// tests).
-QFont stampelFont(const QFont &face, int points);
+// Sizes are in points and measured as TSCanvas draws them (TSFont: 96 dots
+// per inch whatever the screen, 70 points = 93 pixels).
 
 // Wraps `text` into lines at most `boxWidth` pixels wide. Hard breaks (CR LF,
 // and a lone CR or LF) start new lines; a text that ends with one ends with
@@ -41,7 +34,7 @@ QString trimLine(const QString &line);
 struct TextLayoutInput
 {
     QString text;              // may hold CR LF line breaks
-    QFont face;                // family and style; the size is chosen here
+    TSFont font;               // face and style; the size is chosen here
     int width = 0;             // the stampel raster before rotation, pixels
     int height = 0;
     int alignment = 0;         // 0 left, 1 right, 2 centred, other: as the line before
@@ -67,6 +60,9 @@ struct TextLayout
     QList<TextLayoutLine> lines;
     bool isEmpty() const { return lines.isEmpty(); }
 };
+
+// One line's cell height (ascent plus descent) of `font` at `points`.
+int lineHeightAt(TSFont font, int points);
 
 // The layout of a text stampel; empty for an empty text. The size search
 // tries 70, 68, ..., 6 points and takes the first size at which the wrapped

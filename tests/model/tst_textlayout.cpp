@@ -8,9 +8,13 @@
 using Placements = QStringList;
 Q_DECLARE_METATYPE(Placements)
 
-static QFont times()
+static TSFont times(int points = 8, TFontStyles style = 0)
 {
-    return QFont(QStringLiteral("Times New Roman"));
+    TSFont font;
+    font.name = QStringLiteral("Times New Roman");
+    font.size = points;
+    font.style = style;
+    return font;
 }
 
 class TestTextLayout : public QObject
@@ -18,8 +22,6 @@ class TestTextLayout : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void pointsToPixelsRoundsAsMulDiv_data();
-    void pointsToPixelsRoundsAsMulDiv();
     void wrap_data();
     void wrap();
     void layout_data();
@@ -32,28 +34,8 @@ private Q_SLOTS:
 void TestTextLayout::initTestCase()
 {
     // The tables below hold Liberation Serif's measures.
-    QCOMPARE(QFontInfo(stampelFont(times(), 70)).family(), QStringLiteral("Liberation Serif"));
-    QCOMPARE(QFontMetrics(stampelFont(times(), 70)).height(), 103);
-}
-
-void TestTextLayout::pointsToPixelsRoundsAsMulDiv_data()
-{
-    QTest::addColumn<int>("points");
-    QTest::addColumn<int>("pixels");
-    QTest::newRow("70") << 70 << 93;   // 93.33
-    QTest::newRow("68") << 68 << 91;   // 90.67
-    QTest::newRow("6") << 6 << 8;
-    QTest::newRow("4") << 4 << 5;      // 5.33
-    QTest::newRow("half rounds up") << 3 << 4; // 4.0
-    QTest::newRow("9") << 9 << 12;
-    QTest::newRow("half away from zero") << 1 << 1; // 1.33
-}
-
-void TestTextLayout::pointsToPixelsRoundsAsMulDiv()
-{
-    QFETCH(int, points);
-    QFETCH(int, pixels);
-    QCOMPARE(pointsToPixels(points), pixels);
+    QCOMPARE(QFontInfo(times(70).toQFont()).family(), QStringLiteral("Liberation Serif"));
+    QCOMPARE(lineHeightAt(times(), 70), 103);
 }
 
 void TestTextLayout::wrap_data()
@@ -87,7 +69,7 @@ void TestTextLayout::wrap()
     QFETCH(QString, widthOf);
     QFETCH(int, adjust);
     QFETCH(QStringList, lines);
-    const QFontMetrics metrics(stampelFont(times(), 20));
+    const QFontMetrics metrics(times(20).toQFont());
     QCOMPARE(wrapText(text, metrics, metrics.horizontalAdvance(widthOf) + adjust), lines);
 }
 
@@ -178,8 +160,7 @@ void TestTextLayout::layout()
 
     TextLayoutInput input;
     input.text = text;
-    input.face = times();
-    input.face.setBold(bold);
+    input.font = times(8, bold ? fsBold : 0);
     input.width = size.width();
     input.height = size.height();
     input.alignment = alignment;
@@ -224,7 +205,7 @@ void TestTextLayout::chosenSizeIsTheLargestThatFits()
     QFETCH(int, shadowDepth);
     TextLayoutInput input;
     input.text = text;
-    input.face = times();
+    input.font = times();
     input.width = size.width();
     input.height = size.height();
     input.shadow = shadowDepth > 0;
@@ -233,14 +214,13 @@ void TestTextLayout::chosenSizeIsTheLargestThatFits()
 
     const int boxWidth = size.width() - shadowDepth, boxHeight = size.height() - shadowDepth;
     auto fits = [&](int points) {
-        const QFontMetrics metrics(stampelFont(times(), points));
-        return wrapText(text, metrics, boxWidth).size() * (metrics.height() + 1) < boxHeight;
+        const QFontMetrics metrics(times(points).toQFont());
+        return wrapText(text, metrics, boxWidth).size() * (lineHeightAt(times(), points) + 1) < boxHeight;
     };
     QVERIFY(layout.points >= 6 && layout.points <= 70 && layout.points % 2 == 0);
     QVERIFY(fits(layout.points));
     for (int bigger = layout.points + 2; bigger <= 70; bigger += 2)
         QVERIFY2(!fits(bigger), qPrintable(QString::number(bigger)));
-    const QFontMetrics metrics(stampelFont(times(), layout.points));
     for (const TextLayoutLine &line : layout.lines)
         QVERIFY(line.width <= boxWidth);
 }
@@ -248,7 +228,7 @@ void TestTextLayout::chosenSizeIsTheLargestThatFits()
 void TestTextLayout::emptyTextHasNoLines()
 {
     TextLayoutInput input;
-    input.face = times();
+    input.font = times();
     input.width = 300;
     input.height = 200;
     QVERIFY(layoutText(input).isEmpty());
