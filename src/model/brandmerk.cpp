@@ -36,23 +36,24 @@ QString changeFileExt(const QString &path, const QString &ext)
     return (dot > slash ? path.left(dot) : path) + ext;
 }
 
-// Mark files come from desktops whose file names ignore letter case, so
-// "Logo.BMK" and its "Logo.BMP" are one stampel. Returns `path` when it
-// exists or when no entry of its folder matches it ignoring case; else that
-// entry.
-QString existingSpelling(const QString &path)
+// `path` with its extension replaced by `ext` (".bmk", ".bmp"). Mark files
+// come from desktops whose file names ignore letter case, so when no file
+// of exactly that name exists but one whose extension differs only in case
+// does ("Logo.BMP" beside "Logo.BMK"), that one is meant.
+QString withExtension(const QString &path, const QString &ext)
 {
-    if (QFileInfo::exists(path))
-        return path;
-    const QFileInfo info(path);
-    const QDir folder = info.dir();
-    const QString name = info.fileName();
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QString wanted = changeFileExt(path, ext);
+    if (QFileInfo::exists(wanted))
+        return wanted;
+    const QFileInfo info(wanted);
+    const QString base = info.fileName().chopped(ext.size());
+    const QStringList entries = info.dir().entryList({base + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return folder.filePath(entry);
+        if (entry.size() == base.size() + ext.size() && entry.startsWith(base)
+            && entry.endsWith(ext, Qt::CaseInsensitive))
+            return info.dir().filePath(entry);
     }
-    return path;
+    return wanted;
 }
 
 // The mark file for `path`: its extension replaced by ".bmk", unless it
@@ -61,12 +62,12 @@ QString markFilePath(const QString &path)
 {
     if (QFileInfo(path).suffix().compare(QLatin1String("bmk"), Qt::CaseInsensitive) == 0)
         return path;
-    return existingSpelling(changeFileExt(path, QStringLiteral(".bmk")));
+    return withExtension(path, QStringLiteral(".bmk"));
 }
 
 QString companionPath(const QString &markFile)
 {
-    return existingSpelling(changeFileExt(markFile, QStringLiteral(".bmp")));
+    return withExtension(markFile, QStringLiteral(".bmp"));
 }
 
 bool samePicture(const TSBitmap &a, const TSBitmap &b)
@@ -362,6 +363,7 @@ void TBrandmerk::Changed(int kind)
     if (!m_changeTimer) {
         m_changeTimer = new QTimer;
         m_changeTimer->setSingleShot(true);
+        m_changeTimer->setTimerType(Qt::PreciseTimer); // never early
         m_changeTimer->setInterval(kChangeDelay);
         QObject::connect(m_changeTimer, &QTimer::timeout, m_changeTimer, [this] { changeTimerTicked(); });
     }
@@ -633,6 +635,9 @@ void TBrandmerk::Assign(const TBrandmerk &source)
     SetHeight(source.m_height);
     SetColor(source.m_color);
     SetTransparent(source.m_transparent);
+    // Not in the copy's original list, but a copy that ends clean must burn
+    // as its source does.
+    SetSeeThrough(source.m_seeThrough);
     SetBorderColor(source.m_borderColor);
     SetBorder(source.m_border);
     MarkType = source.MarkType;
