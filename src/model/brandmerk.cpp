@@ -769,6 +769,7 @@ void TBrandmerk::finishBitmap(TSBitmap &bitmap) const
 void TBrandmerk::drawUnblended()
 {
     Kept &kept = *m_kept;
+    ++m_drawCount;
     kept.valid = true;
     kept.look = currentLook();
     if (MarkType == 1)

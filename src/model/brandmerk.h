@@ -173,6 +173,9 @@ public:
     // several threads may call it at once once UnblendedBitmap() is current
     // and while no setting changes.
     void BlendOver(const TSBitmap &picture, int x, int y, TSBitmap &out) const;
+    // How many times the stampel was laid out and drawn (not blended): for
+    // diagnostics and tests of the kept raster.
+    quint64 DrawCount() const { return m_drawCount; }
 
     // The `tekst` value of a mark file: LF as "|2", CR as "|1", "|" as "||".
     static QString EncodeTekst(const QString &text);
@@ -231,6 +234,7 @@ private:
 
     TSBitmap m_bitmap;
     bool m_bitmapStale = false;
+    quint64 m_drawCount = 0;
 
     // The kept rendering: what it was drawn from, the raster as drawn and
     // rotated, and its foreground coverage.
