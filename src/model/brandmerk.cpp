@@ -46,11 +46,11 @@ QString withExtension(const QString &path, const QString &ext)
     if (QFileInfo::exists(wanted))
         return wanted;
     const QFileInfo info(wanted);
-    const QString base = info.fileName().chopped(ext.size());
-    const QStringList entries = info.dir().entryList({base + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QString name = info.fileName();
+    const QString base = name.chopped(ext.size());
+    const QStringList entries = info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &entry : entries) {
-        if (entry.size() == base.size() + ext.size() && entry.startsWith(base)
-            && entry.endsWith(ext, Qt::CaseInsensitive))
+        if (entry.size() == name.size() && entry.startsWith(base) && entry.endsWith(ext, Qt::CaseInsensitive))
             return info.dir().filePath(entry);
     }
     return wanted;
