@@ -21,6 +21,8 @@ constexpr char16_t kCp1252High[32] = {
 
 // A line break inside a written name or value would end the line early and
 // let the rest of the text pass for further keys or sections of the file.
+// Names read from a file go through it too (a lone CR may stand inside a
+// line), so that a name read can be written back to the same line.
 QString singleLine(QString text)
 {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -96,7 +98,7 @@ IniFile::Line IniFile::parseLine(const QString &text)
         const qsizetype close = trimmed.lastIndexOf(QLatin1Char(']'));
         if (close > 0) {
             line.kind = Line::Section;
-            line.name = trimmed.mid(1, close - 1).trimmed();
+            line.name = singleLine(trimmed.mid(1, close - 1)).trimmed();
         }
         return line;
     }
@@ -105,7 +107,7 @@ IniFile::Line IniFile::parseLine(const QString &text)
     const qsizetype equals = text.indexOf(QLatin1Char('='));
     if (equals >= 0) {
         line.kind = Line::Key;
-        line.name = text.left(equals).trimmed();
+        line.name = singleLine(text.left(equals)).trimmed();
         line.value = text.mid(equals + 1);
     }
     return line;
