@@ -59,9 +59,16 @@ void IniFile::reload()
 {
     QByteArray data;
     QFile file(m_path);
-    if (!m_path.isEmpty() && file.open(QIODevice::ReadOnly))
-        data = file.readAll();
+    bool unreadable = false;
+    if (!m_path.isEmpty() && file.exists()) {
+        unreadable = !file.open(QIODevice::ReadOnly);
+        if (!unreadable) {
+            data = file.readAll();
+            unreadable = file.error() != QFileDevice::NoError;
+        }
+    }
     loadFromData(data);
+    m_unreadable = unreadable;
 }
 
 void IniFile::loadFromData(const QByteArray &data)
@@ -69,6 +76,7 @@ void IniFile::loadFromData(const QByteArray &data)
     m_lines.clear();
     m_dirty = false;
     m_crlf = false;
+    m_unreadable = false;
     const QString text = decodeText(data);
     qsizetype start = 0;
     bool first = true;
@@ -133,19 +141,25 @@ void IniFile::save()
     if (!m_dirty)
         return;
     const StampelError failure(QStringLiteral("Unable to write to %1").arg(m_path));
-    if (m_path.isEmpty())
+    // A file that exists but could not be read would lose its content.
+    if (m_path.isEmpty() || m_unreadable)
         throw failure;
     // The file is replaced by a rename, which the folder allows even for a
-    // read-only file; such a file must stay as it is.
-    const QFileInfo info(m_path);
+    // read-only file; such a file must stay as it is. A link is written
+    // through, so that it stays a link.
+    QString target = m_path;
     bool exists = false;
-    Files::attributes(m_path, &exists);
-    if (exists && !Files::isWritable(m_path))
+    if (Files::attributes(m_path, &exists) & Files::ReparsePoint) {
+        target = QFileInfo(m_path).canonicalFilePath();
+        if (target.isEmpty())
+            throw failure;
+    }
+    if (exists && !Files::isWritable(target))
         throw failure;
-    if (!Files::isWritable(info.absolutePath()))
+    if (!Files::isWritable(QFileInfo(target).absolutePath()))
         throw failure;
 
-    QSaveFile file(m_path);
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         throw failure;
     const QByteArray data = toData();
@@ -371,10 +385,12 @@ int IniFile::parseInteger(const QString &text, int defaultValue)
 
 QString IniFile::decodeText(const QByteArray &bytes)
 {
+    // Editors that add a byte-order mark to a file that has one already
+    // leave several; none of them is text.
     QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
+    while (view.startsWith("\xEF\xBB\xBF"))
         view = view.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(view);
     if (!utf8.hasError())
         return text;

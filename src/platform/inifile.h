@@ -29,7 +29,8 @@ public:
     explicit IniFile(const QString &path);
 
     const QString &path() const { return m_path; }
-    // Reads `path` again (a missing or unreadable file reads as empty).
+    // Reads `path` again (a missing or unreadable file reads as empty; an
+    // unreadable one is then never written, so that its content is not lost).
     void reload();
     // Writes the file if any write (or a delete that removed something) was
     // made since it was read or last saved, also when a written value equals
@@ -65,8 +66,8 @@ public:
 
     // The integer rule on its own: decimal, $hex or 0xhex, else `defaultValue`.
     static int parseInteger(const QString &text, int defaultValue);
-    // Decodes file bytes: UTF-8 when valid (a byte-order mark is skipped),
-    // else Windows-1252.
+    // Decodes file bytes: UTF-8 when valid (byte-order marks at the start
+    // are skipped), else Windows-1252.
     static QString decodeText(const QByteArray &bytes);
     // The longest value `readString` returns, in characters.
     static constexpr int MaxValueLength = 2047;
@@ -87,5 +88,6 @@ private:
     QString m_path;
     QList<Line> m_lines;
     bool m_crlf = false; // the file ended its lines with CR LF; kept on writing
+    bool m_unreadable = false; // the file exists but could not be read: never replaced
     bool m_dirty = false;
 };

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void writeFailures();
     void failedSaveKeepsChanges();
     void saveKeepsPermissions();
+    void writesThroughLink();
     void writeValueAlwaysWrites();
     void missingFileReadsEmpty();
     void fuzzRegressions_data();
@@ -87,6 +88,7 @@ void TestIniFile::reading_data()
     QTest::newRow("UTF-8") << QByteArray("[s]\nk=\xC2\xA9 Korvel\n") << "s" << "k" << u8"\u00A9 Korvel";
     QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF[s]\nk=\xE2\x82\xAC\n") << "s" << "k"
                                                 << u8"\u20AC";
+    QTest::newRow("byte-order mark twice") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[s]\nk=1\n") << "s" << "k" << "1";
     QTest::newRow("Windows-1252") << QByteArray("[s]\nk=\xA9 Korvel \x80\x93\n") << "s" << "k"
                                   << u8"\u00A9 Korvel \u20AC\u201C";
     QTest::newRow("Windows-1252 name") << QByteArray("[caf\xE9]\nk=1\n") << u8"CAF\u00C9" << "k" << "1";
@@ -284,6 +286,8 @@ void TestIniFile::writeFailures_data()
     QTest::newRow("read-only folder") << "read-only folder";
     QTest::newRow("missing folder") << "missing folder";
     QTest::newRow("a folder in the way") << "folder";
+    QTest::newRow("dangling link") << "dangling link";
+    QTest::newRow("link to a read-only file") << "read-only link";
 }
 
 void TestIniFile::writeFailures()
@@ -302,6 +306,12 @@ void TestIniFile::writeFailures()
         QVERIFY(QFile::setPermissions(dir.filePath("sub"), QFile::ReadOwner | QFile::ExeOwner));
     } else if (setup == "missing folder") {
         path = dir.filePath("missing/locked.bmk");
+    } else if (setup == "dangling link") {
+        QVERIFY(QFile::link(dir.filePath("nowhere.bmk"), path));
+    } else if (setup == "read-only link") {
+        writeBytes(dir.filePath("target.bmk"), original);
+        QVERIFY(QFile::setPermissions(dir.filePath("target.bmk"), QFile::ReadOwner));
+        QVERIFY(QFile::link(dir.filePath("target.bmk"), path));
     } else {
         QVERIFY(QDir(dir.path()).mkdir("locked.bmk"));
     }
@@ -314,6 +324,8 @@ void TestIniFile::writeFailures()
     }
     if (setup.startsWith("read-only"))
         QCOMPARE(readBytes(path), original);
+    if (setup.endsWith("link"))
+        QVERIFY(QFileInfo(path).isSymLink());
     QFile::setPermissions(dir.filePath("sub"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -341,6 +353,19 @@ void TestIniFile::saveKeepsPermissions()
     IniFile::writeValue(path, "s", "k", "2");
     QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), permissions);
     QCOMPARE(IniFile(path).readString("s", "k"), "2");
+}
+
+void TestIniFile::writesThroughLink()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("real"));
+    const QString target = dir.filePath("real/stampel.ini");
+    const QString link = dir.filePath("stampel.ini");
+    writeBytes(target, "[setting]\ntip=1\n");
+    QVERIFY(QFile::link(target, link));
+    IniFile::writeValue(link, "setting", "tip", "0");
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readBytes(target), QByteArray("[setting]\ntip=0\n"));
 }
 
 void TestIniFile::writeValueAlwaysWrites()
