@@ -47,7 +47,7 @@ unsigned attributesOf(const QString &name, const struct stat &st, bool followedI
         if (!(st.st_mode & S_IWUSR))
             attributes |= Files::ReadOnly;
     }
-    if (name.startsWith(QLatin1Char('.')))
+    if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") && name != QLatin1String(".."))
         attributes |= Files::Hidden;
     return attributes;
 }
@@ -137,7 +137,7 @@ bool removeFolder(const QString &path)
 {
     bool exists = false;
     const unsigned attrs = attributes(path, &exists);
-    if (!exists || !(attrs & Directory))
+    if (!exists || !(attrs & Directory) || (attrs & ReadOnly))
         return false;
     const QByteArray name = nativePath(path);
     if (attrs & ReparsePoint)

@@ -54,8 +54,8 @@ bool isWritable(const QString &path);
 // folder and for a read-only entry.
 bool deleteFile(const QString &path);
 
-// Removes an empty folder; a link to a folder is removed itself, never
-// what it points to.
+// Removes an empty folder, unless it is read-only; a link to a folder is
+// removed itself, never what it points to.
 bool removeFolder(const QString &path);
 
 // The folder of the running program, where the files beside the program

@@ -15,8 +15,8 @@
 //  - integers are decimal, "$hex" or "0x"hex; anything else gives the default;
 //  - text is written as UTF-8; a file that is not valid UTF-8 is read as
 //    Windows-1252;
-//  - lines that are not sections or keys (comments, blanks) are kept as they
-//    are.
+//  - lines that are not sections or keys (comments starting with ";",
+//    blanks) are kept as they are.
 // A missing file reads as empty. Changes are held in memory until `save()`,
 // which replaces the file atomically and throws StampelError("Unable to write
 // to <path>") when it cannot. A file whose owner has no write permission (the

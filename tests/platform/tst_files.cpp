@@ -88,6 +88,7 @@ void TestFiles::attributes_data()
         << "readonlylink" << unsigned(Files::Directory | Files::ReparsePoint) << false;
     QTest::newRow("link to a file") << "filelink" << unsigned(Files::ReparsePoint) << false;
     QTest::newRow("dangling link") << "dangling" << unsigned(Files::ReparsePoint) << false;
+    QTest::newRow("the folder itself as \".\"") << "plain/." << unsigned(Files::Directory) << true;
 }
 
 void TestFiles::attributes()
@@ -100,7 +101,7 @@ void TestFiles::attributes()
     QVERIFY(exists);
 
     const QList<Files::Entry> entries = Files::list(m_dir.path());
-    const QString bare = name.endsWith('/') ? name.chopped(1) : name;
+    const QString bare = name.section('/', 0, 0);
     const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Files::Entry &e) { return e.name == bare; });
     QVERIFY(entry != entries.end());
     QCOMPARE(entry->attributes, expected);
@@ -193,6 +194,8 @@ void TestFiles::removeFolderRemovesLinkNotTarget()
     QVERIFY(!QFileInfo(dir.filePath("dirlink")).isSymLink());
     QVERIFY(QFileInfo::exists(dir.filePath("plain/inside")));
     QVERIFY(!Files::removeFolder(dir.filePath("file.bmk")));
+    QVERIFY(!Files::removeFolder(dir.filePath("readonly")));
+    QVERIFY(QFileInfo(dir.filePath("readonly")).isDir());
     QVERIFY(Files::removeFolder(dir.filePath(".hidden")));
     QVERIFY(!QFileInfo::exists(dir.filePath(".hidden")));
 }
