@@ -9,7 +9,8 @@ class IniFile;
 // $XDG_CONFIG_HOME/Korvel Software/registry.ini, or the file named by the
 // environment variable STAMPELIER_REGISTRY. A section is a full key path such
 // as "HKEY_LOCAL_MACHINE\SOFTWARE\Korvel Software\Stampelier"; a value is a
-// key line; a key's default value has the name "@". Key paths are matched
+// key line, written in double quotes so that it reads back exactly (blanks
+// and quotes of its own included); a key's default value has the name "@". Key paths are matched
 // ignoring letter case. Deleting a key deletes every key below it.
 //
 // The current user's "Shell Folders" values ("Desktop", "Programs",
