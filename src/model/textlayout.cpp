@@ -1,6 +1,7 @@
 #include "model/textlayout.h"
 
 #include <QFontMetrics>
+#include <QHash>
 
 namespace {
 
@@ -33,14 +34,45 @@ int nextCharacter(const QString &text, int i)
     return i + 1;
 }
 
+// Advance widths of the prefixes of a paragraph: the width of [a, b) is
+// at(b) - at(a). The stampel's fonts are set without kerning or shaping, so a
+// string is exactly as wide as the sum of its characters, and one pass of
+// single-character measures serves every line of every try; measuring each
+// candidate line would cost the square of a long word's length.
+class PrefixWidths
+{
+public:
+    PrefixWidths(const QString &paragraph, const QFontMetrics &metrics, QHash<QString, int> &cache)
+        : m_widths(paragraph.size() + 1, 0)
+    {
+        int i = 0;
+        while (i < paragraph.size()) {
+            const int next = nextCharacter(paragraph, i);
+            const QString character = paragraph.mid(i, next - i);
+            auto found = cache.constFind(character);
+            if (found == cache.constEnd())
+                found = cache.insert(character, metrics.horizontalAdvance(character));
+            for (int j = i + 1; j <= next; ++j)
+                m_widths[j] = m_widths[i] + (j == next ? found.value() : 0);
+            i = next;
+        }
+    }
+    qint64 width(int from, int to) const { return m_widths[to] - m_widths[from]; }
+
+private:
+    QList<qint64> m_widths;
+};
+
 // Splits one paragraph (a text without hard breaks) into box lines.
-void wrapParagraph(const QString &paragraph, const QFontMetrics &metrics, int boxWidth, QStringList &lines)
+void wrapParagraph(const QString &paragraph, const QFontMetrics &metrics, int boxWidth,
+                   QHash<QString, int> &cache, QStringList &lines)
 {
     const int n = paragraph.size();
     if (n == 0) {
         lines.append(QString());
         return;
     }
+    const PrefixWidths widths(paragraph, metrics, cache);
     int start = 0;
     while (start < n) {
         // Take words while the line up to the end of the word fits; the
@@ -53,7 +85,7 @@ void wrapParagraph(const QString &paragraph, const QFontMetrics &metrics, int bo
             int wordEnd = i;
             while (wordEnd < n && !isBlank(paragraph.at(wordEnd)))
                 ++wordEnd;
-            if (metrics.horizontalAdvance(paragraph.mid(start, wordEnd - start)) > boxWidth)
+            if (widths.width(start, wordEnd) > boxWidth)
                 break;
             i = wordEnd;
             while (i < n && isBlank(paragraph.at(i)))
@@ -68,7 +100,7 @@ void wrapParagraph(const QString &paragraph, const QFontMetrics &metrics, int bo
             lineEnd = nextCharacter(paragraph, start);
             while (lineEnd < n) {
                 const int next = nextCharacter(paragraph, lineEnd);
-                if (metrics.horizontalAdvance(paragraph.mid(start, next - start)) > boxWidth)
+                if (widths.width(start, next) > boxWidth)
                     break;
                 lineEnd = next;
             }
@@ -83,12 +115,13 @@ void wrapParagraph(const QString &paragraph, const QFontMetrics &metrics, int bo
 QStringList wrapText(const QString &text, const QFontMetrics &metrics, int boxWidth)
 {
     QStringList lines;
+    QHash<QString, int> cache;
     int start = 0;
     const int n = text.size();
     for (int i = 0; i <= n; ++i) {
         if (i < n && text.at(i) != u'\r' && text.at(i) != u'\n')
             continue;
-        wrapParagraph(text.mid(start, i - start), metrics, boxWidth, lines);
+        wrapParagraph(text.mid(start, i - start), metrics, boxWidth, cache, lines);
         if (i + 1 < n && text.at(i) == u'\r' && text.at(i + 1) == u'\n')
             ++i;
         start = i + 1;
