@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(drawn.width() == (turned ? h : w) && drawn.height() == (turned ? w : h), "raster of the wrong size");
     }
 
-    const QSize size(drawn.width(), drawn.height());
+    const QSize drawnSize(drawn.width(), drawn.height());
     TSBitmap picture(37, 23);
     stampel.RenderOver(picture, -5, 7);
-    check(QSize(stampel.Bitmap().width(), stampel.Bitmap().height()) == size, "blending changed the size");
+    check(QSize(stampel.Bitmap().width(), stampel.Bitmap().height()) == drawnSize, "blending changed the size");
     return 0;
 }
