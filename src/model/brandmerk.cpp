@@ -70,6 +70,16 @@ QString companionPath(const QString &markFile)
     return withExtension(markFile, QStringLiteral(".bmp"));
 }
 
+// Stores `value` unless the field already holds it; whether it did.
+template <class T>
+bool store(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 bool samePicture(const TSBitmap &a, const TSBitmap &b)
 {
     if (a.width() != b.width() || a.height() != b.height() || a.pixelFormat() != b.pixelFormat()
@@ -181,36 +191,26 @@ void TBrandmerk::SetTekst(const QString &value)
 
 void TBrandmerk::SetAlignment(int value)
 {
-    value = quint8(value);
-    if (value == m_alignment)
-        return;
-    m_alignment = value;
-    Changed(1);
+    if (store(m_alignment, int(quint8(value))))
+        Changed(1);
 }
 
 void TBrandmerk::SetWidth(int value)
 {
-    if (value == m_width)
-        return;
-    m_width = value;
-    Changed(1);
+    if (store(m_width, value))
+        Changed(1);
 }
 
 void TBrandmerk::SetHeight(int value)
 {
-    if (value == m_height)
-        return;
-    m_height = value;
-    Changed(1);
+    if (store(m_height, value))
+        Changed(1);
 }
 
 void TBrandmerk::SetAnchor(TAnchors value)
 {
-    value &= akLeft | akRight | akTop | akBottom | akCenter;
-    if (value == m_anchor)
-        return;
-    m_anchor = value;
-    Changed(1);
+    if (store(m_anchor, value & (akLeft | akRight | akTop | akBottom | akCenter)))
+        Changed(1);
 }
 
 // The offsets compare the value as passed, so setting 0 while 0 is held (as
@@ -249,11 +249,8 @@ void TBrandmerk::SetBottom(int value)
 
 void TBrandmerk::SetAngle(int value)
 {
-    value = quint8(value);
-    if (value == m_angle)
-        return;
-    m_angle = value;
-    Changed(1);
+    if (store(m_angle, int(quint8(value))))
+        Changed(1);
 }
 
 void TBrandmerk::SetColor(TColor value)
@@ -284,50 +281,38 @@ void TBrandmerk::SetColor(TColor value)
 
 void TBrandmerk::SetTransparent(bool value)
 {
-    if (value == m_transparent)
-        return;
-    m_transparent = value;
-    Changed(1);
+    if (store(m_transparent, value))
+        Changed(1);
 }
 
 void TBrandmerk::SetSeeThrough(int value)
 {
-    if (value == m_seeThrough)
-        return;
-    m_seeThrough = value;
-    Changed(1);
+    if (store(m_seeThrough, value))
+        Changed(1);
 }
 
 void TBrandmerk::SetBorder(bool value)
 {
-    if (value == m_border)
-        return;
-    m_border = value;
-    Changed(1);
+    if (store(m_border, value))
+        Changed(1);
 }
 
 void TBrandmerk::SetBorderColor(TColor value)
 {
-    if (value == m_borderColor)
-        return;
-    m_borderColor = value;
-    Changed(1);
+    if (store(m_borderColor, value))
+        Changed(1);
 }
 
 void TBrandmerk::SetHorzShadow(int value)
 {
-    if (value == m_horzShadow)
-        return;
-    m_horzShadow = value;
-    Changed(1);
+    if (store(m_horzShadow, value))
+        Changed(1);
 }
 
 void TBrandmerk::SetVertShadow(int value)
 {
-    if (value == m_vertShadow)
-        return;
-    m_vertShadow = value;
-    Changed(1);
+    if (store(m_vertShadow, value))
+        Changed(1);
 }
 
 void TBrandmerk::SetShadowDepth(int value)
@@ -340,10 +325,8 @@ void TBrandmerk::SetShadowDepth(int value)
 
 void TBrandmerk::SetFileName(const QString &value)
 {
-    if (value == m_fileName)
-        return;
-    m_fileName = value;
-    Changed(1);
+    if (store(m_fileName, value))
+        Changed(1);
 }
 
 // --- change handling ------------------------------------------------------

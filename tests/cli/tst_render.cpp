@@ -1,4 +1,5 @@
 #include "model/brandmerk.h"
+#include "support/pixels.h"
 #include "model/codecs/codecs.h"
 #include "platform/inifile.h"
 
@@ -45,25 +46,7 @@ QString sample(const QString &name)
     return QStringLiteral(STAMPELIER_BIN_DIR "/markfile/") + name;
 }
 
-bool samePixels(const TSBitmap &a, const TSBitmap &b)
-{
-    if (a.width() != b.width() || a.height() != b.height())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return false;
-    return true;
-}
 
-int count(const TSBitmap &b, TColor c)
-{
-    int n = 0;
-    for (int y = 0; y < b.height(); ++y)
-        for (int x = 0; x < b.width(); ++x)
-            n += b.pixel(x, y) == c;
-    return n;
-}
 
 TSBitmap readPicture(const QString &path)
 {
@@ -225,7 +208,7 @@ void TestRender::rendersOverABackground()
     const TSBitmap written = readPicture(output);
     QVERIFY(samePixels(written, expected.Bitmap()));
     // Keyed and blended: the stampel's background colour is gone.
-    QCOMPARE(count(written, TBrandmerk::drawnColor(expected.Color())), 0);
+    QCOMPARE(countPixels(written, TBrandmerk::drawnColor(expected.Color())), 0);
     QFile::remove(output);
 }
 
@@ -261,7 +244,7 @@ void TestRender::samples()
     QCOMPARE(loaded.Bitmap().width(), size.width());
     QCOMPARE(loaded.Bitmap().height(), size.height());
     for (TColor c : colours)
-        QVERIFY2(count(loaded.Bitmap(), c) > 50, qPrintable(QString::number(c, 16)));
+        QVERIFY2(countPixels(loaded.Bitmap(), c) > 50, qPrintable(QString::number(c, 16)));
     if (markType == 0)
         QVERIFY(loaded.Tekst().size() > 10);
     if (name == QLatin1String("Rights notice")) {

@@ -1,5 +1,6 @@
 #include "model/blend.h"
 #include "model/brandmerk.h"
+#include "support/pixels.h"
 #include "model/textlayout.h"
 
 #include <QSet>
@@ -26,14 +27,6 @@ QSet<TColor> colours(const TSBitmap &b)
     return set;
 }
 
-int count(const TSBitmap &b, TColor c)
-{
-    int n = 0;
-    for (int y = 0; y < b.height(); ++y)
-        for (int x = 0; x < b.width(); ++x)
-            n += b.pixel(x, y) == c;
-    return n;
-}
 
 // The smallest rectangle holding every pixel of colour `c`.
 QRect inkOf(const TSBitmap &b, TColor c)
@@ -46,16 +39,6 @@ QRect inkOf(const TSBitmap &b, TColor c)
     return r;
 }
 
-bool samePixels(const TSBitmap &a, const TSBitmap &b)
-{
-    if (a.width() != b.width() || a.height() != b.height())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return false;
-    return true;
-}
 
 // A picture with a different colour at every pixel.
 TSBitmap photo(int w, int h)
@@ -319,8 +302,8 @@ void TestBrandmerkRender::keyingAndSeeThrough()
     b.SetTransparent(transparent);
     b.SetSeeThrough(percent);
     const TSBitmap drawn(b.Bitmap()); // no background callback: not blended
-    QVERIFY(count(drawn, kBackground) > 0);
-    QVERIFY(count(drawn, kRed) > 0);
+    QVERIFY(countPixels(drawn, kBackground) > 0);
+    QVERIFY(countPixels(drawn, kRed) > 0);
 
     const TSBitmap picture = photo(120, 60);
     b.OnGetBackground = copyFrom(picture, 0, 0);
