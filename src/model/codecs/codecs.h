@@ -28,11 +28,15 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
 void writeFile(const TSBitmap &bitmap, const QString &path);
 }
 
+// The JPEG functions are built on JpegDecoder and JpegEncoder
+// (jpegdecoder.h, jpegencoder.h), which stream rows for callers that need not
+// hold the whole picture.
 namespace Jpeg {
 struct Info {
     int width = 0;       // as decoded (upright)
     int height = 0;
     bool grayscale = false; // the file's colour space is grayscale
+    int orientation = 1;    // the EXIF orientation the file was stored in (1 to 8)
 };
 // Decodes into a 24-bit target, turned upright as its EXIF orientation says.
 // CMYK and YCCK files (Adobe's inverted ones too) decode to correct colours.
@@ -59,10 +63,17 @@ void writeFile(const TSBitmap &bitmap, const QString &path);
 }
 
 namespace Gif {
-// The first image; its transparent pixels keep the target's background, as
-// for Png::readFile.
-void readFile(const QString &path, TSBitmap &target);
-void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
+struct Info {
+    int width = 0;  // the logical screen, which the target takes
+    int height = 0;
+    int frames = 0; // images in the file; more than one for an animation, of
+                    // which only the first is read
+};
+// The first image; its transparent pixels, and the part of the logical
+// screen it does not cover, keep the target's background, as for
+// Png::readFile. Interlaced images and local colour maps are read.
+Info readFile(const QString &path, TSBitmap &target);
+Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
 // One image, LZW. A palette bitmap keeps its palette; any other is reduced to
 // the fixed 216-colour palette (6 levels a channel) by nearest colour without
 // dithering.
