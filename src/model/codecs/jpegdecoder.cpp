@@ -162,6 +162,8 @@ void JpegDecoder::openFile(const QString &path)
     d->file.setFileName(path);
     if (!d->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         CodecIO::failRead(path, d->file.errorString());
+    if (d->file.size() == 0)
+        CodecIO::failRead(path, QStringLiteral("the file is empty"));
     d->source.file = &d->file;
     d->source.buffer.resize(64 * 1024);
     open();
@@ -170,6 +172,8 @@ void JpegDecoder::openFile(const QString &path)
 void JpegDecoder::openMemory(const QByteArray &data, const QString &name)
 {
     d->name = name;
+    if (data.isEmpty())
+        CodecIO::failRead(name, QStringLiteral("the file is empty"));
     d->memory = data;
     open();
 }
