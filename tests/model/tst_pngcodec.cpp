@@ -359,7 +359,7 @@ void TestPngCodec::badFilesGiveErrorsNamingTheFile_data()
     spec.height = 64;
     const QByteArray good = makePng(spec);
     const qsizetype idat = chunkOffset(good, "IDAT");
-    QTest::newRow("empty") << QByteArray() << "truncated";
+    QTest::newRow("empty") << QByteArray() << "empty";
     QTest::newRow("a JPEG") << QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11) << "Not a PNG file";
     QTest::newRow("cut in the header") << good.left(20) << "truncated";
     QTest::newRow("cut in the picture data") << good.left(idat + 30) << "truncated";

@@ -16,10 +16,18 @@
 
 namespace {
 
+struct GifSource
+{
+    QIODevice *device;
+    bool hitEnd = false; // a read came back short: any error is then the file's end
+};
+
 int gifRead(GifFileType *gif, GifByteType *data, int length)
 {
-    auto *device = static_cast<QIODevice *>(gif->UserData);
-    const qint64 got = device->read(reinterpret_cast<char *>(data), length);
+    auto *source = static_cast<GifSource *>(gif->UserData);
+    const qint64 got = source->device->read(reinterpret_cast<char *>(data), length);
+    if (got < length)
+        source->hitEnd = true;
     return got < 0 ? 0 : int(got);
 }
 
@@ -30,9 +38,9 @@ int gifWrite(GifFileType *gif, const GifByteType *data, int length)
     return put < 0 ? 0 : int(put);
 }
 
-QString reason(int error)
+QString reason(int error, const GifSource *source = nullptr)
 {
-    if (error == D_GIF_ERR_READ_FAILED)
+    if (error == D_GIF_ERR_READ_FAILED || (source && source->hitEnd))
         return QStringLiteral("the file is truncated");
     const char *text = GifErrorString(error);
     return text ? QString::fromLatin1(text) : QStringLiteral("GIF error %1").arg(error);
@@ -72,13 +80,16 @@ bool skipExtension(GifFileType *gif, GifByteType *block)
 
 Gif::Info readGif(QIODevice &device, const QString &name, TSBitmap &target)
 {
+    if (device.size() == 0)
+        CodecIO::failRead(name, QStringLiteral("the file is empty"));
+    GifSource source{&device};
     GifDecoder decoder;
     int error = 0;
-    decoder.gif = DGifOpen(&device, gifRead, &error);
+    decoder.gif = DGifOpen(&source, gifRead, &error);
     if (!decoder.gif)
-        CodecIO::failRead(name, reason(error));
+        CodecIO::failRead(name, reason(error, &source));
     GifFileType *gif = decoder.gif;
-    const auto fail = [&] { CodecIO::failRead(name, reason(gif->Error)); };
+    const auto fail = [&] { CodecIO::failRead(name, reason(gif->Error, &source)); };
 
     Gif::Info info;
     int transparentIndex = NO_TRANSPARENT_COLOR; // of the next image

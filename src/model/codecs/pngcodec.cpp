@@ -104,6 +104,8 @@ struct PngReader
 
 void readPng(QIODevice &device, const QString &name, TSBitmap &target)
 {
+    if (device.size() == 0)
+        CodecIO::failRead(name, QStringLiteral("the file is empty"));
     PngReader r;
     r.context.device = &device;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.context, pngError, pngWarning);
