@@ -116,6 +116,7 @@ struct JpegDecoder::Private
     JpegSource source;
     jpeg_progress_mgr progress{};
     bool created = false;
+    bool started = false;
     bool failed = false;
     QString name;
     QFile file;
@@ -137,8 +138,8 @@ JpegDecoder::~JpegDecoder()
 }
 
 const QString &JpegDecoder::name() const { return d->name; }
-int JpegDecoder::storedWidth() const { return int(d->cinfo.output_width); }
-int JpegDecoder::storedHeight() const { return int(d->cinfo.output_height); }
+int JpegDecoder::storedWidth() const { return int(d->cinfo.image_width); }
+int JpegDecoder::storedHeight() const { return int(d->cinfo.image_height); }
 int JpegDecoder::orientation() const { return d->orientation; }
 int JpegDecoder::width() const { return d->orientation >= 5 ? storedHeight() : storedWidth(); }
 int JpegDecoder::height() const { return d->orientation >= 5 ? storedWidth() : storedHeight(); }
@@ -222,7 +223,17 @@ void JpegDecoder::open()
     d->inverted = d->cmyk && cinfo.saw_Adobe_marker;
     cinfo.out_color_space = d->cmyk ? JCS_CMYK : JCS_EXT_BGR;
 
-    if (!jpegGuard(d->error, [&] { jpeg_start_decompress(&cinfo); }))
+}
+
+void JpegDecoder::start()
+{
+    // Decompression starts at the first read, so that a caller can look at
+    // the header first: a progressive file is read whole, and its
+    // coefficients held, right here.
+    if (d->started)
+        return;
+    d->started = true;
+    if (!jpegGuard(d->error, [&] { jpeg_start_decompress(&d->cinfo); }))
         fail();
 }
 
@@ -239,6 +250,7 @@ int JpegDecoder::readRows(unsigned char *const *rows, int count)
 {
     if (d->failed || !d->created)
         throw StampelError(QStringLiteral("Unable to read %1").arg(d->name));
+    start();
     jpeg_decompress_struct &cinfo = d->cinfo;
     int done = 0;
     while (done < count && cinfo.output_scanline < cinfo.output_height) {
@@ -320,7 +332,7 @@ void JpegDecoder::finish()
     if (!d->created)
         return;
     jpeg_decompress_struct &cinfo = d->cinfo;
-    if (cinfo.output_scanline >= cinfo.output_height) {
+    if (d->started && cinfo.output_scanline >= cinfo.output_height) {
         d->error.readingTrailer = true;
         // Errors in the trailer cannot harm the picture already read.
         (void)jpegGuard(d->error, [&] { jpeg_finish_decompress(&cinfo); });

@@ -71,6 +71,7 @@ public:
 private:
     struct Private;
     void open();
+    void start();
     [[noreturn]] void fail();
     void readRawRows(unsigned char *const *rows, int count, int &read);
     std::unique_ptr<Private> d;
