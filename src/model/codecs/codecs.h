@@ -15,6 +15,12 @@ class TSBitmap;
 // name), so a failed write never leaves a partial file or harms an existing
 // one.
 //
+// A file that ends early or whose picture data is damaged is an error, even
+// where the library could pad the picture with grey and carry on: a burn must
+// not write such a picture as if all were well. A trailer that is missing or
+// damaged after every pixel was read (JPEG's end marker, PNG's chunks after
+// the picture data, GIF frames after the first) does not count.
+//
 // The `name` arguments of the memory forms are only used in error messages.
 
 namespace Bmp {
