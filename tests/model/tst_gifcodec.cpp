@@ -371,9 +371,18 @@ void TestGifCodec::badFilesGiveErrorsNamingTheFile()
 
 void TestGifCodec::fuzzFindingsAreHandled()
 {
-    const QDir dir(QStringLiteral(STAMPELIER_TEST_DATA "/fuzz/gif"));
-    for (const QString &name : dir.entryList(QDir::Files)) {
-        QFile file(dir.filePath(name));
+    // The fuzzer's seeds are sound files and must read; inputs that once
+    // crashed or hung the reader must end in a picture or an error.
+    const QDir seeds(QStringLiteral(STAMPELIER_TEST_DATA "/fuzz-seeds/gif"));
+    QVERIFY(!seeds.entryList(QDir::Files).isEmpty());
+    for (const QString &name : seeds.entryList(QDir::Files)) {
+        TSBitmap target;
+        Gif::readFile(seeds.filePath(name), target);
+        QVERIFY(!target.isEmpty());
+    }
+    const QDir findings(QStringLiteral(STAMPELIER_TEST_DATA "/fuzz/gif"));
+    for (const QString &name : findings.entryList(QDir::Files)) {
+        QFile file(findings.filePath(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
         TSBitmap target;
         try {

@@ -21,6 +21,9 @@ class TSBitmap;
 // damaged after every pixel was read (JPEG's end marker, PNG's chunks after
 // the picture data, GIF frames after the first) does not count.
 //
+// The codecs keep no shared state: different pictures may be read and
+// written on different threads at once.
+//
 // The `name` arguments of the memory forms are only used in error messages.
 
 namespace Bmp {
@@ -59,7 +62,10 @@ namespace Png {
 // Every colour type and bit depth, interlaced too; 16 bits reduced to 8. The
 // target takes the picture's size (keeping its content at the top left and
 // its brush colour in new area) and the picture is drawn over it, so alpha
-// blends with the target's background: white for a new bitmap.
+// blends with the target's background: white for a new bitmap. (A bitmap
+// reused for the next picture of the same size still holds the last one:
+// reset it first where that must not show through.) A palette target
+// becomes 24 bits first.
 void readFile(const QString &path, TSBitmap &target);
 void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
 // RGB 8 bits without alpha or interlacing; a palette bitmap as a palette PNG
