@@ -9,9 +9,10 @@
 //
 //   bench_codecs [--rounds N] OUTDIR PHOTO...
 //
-// Prints one line per form: the form, the number of photos and the
-// milliseconds per photo of the best of N rounds (default 3). Outputs land in
-// OUTDIR/stream and OUTDIR/whole under the photos' names.
+// Prints one line per form: the form, the number of photos, and the wall
+// and processor (user + system) milliseconds per photo of the round with the
+// best wall time of N rounds (default 3). Outputs land in OUTDIR/stream and
+// OUTDIR/whole under the photos' names.
 
 #include "model/codecs/codecs.h"
 #include "model/codecs/jpegdecoder.h"
@@ -29,9 +30,31 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int kBand = 16;
+
+// Processor time of this process so far, in milliseconds.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct Best
+{
+    double wall = 1e300;
+    double cpu = 0;
+    void take(double w, double c)
+    {
+        if (w < wall)
+            wall = w, cpu = c;
+    }
+};
 
 void streamOne(const QString &source, const QString &destination)
 {
@@ -79,24 +102,27 @@ int main(int argc, char **argv)
     out.mkpath(QStringLiteral("whole"));
 
     try {
-        double bestStream = 1e300, bestWhole = 1e300;
+        Best stream, whole;
         TSBitmap bitmap; // reused, as one burn reuses its image
         for (int round = 0; round < rounds; ++round) {
             QElapsedTimer timer;
             timer.start();
+            double cpu = cpuMs();
             for (const QString &photo : args)
                 streamOne(photo, out.filePath(QStringLiteral("stream/") + QFileInfo(photo).fileName()));
-            bestStream = std::min(bestStream, timer.nsecsElapsed() / 1e6);
+            stream.take(timer.nsecsElapsed() / 1e6, cpuMs() - cpu);
 
             timer.restart();
+            cpu = cpuMs();
             for (const QString &photo : args) {
                 Jpeg::readFile(photo, bitmap);
                 Jpeg::writeFile(bitmap, out.filePath(QStringLiteral("whole/") + QFileInfo(photo).fileName()));
             }
-            bestWhole = std::min(bestWhole, timer.nsecsElapsed() / 1e6);
+            whole.take(timer.nsecsElapsed() / 1e6, cpuMs() - cpu);
         }
-        std::printf("stream %lld %.1f\n", (long long)args.size(), bestStream / double(args.size()));
-        std::printf("whole %lld %.1f\n", (long long)args.size(), bestWhole / double(args.size()));
+        const double n = double(args.size());
+        std::printf("stream %lld %.1f %.1f\n", (long long)args.size(), stream.wall / n, stream.cpu / n);
+        std::printf("whole %lld %.1f %.1f\n", (long long)args.size(), whole.wall / n, whole.cpu / n);
     } catch (const StampelError &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
