@@ -206,7 +206,9 @@ void JpegDecoder::open()
         }))
         fail();
 
+    d->failed = true; // a picture too large is never started
     CodecIO::checkSize(d->name, cinfo.image_width, cinfo.image_height);
+    d->failed = false;
 
     for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker; marker = marker->next) {
         if (marker->marker != JPEG_APP0 + 1)
@@ -222,7 +224,6 @@ void JpegDecoder::open()
     d->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     d->inverted = d->cmyk && cinfo.saw_Adobe_marker;
     cinfo.out_color_space = d->cmyk ? JCS_CMYK : JCS_EXT_BGR;
-
 }
 
 void JpegDecoder::start()
@@ -239,8 +240,6 @@ void JpegDecoder::start()
 
 void JpegDecoder::readRawRows(unsigned char *const *rows, int count, int &read)
 {
-    // `read` lives in the caller's frame, so it keeps its value across the
-    // longjmp of a failure.
     jpeg_decompress_struct &cinfo = d->cinfo;
     if (!jpegGuard(d->error, [&] { read = int(jpeg_read_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows), JDIMENSION(count))); }))
         fail();
