@@ -5,6 +5,7 @@
 #include "model/bmpbuilder.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void paletteFilesKeepIndicesAndPalette();
     void rle_data();
     void rle();
+    void fixturesAgreeWithQt();
     void files();
 };
 
@@ -481,6 +483,41 @@ void TestBmp::rle()
     b = readBytes(f.bytes());
     QStringList reversed(indices.rbegin(), indices.rend());
     QCOMPARE(indexRows(b), reversed);
+}
+
+// Every fixture reads as Qt's own reader reads it, keeping the depth of
+// palette files.
+void TestBmp::fixturesAgreeWithQt()
+{
+    const QDir dir(QStringLiteral(STAMPELIER_TEST_DATA "/bmp"));
+    const QStringList names = dir.entryList({ QStringLiteral("*.bmp") }, QDir::Files);
+    QVERIFY(names.size() >= 10);
+    for (const QString &name : names) {
+        const QString path = dir.filePath(name);
+        TSBitmap b;
+        Bmp::readFile(path, b);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const int bits = name.startsWith(QLatin1String("os2-core")) ? le16(bytes, 24) : le16(bytes, 28);
+        QCOMPARE(int(b.pixelFormat()), bits <= 8 ? bits : 24);
+        const QImage qt = QImage::fromData(bytes, "BMP");
+        QVERIFY2(!qt.isNull(), qPrintable(name));
+        QCOMPARE(QSize(b.width(), b.height()), qt.size());
+        // Qt shifts 5- and 6-bit channels up without spreading them over
+        // 0..255 (31 becomes 248); we spread them, so white stays white.
+        const int tolerance = bits == 16 ? 7 : 0;
+        for (int y = 0; y < qt.height(); ++y) {
+            for (int x = 0; x < qt.width(); ++x) {
+                const QColor ours = toQColor(b.pixel(x, y));
+                const QColor theirs = QColor::fromRgb(qt.pixel(x, y));
+                const bool close = ours.red() - theirs.red() >= 0 && ours.red() - theirs.red() <= tolerance
+                    && ours.green() - theirs.green() >= 0 && ours.green() - theirs.green() <= tolerance
+                    && ours.blue() - theirs.blue() >= 0 && ours.blue() - theirs.blue() <= tolerance;
+                QVERIFY2(close, qPrintable(QStringLiteral("%1 at %2, %3").arg(name).arg(x).arg(y)));
+            }
+        }
+    }
 }
 
 void TestBmp::files()
