@@ -344,14 +344,14 @@ Header readHeader(Input &in, const QString &name)
 
 // Makes sure every index in the picture has a palette entry: indices past a
 // short palette show black, and get that entry, so that writers and lookups
-// never meet an index without a colour.
+// never meet an index without a colour. A palette is never left empty.
 void completePalette(TSBitmap &bitmap)
 {
     const int entries = 1 << int(bitmap.pixelFormat());
     QList<QRgb> palette = bitmap.palette();
     if (palette.size() >= entries)
         return;
-    int highest = -1;
+    int highest = 0;
     for (int y = 0; y < bitmap.height(); ++y) {
         const unsigned char *row = bitmap.scanLine(y);
         for (int x = 0; x < bitmap.width(); ++x)
