@@ -378,8 +378,11 @@ void readUncompressed(Input &in, const QString &name, const Header &h, TSBitmap 
     const TSBitmap::PixelFormat format = h.bitCount <= 8 ? TSBitmap::PixelFormat(h.bitCount) : TSBitmap::pf24bit;
     target.setPalette(format == TSBitmap::pf24bit ? QList<QRgb>() : h.palette);
     target.reset(width, height, format, false);
-    if (target.isEmpty())
+    if (target.isEmpty()) {
+        if (format != TSBitmap::pf24bit)
+            completePalette(target);
         return;
+    }
 
     Channel red, green, blue;
     bool plain32 = h.bitCount == 32;
