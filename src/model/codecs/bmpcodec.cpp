@@ -486,7 +486,7 @@ void readRle(Input &in, const QString &name, const Header &h, TSBitmap &target)
     TSBitmap picture;
     picture.setPalette(h.palette);
     picture.reset(width, height, rle8 ? TSBitmap::pf8bit : TSBitmap::pf4bit, false);
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height && width > 0; ++y)
         std::memset(picture.scanLine(y), 0, size_t(width));
 
     qint64 p = 0;
@@ -638,6 +638,8 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)
         put(entries.data(), paletteBytes);
     }
 
+    if (stride == 0)
+        return; // no pixel data: a picture without width
     std::vector<unsigned char> row(size_t(stride), 0);
     const unsigned char mask = (unsigned char)((1 << bits) - 1);
     for (int y = height - 1; y >= 0; --y) {
