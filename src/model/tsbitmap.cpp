@@ -48,12 +48,7 @@ TSBitmap &TSBitmap::operator=(TSBitmap &&other) noexcept
 {
     if (this == &other)
         return *this;
-    m_memory = std::move(other.m_memory);
-    m_width = std::exchange(other.m_width, 0);
-    m_height = std::exchange(other.m_height, 0);
-    m_stride = std::exchange(other.m_stride, 0);
-    m_format = other.m_format;
-    m_palette = std::move(other.m_palette);
+    adoptPixels(std::move(other));
     m_brushColor = other.m_brushColor;
     m_transparent = other.m_transparent;
     m_hasTransparentColor = other.m_hasTransparentColor;

@@ -3,6 +3,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLine>
 #include <QSet>
 #include <QTest>
@@ -53,16 +54,15 @@ QPair<int, int> inkRows(const TSBitmap &b, TColor color)
     return { first, last };
 }
 
-// One character per pixel: '.' background, 'P' pen, 'B' brush.
-QStringList picture(const TSBitmap &b, TColor pen, TColor brush)
+// One character per pixel: the letter given for its colour, '.' for any
+// other colour.
+QStringList grid(const TSBitmap &b, const QHash<TColor, QChar> &letters)
 {
     QStringList rows;
     for (int y = 0; y < b.height(); ++y) {
         QString row;
-        for (int x = 0; x < b.width(); ++x) {
-            const TColor c = b.pixel(x, y);
-            row += c == pen ? QLatin1Char('P') : c == brush ? QLatin1Char('B') : QLatin1Char('.');
-        }
+        for (int x = 0; x < b.width(); ++x)
+            row += letters.value(b.pixel(x, y), QLatin1Char('.'));
         rows << row;
     }
     return rows;
@@ -159,7 +159,7 @@ void TestTSCanvas::rectangle()
     canvas.setBrushColor(kBlue);
     canvas.setBrushStyle(TBrushStyle(brush));
     canvas.Rectangle(corners.x1(), corners.y1(), corners.x2(), corners.y2());
-    QCOMPARE(picture(b, kRed, kBlue), expected);
+    QCOMPARE(grid(b, { { kRed, 'P' }, { kBlue, 'B' } }), expected);
     QVERIFY(coloursOf(b).subtract({ kRed, kBlue, kBackground }).isEmpty());
 }
 
@@ -430,16 +430,7 @@ void TestTSCanvas::draw()
 
     TSBitmap b = filled(4, 4, kBackground);
     TSCanvas(b).Draw(at.x(), at.y(), pic);
-    QStringList rows;
-    for (int y = 0; y < 4; ++y) {
-        QString row;
-        for (int x = 0; x < 4; ++x) {
-            const TColor c = b.pixel(x, y);
-            row += c == kRed ? 'R' : c == kGreen ? 'G' : c == kBlue ? 'B' : '.';
-        }
-        rows << row;
-    }
-    QCOMPARE(rows, expected);
+    QCOMPARE(grid(b, { { kRed, 'R' }, { kGreen, 'G' }, { kBlue, 'B' } }), expected);
 }
 
 void TestTSCanvas::drawPaletteAndMonochromeSources()
@@ -590,17 +581,7 @@ void TestTSCanvas::floodFill()
     canvas.setBrushColor(kBlue);
     canvas.setBrushStyle(TBrushStyle(brush));
     canvas.FloodFill(seed.x(), seed.y(), colourOf(colour), TFillStyle(style));
-
-    QStringList rows;
-    for (int y = 0; y < h; ++y) {
-        QString row;
-        for (int x = 0; x < w; ++x) {
-            const TColor c = b.pixel(x, y);
-            row += c == kBlue ? 'F' : c == kRed ? 'X' : c == kGreen ? 'G' : '.';
-        }
-        rows << row;
-    }
-    QCOMPARE(rows, after);
+    QCOMPARE(grid(b, { { kBlue, 'F' }, { kRed, 'X' }, { kGreen, 'G' } }), after);
 }
 
 void TestTSCanvas::floodFillComparesPaletteByColour()
