@@ -17,6 +17,25 @@ bool fileExists(const QString &path)
     return info.exists() && !info.isDir();
 }
 
+// Runs a decoder that gives a true-colour target the picture's size and
+// draws the picture over it. A palette target keeps its pixel format: the
+// picture is composed on a true-colour copy of it and copied back, every
+// colour taking its nearest palette entry.
+template <class Decode>
+void decodeOnto(TSBitmap &target, const Decode &decode)
+{
+    if (!target.isPalette()) {
+        decode(target);
+        return;
+    }
+    TSBitmap work;
+    work.Assign(target);
+    work.setPixelFormat(TSBitmap::pf24bit);
+    decode(work);
+    target.setSize(work.width(), work.height());
+    TSCanvas(target).CopyRect(target.rect(), work, work.rect());
+}
+
 } // namespace
 
 ImageKind imageKindOfPath(const QString &path)
@@ -38,22 +57,13 @@ void LoadGraphic(const QString &path, TSBitmap &target)
     const QString upper = path.toUpper();
     // Each matching kind is tried in turn; the last one read stays.
     if (upper.contains(QLatin1String(".PNG")) && fileExists(path))
-        Png::readFile(path, target);
+        decodeOnto(target, [&](TSBitmap &t) { Png::readFile(path, t); });
     if (upper.contains(QLatin1String(".GIF")) && fileExists(path))
-        Gif::readFile(path, target);
-    if (upper.contains(QLatin1String(".JPG")) && fileExists(path)) {
-        if (target.pixelFormat() == TSBitmap::pf24bit) {
-            // The decoded picture covers the whole target, so decoding
-            // straight into it gives what taking its size and drawing it
-            // would, without a second copy.
-            Jpeg::readFile(path, target);
-        } else {
-            TSBitmap picture;
-            Jpeg::readFile(path, picture);
-            target.setSize(picture.width(), picture.height());
-            TSCanvas(target).Draw(0, 0, picture);
-        }
-    }
+        decodeOnto(target, [&](TSBitmap &t) { Gif::readFile(path, t); });
+    // A JPEG covers the whole target, so decoding straight into a
+    // true-colour target is the same as taking its size and drawing it.
+    if (upper.contains(QLatin1String(".JPG")) && fileExists(path))
+        decodeOnto(target, [&](TSBitmap &t) { Jpeg::readFile(path, t); });
     if (upper.contains(QLatin1String(".BMP")))
         Bmp::readFile(path, target);
 }

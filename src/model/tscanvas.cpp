@@ -164,6 +164,15 @@ void blit(TSBitmap &target, const QRect &dest, const TSBitmap &sourceIn, const Q
                                       : (unsigned char)target.nearestPaletteIndex(rgbColor(lut[i][2], lut[i][1], lut[i][0]));
     }
     NearestIndex nearest(target);
+    // A palette target's own colours, so that a pixel already showing the
+    // colour drawn keeps its index (palettes may hold a colour twice).
+    quint32 targetColor[256] = {};
+    if (target.isPalette()) {
+        const QList<QRgb> &palette = target.palette();
+        for (int i = 0; i < 256; ++i)
+            targetColor[i] = (i < palette.size() ? palette[i] : qRgb(0, 0, 0)) & 0xFFFFFF;
+    }
+    auto colorOf = [](const unsigned char *bgr) { return quint32(bgr[2]) << 16 | quint32(bgr[1]) << 8 | bgr[0]; };
 
     for (int y = y0; y < y1; ++y) {
         const qint64 sy = sourceRect.y() + (qint64(y) - dest.y()) * sh / dh;
@@ -205,7 +214,7 @@ void blit(TSBitmap &target, const QRect &dest, const TSBitmap &sourceIn, const Q
             }
             for (int x = xa; x < xb; ++x) {
                 const unsigned char i = s[col[x]];
-                if (!keyedIndex[i])
+                if (!keyedIndex[i] && targetColor[d[x]] != colorOf(lut[i]))
                     d[x] = indexMap[i];
             }
         } else {
@@ -213,7 +222,8 @@ void blit(TSBitmap &target, const QRect &dest, const TSBitmap &sourceIn, const Q
                 const unsigned char *p = s + 3 * col[x];
                 if (keyed && p[0] == kb && p[1] == kg && p[2] == kr)
                     continue;
-                d[x] = nearest(p[2], p[1], p[0]);
+                if (targetColor[d[x]] != colorOf(p))
+                    d[x] = nearest(p[2], p[1], p[0]);
             }
         }
     }

@@ -468,6 +468,17 @@ void TestTSCanvas::drawPaletteAndMonochromeSources()
     TSCanvas(target).Draw(0, 0, src);
     QCOMPARE(target.scanLine(0)[0], 3);
     QCOMPARE(target.scanLine(0)[1], 1);
+
+    // A pixel already of the colour drawn keeps its index, also where the
+    // palette holds that colour twice (red: 2 and 5).
+    target.scanLine(0)[0] = 5;
+    target.scanLine(0)[1] = 0;
+    TSBitmap red(2, 1);
+    red.setBrushColor(kRed);
+    red.reset(2, 1, TSBitmap::pf24bit, true);
+    TSCanvas(target).Draw(0, 0, red);
+    QCOMPARE(target.scanLine(0)[0], 5);
+    QCOMPARE(target.scanLine(0)[1], 2);
 }
 
 void TestTSCanvas::stretchDrawAndCopyRect()
