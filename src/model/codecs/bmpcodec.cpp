@@ -8,13 +8,13 @@
 
 #include "model/codecs/codecs.h"
 
+#include "model/codecs/codecio.h"
+
 #include "model/tsbitmap.h"
 #include "platform/error.h"
 
-#include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QIODevice>
 
 #include <algorithm>
 #include <bit>
@@ -41,20 +41,8 @@ constexpr int kInfoHeaderSize = 40;   // BITMAPINFOHEADER
 constexpr int kOs2v2HeaderSize = 64;  // OS/2 2.x, also written shortened (16..64)
 constexpr int kLargestHeader = 124;   // BITMAPV5HEADER
 
-QString displayName(const QString &name)
-{
-    return QDir::toNativeSeparators(name);
-}
-
-[[noreturn]] void failRead(const QString &name, const QString &reason)
-{
-    throw StampelError(QStringLiteral("Unable to read %1: %2").arg(displayName(name), reason));
-}
-
-[[noreturn]] void failWrite(const QString &name, const QString &reason)
-{
-    throw StampelError(QStringLiteral("Unable to write to %1: %2").arg(displayName(name), reason));
-}
+using CodecIO::failRead;
+using CodecIO::failWrite;
 
 [[noreturn]] void truncated(const QString &name, const char *what)
 {
@@ -253,13 +241,7 @@ Header readHeader(Input &in, const QString &name)
     if (h.width < 0)
         damaged(name, QStringLiteral("negative width %1").arg(h.width));
     const qint64 rows = h.height < 0 ? -h.height : h.height;
-    if (!TSBitmap::sizeAllowed(h.width, rows))
-        failRead(name, QStringLiteral("the picture is too large (%1 × %2 pixels; at most %3 pixels on a side "
-                                      "and %4 pixels in all are supported)")
-                           .arg(h.width)
-                           .arg(rows)
-                           .arg(TSBitmap::kMaxSide)
-                           .arg(TSBitmap::kMaxPixels));
+    CodecIO::checkSize(name, h.width, rows);
 
     switch (h.bitCount) {
     case 1:
@@ -664,14 +646,7 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)
 
 void writeFile(const TSBitmap &bitmap, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        failWrite(path, file.errorString());
-    // Without a commit QSaveFile discards what was written, so a failed
-    // write leaves an existing file as it was.
-    write(bitmap, file, path);
-    if (!file.commit())
-        failWrite(path, file.errorString());
+    CodecIO::writeFile(path, [&](QIODevice &device, const QString &name) { write(bitmap, device, name); });
 }
 
 } // namespace Bmp
