@@ -54,6 +54,15 @@ QPair<int, int> inkRows(const TSBitmap &b, TColor color)
     return { first, last };
 }
 
+TSFont fontOf(const QString &face, int points, TColor color = clBlack)
+{
+    TSFont font;
+    font.name = face;
+    font.size = points;
+    font.color = color;
+    return font;
+}
+
 // One character per pixel: the letter given for its colour, '.' for any
 // other colour.
 QStringList grid(const TSBitmap &b, const QHash<TColor, QChar> &letters)
@@ -236,8 +245,7 @@ void TestTSCanvas::textCellOfLiberationSerifAt93Pixels()
     // 10 pixels of internal leading.
     TSBitmap b(10, 10);
     TSCanvas canvas(b);
-    canvas.font().name = QStringLiteral("Times New Roman");
-    canvas.font().size = 70;
+    canvas.setFont(fontOf(QStringLiteral("Times New Roman"), 70));
     QCOMPARE(canvas.TextHeight(QStringLiteral("Ag")), 103);
     QCOMPARE(canvas.TextHeight(QString()), 103);
     QCOMPARE(canvas.TextExtent(QStringLiteral("x")).height(), 103);
@@ -247,9 +255,7 @@ void TestTSCanvas::textIsPlacedByItsCellAndNotSmoothed()
 {
     TSBitmap b = filled(300, 140, kBackground);
     TSCanvas canvas(b);
-    canvas.font().name = QStringLiteral("Times New Roman");
-    canvas.font().size = 70;
-    canvas.font().color = clWindowText; // draws black
+    canvas.setFont(fontOf(QStringLiteral("Times New Roman"), 70, clWindowText)); // draws black
     canvas.setBrushStyle(bsClear);
     const int ascent = QFontMetrics(canvas.qfont()).ascent();
     canvas.TextOut(7, 11, QStringLiteral("HEH"));
@@ -280,9 +286,7 @@ void TestTSCanvas::textWidthsAddUp()
 {
     TSBitmap a = filled(400, 60, kBackground);
     TSCanvas canvas(a);
-    canvas.font().name = QStringLiteral("Arial");
-    canvas.font().size = 24;
-    canvas.font().color = clBlack;
+    canvas.setFont(fontOf(QStringLiteral("Arial"), 24));
     canvas.setBrushStyle(bsClear);
     // No kerning and no ligatures: a string is as wide as its letters.
     for (const char *pair : { "AV", "To", "fi", "HH" }) {
@@ -308,9 +312,7 @@ void TestTSCanvas::textRectClipsAndFills()
 {
     TSBitmap b = filled(200, 80, kBackground);
     TSCanvas canvas(b);
-    canvas.font().name = QStringLiteral("Arial");
-    canvas.font().size = 30;
-    canvas.font().color = clBlack;
+    canvas.setFont(fontOf(QStringLiteral("Arial"), 30));
     canvas.setBrushColor(clWhite);
     const QRect clip(20, 10, 30, 25);
     canvas.TextRect(clip, 15, 5, QStringLiteral("WWWW"));
@@ -328,9 +330,8 @@ void TestTSCanvas::textOnPaletteBitmap()
     TSBitmap b = filled(120, 50, clWhite, TSBitmap::pf4bit);
     b.scanLine(49)[119] = 5; // far from the text: must keep its index
     TSCanvas canvas(b);
-    canvas.font().name = QStringLiteral("Arial");
-    canvas.font().size = 20;
-    canvas.font().color = rgbColor(240, 10, 10); // nearest entry: red (index 2)
+    // The text colour's nearest entry is red (index 2).
+    canvas.setFont(fontOf(QStringLiteral("Arial"), 20, rgbColor(240, 10, 10)));
     canvas.setBrushStyle(bsClear);
     canvas.TextOut(2, 2, QStringLiteral("Mark"));
     QSet<int> indices;
@@ -343,10 +344,7 @@ void TestTSCanvas::textOnPaletteBitmap()
 
 void TestTSCanvas::outlineIsOnePixelAndHollow()
 {
-    TSFont font;
-    font.name = QStringLiteral("Times New Roman");
-    font.size = 70;
-    font.color = clBlack;
+    const TSFont font = fontOf(QStringLiteral("Times New Roman"), 70);
 
     TSBitmap solid = filled(120, 120, kBackground);
     TSCanvas fill(solid);
