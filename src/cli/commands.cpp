@@ -1,5 +1,11 @@
 #include "cli/commands.h"
 
+#include "model/brandmerk.h"
+#include "platform/error.h"
+#include "platform/inifile.h"
+
+#include <QFileInfo>
+
 #include <cstdio>
 
 const QList<CliCommand> &cliCommands()
@@ -7,6 +13,7 @@ const QList<CliCommand> &cliCommands()
     static const QList<CliCommand> commands = {
         {QStringLiteral("render"), QStringLiteral("Render a stampel into a picture, alone or over a background"),
          runRenderCommand},
+        {QStringLiteral("burn"), QStringLiteral("Burn a stampel into picture files and folders"), runBurnCommand},
     };
     return commands;
 }
@@ -14,4 +21,29 @@ const QList<CliCommand> &cliCommands()
 void printError(const QString &command, const QString &message)
 {
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(command), qUtf8Printable(message));
+}
+
+namespace {
+
+// A file that holds none of a mark file's sections is something else; the
+// program itself would read it as a stampel of defaults, which is not what a
+// script that names the file means.
+bool looksLikeMarkFile(const QString &path)
+{
+    const IniFile ini(path);
+    for (const char *section : {"brandmerk", "position", "size", "font", "status"})
+        if (ini.sectionExists(QLatin1String(section)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void loadMarkFile(const QString &path, TBrandmerk &stampel)
+{
+    if (!QFileInfo(path).isFile())
+        throw StampelError(QStringLiteral("%1: no such mark file").arg(path));
+    if (!looksLikeMarkFile(path))
+        throw StampelError(QStringLiteral("%1: not a mark file").arg(path));
+    stampel.LoadFromFile(path);
 }

@@ -26,8 +26,16 @@ struct CliCommand
 
 const QList<CliCommand> &cliCommands();
 
+class TBrandmerk;
+
+// Loads a mark file given on the command line. Throws StampelError for a
+// missing file and for a file that holds none of a mark file's sections
+// (which the program itself would read as a stampel of defaults).
+void loadMarkFile(const QString &path, TBrandmerk &stampel);
+
 // Writes "stampel: message" (or "stampel render: message") to stderr.
 void printError(const QString &command, const QString &message);
 
 // Subcommands.
 int runRenderCommand(const QStringList &arguments);
+int runBurnCommand(const QStringList &arguments);

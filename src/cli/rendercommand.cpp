@@ -4,7 +4,6 @@
 #include "model/codecs/codecs.h"
 #include "model/imagefiles.h"
 #include "platform/error.h"
-#include "platform/inifile.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -37,18 +36,6 @@ bool parsePoint(const QString &text, int &x, int &y)
     x = match.captured(1).toInt(&okX);
     y = match.captured(2).toInt(&okY);
     return okX && okY;
-}
-
-// A file that holds none of a mark file's sections is something else; the
-// program itself would read it as a stampel of defaults, which is not what a
-// script that names the file means.
-bool looksLikeMarkFile(const QString &path)
-{
-    const IniFile ini(path);
-    for (const char *section : {"brandmerk", "position", "size", "font", "status"})
-        if (ini.sectionExists(QLatin1String(section)))
-            return true;
-    return false;
 }
 
 } // namespace
@@ -107,12 +94,8 @@ int runRenderCommand(const QStringList &arguments)
                 throw UsageError{QStringLiteral("--at wants X,Y in pixels, not '%1'").arg(parser.value(atOption))};
         }
 
-        if (!QFileInfo(markFile).isFile())
-            throw StampelError(QStringLiteral("%1: no such mark file").arg(markFile));
-        if (!looksLikeMarkFile(markFile))
-            throw StampelError(QStringLiteral("%1: not a mark file").arg(markFile));
         TBrandmerk stampel;
-        stampel.LoadFromFile(markFile);
+        loadMarkFile(markFile, stampel);
 
         if (parser.isSet(backgroundOption)) {
             const QString picturePath = parser.value(backgroundOption);

@@ -1,0 +1,427 @@
+#include "burn/burnengine.h"
+
+#include "burn/burnimage.h"
+#include "model/brandmerk.h"
+#include "model/codecs/codecio.h"
+#include "model/codecs/jpegdecoder.h"
+#include "model/codecs/jpegencoder.h"
+#include "model/tsbitmap.h"
+#include "platform/error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Rows handed from the decoder to the encoder at a time.
+constexpr int kChunkRows = 16;
+// How often the waiting batch hands control to its observer.
+constexpr std::chrono::milliseconds kWaitSlice(40);
+
+// Thrown inside a worker when the file it burns is no longer wanted (an
+// earlier file failed, or the batch was cancelled).
+struct Aborted
+{
+};
+
+struct Item
+{
+    QString source;
+    QString destination;  // empty: burnt but not written
+    ImageKind kind = ImageKind::None;    // of the source's path
+    ImageKind written = ImageKind::None; // the type written
+    int after = -1;       // an earlier file whose destination is this source
+};
+
+struct Outcome
+{
+    bool ready = false;
+    std::unique_ptr<QSaveFile> file; // written, not yet renamed into place
+    QString error;
+    QStringList notices;
+};
+
+// Buffers a worker keeps from picture to picture: fresh memory for every
+// photo would cost more than the stampel.
+struct WorkerBuffers
+{
+    TSBitmap picture;  // a whole decoded picture
+    TSBitmap band;     // the rows under the stampel of a streamed photo
+    TSBitmap raster;   // the stampel blended with its background
+    std::vector<unsigned char> chunk; // rows passed straight through
+};
+
+// How a path is compared with another to find out whether two name the same
+// file: its folder resolved where it exists, and letter case ignored (a
+// needless wait at worst).
+QString fileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return ((canonical.isEmpty() ? QDir::cleanPath(folder) : canonical) + QLatin1Char('/') + info.fileName())
+        .toLower();
+}
+
+std::unique_ptr<QSaveFile> openOutput(const QString &path)
+{
+    auto file = std::make_unique<QSaveFile>(path);
+    // Written on a worker thread, renamed into place on the batch's thread:
+    // the file belongs to no thread's event handling.
+    file->moveToThread(nullptr);
+    if (!file->open(QIODevice::WriteOnly))
+        CodecIO::failWrite(path, file->errorString());
+    return file;
+}
+
+QString animatedNotice(int frames)
+{
+    return QStringLiteral("an animated GIF of %1 images: only the first was burnt and written").arg(frames);
+}
+
+QString notWrittenNotice()
+{
+    return QStringLiteral("the name holds none of .bmp, .jpg, .png or .gif, so under keep file type "
+                          "it was burnt but not written");
+}
+
+} // namespace
+
+struct BurnEngine::Batch
+{
+    Batch(const TBrandmerk &stampel, bool streaming) : stampel(stampel), streaming(streaming) {}
+
+    const TBrandmerk &stampel;
+    const bool streaming;
+    QSize raster;            // the stampel's size as drawn (rotated)
+    std::vector<Item> items;
+    std::vector<Outcome> outcomes;
+    int window = 1;          // files begun but not yet written, at most
+
+    std::mutex mutex;
+    std::condition_variable workAvailable;
+    std::condition_variable outcomeReady;
+    int nextToStart = 0;
+    int committed = 0;       // files done, from the first
+    int current = 0;         // the file the batch waits for
+    bool cancelRequested = false;
+    // Files from this index on are no longer wanted. Written under `mutex`,
+    // read by workers without it between rows.
+    std::atomic<int> stopAt{0};
+
+    void prepare(const QStringList &files, const QString &destination, OutputFormat format, int jobs);
+    void work();
+    void burn(int index, WorkerBuffers &buffers, Outcome &outcome);
+    void stream(int index, JpegDecoder &decoder, WorkerBuffers &buffers, Outcome &outcome);
+    void passRows(int index, JpegDecoder &decoder, JpegEncoder &encoder, int count, WorkerBuffers &buffers);
+    void stopFrom(int index)
+    {
+        if (index < stopAt.load())
+            stopAt.store(index);
+    }
+    void checkWanted(int index) const
+    {
+        if (index >= stopAt.load(std::memory_order_relaxed))
+            throw Aborted{};
+    }
+};
+
+void BurnEngine::Batch::prepare(const QStringList &files, const QString &destination, OutputFormat format, int jobs)
+{
+    items.resize(size_t(files.size()));
+    outcomes.resize(items.size());
+    stopAt.store(int(items.size()));
+    window = std::max(2 * jobs, 4);
+    // The last earlier file written to each path, so that a source an
+    // earlier file overwrites is read only once that file is in place, as
+    // one file after the other would read it.
+    QHash<QString, int> lastWriter;
+    for (size_t i = 0; i < items.size(); ++i) {
+        Item &item = items[i];
+        item.source = files[qsizetype(i)];
+        item.kind = imageKindOfPath(item.source);
+        item.written = writtenKind(item.source, format);
+        item.destination = destinationPath(destination, item.source, format);
+        item.after = lastWriter.value(fileKey(item.source), -1);
+        if (!item.destination.isEmpty())
+            lastWriter.insert(fileKey(item.destination), int(i));
+    }
+}
+
+void BurnEngine::Batch::work()
+{
+    WorkerBuffers buffers;
+    std::unique_lock lock(mutex);
+    for (;;) {
+        workAvailable.wait(lock, [this] {
+            return nextToStart >= stopAt.load()
+                || (nextToStart < committed + window && items[size_t(nextToStart)].after < committed);
+        });
+        if (nextToStart >= stopAt.load())
+            return;
+        const int index = nextToStart++;
+        lock.unlock();
+
+        Outcome outcome;
+        const QString &source = items[size_t(index)].source;
+        try {
+            burn(index, buffers, outcome);
+        } catch (const Aborted &) {
+            outcome.file.reset();
+        } catch (const StampelError &e) {
+            outcome.error = e.message();
+        } catch (const std::bad_alloc &) {
+            outcome.error = QStringLiteral("Unable to burn %1: out of memory").arg(source);
+        } catch (const std::exception &e) {
+            outcome.error = QStringLiteral("Unable to burn %1: %2").arg(source, QString::fromLocal8Bit(e.what()));
+        }
+        if (!outcome.error.isEmpty())
+            outcome.file.reset(); // discards what was written
+
+        lock.lock();
+        outcome.ready = true;
+        outcomes[size_t(index)] = std::move(outcome);
+        outcomeReady.notify_all();
+    }
+}
+
+void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, Outcome &outcome)
+{
+    checkWanted(index);
+    const Item &item = items[size_t(index)];
+    DecodedImage decoded;
+    if (item.kind == ImageKind::Jpeg) {
+        JpegDecoder decoder;
+        decoder.openFile(item.source);
+        if (streaming && item.written == ImageKind::Jpeg && decoder.orientation() == 1) {
+            stream(index, decoder, buffers, outcome);
+            return;
+        }
+        decoder.readImage(buffers.picture);
+        decoder.finish();
+        decoded.kind = ImageKind::Jpeg;
+        decoded.grayscale = decoder.grayscale();
+    } else {
+        decoded = decodeImage(item.source, buffers.picture);
+    }
+    if (decoded.frames > 1)
+        outcome.notices << animatedNotice(decoded.frames);
+    checkWanted(index);
+
+    TSBitmap &picture = buffers.picture;
+    const QPoint position = BurnPosition(stampel, QSize(picture.width(), picture.height()), raster);
+    burnStampel(stampel, picture, position, decoded.grayscale, buffers.raster, item.source);
+    if (item.destination.isEmpty()) {
+        outcome.notices << notWrittenNotice();
+        return;
+    }
+    checkWanted(index);
+    outcome.file = openOutput(item.destination);
+    writeImage(item.written, picture, *outcome.file, item.destination);
+}
+
+// A JPEG photo stored upright, written as JPEG: its rows go from the decoder
+// to the encoder a chunk at a time, and only the rows under the stampel are
+// held together (as a band the width of the photo), so the stampel is burnt
+// into them exactly as into the whole picture.
+void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &buffers, Outcome &outcome)
+{
+    const Item &item = items[size_t(index)];
+    const int width = decoder.width();
+    const int height = decoder.height();
+    const QPoint position = BurnPosition(stampel, QSize(width, height), raster);
+    int top = std::clamp(position.y(), 0, height);
+    int bottom = int(std::clamp<qint64>(qint64(position.y()) + raster.height(), 0, height));
+    const bool covers = top < bottom && position.x() < width && qint64(position.x()) + raster.width() > 0;
+    if (!covers)
+        top = bottom = height;
+
+    outcome.file = openOutput(item.destination);
+    JpegEncoder encoder;
+    encoder.begin(*outcome.file, item.destination, width, height, 90);
+    passRows(index, decoder, encoder, top, buffers);
+    if (top < bottom) {
+        TSBitmap &band = buffers.band;
+        band.reset(width, bottom - top, TSBitmap::pf24bit, false);
+        unsigned char *rows[kChunkRows];
+        for (int y = 0; y < band.height();) {
+            const int n = std::min(kChunkRows, band.height() - y);
+            for (int i = 0; i < n; ++i)
+                rows[i] = band.scanLine(y + i);
+            const int read = decoder.readRows(rows, n);
+            if (read <= 0)
+                CodecIO::failRead(item.source, QStringLiteral("the file is truncated"));
+            y += read;
+            checkWanted(index);
+        }
+        burnStampel(stampel, band, QPoint(position.x(), position.y() - top), decoder.grayscale(), buffers.raster,
+                    item.source);
+        for (int y = 0; y < band.height();) {
+            const int n = std::min(kChunkRows, band.height() - y);
+            for (int i = 0; i < n; ++i)
+                rows[i] = band.scanLine(y + i);
+            encoder.writeRows(rows, n);
+            y += n;
+        }
+    }
+    passRows(index, decoder, encoder, height - bottom, buffers);
+    decoder.finish();
+    encoder.finish();
+}
+
+void BurnEngine::Batch::passRows(int index, JpegDecoder &decoder, JpegEncoder &encoder, int count,
+                                 WorkerBuffers &buffers)
+{
+    if (count <= 0)
+        return;
+    const size_t rowBytes = size_t(decoder.storedWidth()) * 3;
+    if (buffers.chunk.size() < rowBytes * kChunkRows)
+        buffers.chunk.resize(rowBytes * kChunkRows);
+    unsigned char *rows[kChunkRows];
+    for (int i = 0; i < kChunkRows; ++i)
+        rows[i] = buffers.chunk.data() + rowBytes * size_t(i);
+    while (count > 0) {
+        const int read = decoder.readRows(rows, std::min(kChunkRows, count));
+        if (read <= 0)
+            CodecIO::failRead(items[size_t(index)].source, QStringLiteral("the file is truncated"));
+        encoder.writeRows(rows, read);
+        count -= read;
+        checkWanted(index);
+    }
+}
+
+BurnEngine::BurnEngine(TBrandmerk &stampel) : m_stampel(stampel) {}
+
+BurnEngine::~BurnEngine() = default;
+
+void BurnEngine::setDestination(const QString &folder) { m_destination = folder; }
+QString BurnEngine::destination() const { return m_destination; }
+void BurnEngine::setFormat(OutputFormat format) { m_format = format; }
+OutputFormat BurnEngine::format() const { return m_format; }
+void BurnEngine::setJobs(int jobs) { m_jobs = std::max(jobs, 0); }
+void BurnEngine::setStreaming(bool streaming) { m_streaming = streaming; }
+
+int BurnEngine::jobs() const
+{
+    return m_jobs > 0 ? m_jobs : defaultJobs();
+}
+
+int BurnEngine::defaultJobs()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
+void BurnEngine::cancel()
+{
+    std::lock_guard engineLock(m_batchMutex);
+    if (!m_batch)
+        return;
+    std::lock_guard lock(m_batch->mutex);
+    m_batch->cancelRequested = true;
+    // The file being waited for is still finished; later ones are dropped.
+    m_batch->stopFrom(m_batch->current + 1);
+    m_batch->workAvailable.notify_all();
+}
+
+BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
+{
+    BurnObserver silent;
+    if (!observer)
+        observer = &silent;
+    BurnResult result;
+
+    Batch batch(m_stampel, m_streaming);
+    // Drawn once here; the workers only read the stampel from now on.
+    const TSBitmap &raster = m_stampel.UnblendedBitmap();
+    batch.raster = QSize(raster.width(), raster.height());
+    const int workerCount = std::min(jobs(), int(files.size()));
+    batch.prepare(files, m_destination, m_format, workerCount);
+
+    observer->fileCount(int(files.size()));
+    {
+        std::lock_guard lock(m_batchMutex);
+        m_batch = &batch;
+    }
+    std::vector<std::thread> workers;
+    // Stops the workers and waits for them however the batch ends; files
+    // begun but not written are then discarded with their outcomes.
+    struct Finish
+    {
+        BurnEngine *engine;
+        Batch &batch;
+        std::vector<std::thread> &workers;
+        ~Finish()
+        {
+            {
+                std::lock_guard lock(batch.mutex);
+                batch.stopFrom(batch.committed);
+                batch.workAvailable.notify_all();
+            }
+            for (std::thread &worker : workers)
+                worker.join();
+            std::lock_guard lock(engine->m_batchMutex);
+            engine->m_batch = nullptr;
+        }
+    } finish{this, batch, workers};
+    for (int i = 0; i < workerCount; ++i)
+        workers.emplace_back([&batch] { batch.work(); });
+
+    for (int k = 0; k < int(files.size()); ++k) {
+        {
+            std::lock_guard lock(batch.mutex);
+            if (batch.cancelRequested) {
+                result.status = BurnResult::Cancelled;
+                break;
+            }
+            batch.current = k;
+        }
+        const Item &item = batch.items[size_t(k)];
+        observer->fileStarting(k, item.source);
+
+        Outcome outcome;
+        {
+            std::unique_lock lock(batch.mutex);
+            while (!batch.outcomes[size_t(k)].ready) {
+                if (batch.outcomeReady.wait_for(lock, kWaitSlice) == std::cv_status::timeout
+                    && !batch.outcomes[size_t(k)].ready) {
+                    lock.unlock();
+                    observer->waiting();
+                    lock.lock();
+                }
+            }
+            outcome = std::move(batch.outcomes[size_t(k)]);
+            if (!outcome.error.isEmpty())
+                batch.stopFrom(k + 1);
+        }
+        if (outcome.error.isEmpty() && outcome.file && !outcome.file->commit())
+            outcome.error = QStringLiteral("Unable to write to %1: %2").arg(item.destination, outcome.file->errorString());
+        if (!outcome.error.isEmpty()) {
+            result.status = BurnResult::Failed;
+            result.failedIndex = k;
+            result.error = outcome.error;
+            break;
+        }
+        for (const QString &text : std::as_const(outcome.notices))
+            observer->notice(k, item.source, text);
+        {
+            std::lock_guard lock(batch.mutex);
+            batch.committed = k + 1;
+            batch.workAvailable.notify_all();
+        }
+        ++result.done;
+        if (!item.destination.isEmpty())
+            ++result.written;
+        observer->fileDone(k, item.source, item.destination);
+    }
+    return result;
+}

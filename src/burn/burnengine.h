@@ -1,0 +1,115 @@
+#pragma once
+
+#include "burn/outputformat.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+
+class TBrandmerk;
+
+// What a batch tells whoever shows its progress. Every call comes on the
+// thread that called BurnEngine::run, so a window may repaint from it.
+class BurnObserver
+{
+public:
+    virtual ~BurnObserver() = default;
+    // Once, before the first file: how many files the batch holds.
+    virtual void fileCount(int count) { (void)count; }
+    // Before each file, in selection order (a progress window steps its bar
+    // and shows the path).
+    virtual void fileStarting(int index, const QString &path) { (void)index, (void)path; }
+    // After a file is done: `written` is the file now in the destination
+    // folder, empty when the file was burnt but not written (keep file type
+    // and a name of no known type).
+    virtual void fileDone(int index, const QString &source, const QString &written)
+    {
+        (void)index, (void)source, (void)written;
+    }
+    // Something the user should know about a file that was still burnt
+    // (only the first frame of an animated GIF, a file not written).
+    virtual void notice(int index, const QString &path, const QString &text) { (void)index, (void)path, (void)text; }
+    // About every 40 ms while the batch waits for a file: time to handle
+    // input (a window lets its event loop run here, which is when a Cancel
+    // button is seen) and to redraw.
+    virtual void waiting() {}
+};
+
+struct BurnResult
+{
+    enum Status {
+        Completed, // every file was burnt
+        Cancelled, // stopped between files; the files before stay
+        Failed,    // an error ended the batch at file `failedIndex`
+    };
+    Status status = Completed;
+    int done = 0;          // files finished, in selection order from the first
+    int written = 0;       // of those, files written into the destination folder
+    int failedIndex = -1;
+    QString error;         // the error's own text, naming the file
+};
+
+// Burns one stampel into a selection of picture files and writes the results
+// into a destination folder, with several workers at once but with the
+// meaning of one file after the other:
+//
+//  - results are written in selection order, so of two sources with the same
+//    destination name the later wins, and a source that an earlier file
+//    overwrites is read only after that file was written;
+//  - an error at file k leaves the files before k written and none after k,
+//    and ends the batch with the error's text;
+//  - a cancel takes effect before the next file not yet written;
+//  - every file is written to a temporary file in the destination folder and
+//    renamed over its name only once complete, so nothing half-written is
+//    ever left, and a source that is its own destination survives a failed
+//    write.
+//
+// Each worker holds at most one picture at a time (JPEG photos stored upright
+// and written as JPEG not even that: their rows stream from the decoder
+// through the stampel into the encoder) and reuses its buffers from photo to
+// photo. The stampel is drawn once; per picture only its own area is
+// blended.
+class BurnEngine
+{
+public:
+    // The stampel must not change while a batch runs.
+    explicit BurnEngine(TBrandmerk &stampel);
+    ~BurnEngine();
+    BurnEngine(const BurnEngine &) = delete;
+    BurnEngine &operator=(const BurnEngine &) = delete;
+
+    void setDestination(const QString &folder);
+    QString destination() const;
+    void setFormat(OutputFormat format);
+    OutputFormat format() const;
+    // Pictures burnt at once; 0 (the default) takes one per processor core.
+    void setJobs(int jobs);
+    int jobs() const;
+    // One per processor core.
+    static int defaultJobs();
+    // Whether JPEG photos stored upright and written as JPEG stream their
+    // rows (the default) or are decoded whole first. Both give the same
+    // file; the switch exists to compare them.
+    void setStreaming(bool streaming);
+
+    // Burns `files` (full paths, in selection order) and returns when the
+    // batch has ended. Reports through `observer` (may be null) on this
+    // thread.
+    BurnResult run(const QStringList &files, BurnObserver *observer = nullptr);
+
+    // From any thread (or from an observer call): stop before the next file
+    // not yet written. The file being waited for is still finished.
+    void cancel();
+
+private:
+    struct Batch;
+    TBrandmerk &m_stampel;
+    QString m_destination;
+    OutputFormat m_format = OutputFormat::KeepFileType;
+    int m_jobs = 0;
+    bool m_streaming = true;
+    // The running batch, for cancel().
+    std::mutex m_batchMutex;
+    Batch *m_batch = nullptr;
+};

@@ -1,0 +1,192 @@
+#include "burn/burnimage.h"
+
+#include "burn/outputformat.h"
+#include "model/codecs/codecs.h"
+#include "model/tsbitmap.h"
+#include "model/tscanvas.h"
+
+#include <QRect>
+
+QPoint BurnPosition(TAnchors anchor, int left, int right, int top, int bottom, QSize picture, QSize stampel)
+{
+    int x = -1;
+    int y = -1;
+    if (anchor & akLeft)
+        x = left;
+    if (anchor & akRight)
+        x = picture.width() - stampel.width() - right;
+    if (anchor & akTop)
+        y = top;
+    if (anchor & akBottom)
+        y = picture.height() - stampel.height() - bottom;
+    if (anchor & akCenter) {
+        if (x == -1)
+            x = picture.width() / 2 - stampel.width() / 2;
+        if (y == -1)
+            y = picture.height() / 2 - stampel.height() / 2;
+    }
+    if (x == -1)
+        x = 0;
+    if (y == -1)
+        y = 0;
+    return QPoint(x, y);
+}
+
+QPoint BurnPosition(const TBrandmerk &stampel, QSize picture, QSize raster)
+{
+    return BurnPosition(stampel.Anchor(), stampel.Left(), stampel.Right(), stampel.Top(), stampel.Bottom(), picture,
+                        raster);
+}
+
+void CopyBackground(const TSBitmap &snapshot, QPoint position, TSBitmap &target)
+{
+    const int width = target.width();
+    const int height = target.height();
+    target.setPalette(snapshot.palette());
+    target.setBrushColor(clWhite);
+    target.reset(width, height, snapshot.pixelFormat());
+    TSCanvas(target).CopyRect(QRect(0, 0, width, height), snapshot, QRect(position, QSize(width, height)));
+}
+
+DecodedImage decodeImage(const QString &path, TSBitmap &bitmap)
+{
+    DecodedImage decoded;
+    decoded.kind = imageKindOfPath(path);
+    // PNG and GIF readers draw over what the target holds; an empty 24-bit
+    // target gives transparent parts white, as a fresh bitmap would.
+    switch (decoded.kind) {
+    case ImageKind::Png:
+        bitmap.reset(0, 0, TSBitmap::pf24bit);
+        Png::readFile(path, bitmap);
+        break;
+    case ImageKind::Gif:
+        bitmap.reset(0, 0, TSBitmap::pf24bit);
+        decoded.frames = Gif::readFile(path, bitmap).frames;
+        break;
+    case ImageKind::Jpeg: {
+        const Jpeg::Info info = Jpeg::readFile(path, bitmap);
+        decoded.grayscale = info.grayscale;
+        decoded.orientation = info.orientation;
+        break;
+    }
+    case ImageKind::Bmp:
+    case ImageKind::None:
+        Bmp::readFile(path, bitmap);
+        break;
+    }
+    return decoded;
+}
+
+void grayStampel(TSBitmap &raster, const QString &name)
+{
+    if (raster.isEmpty())
+        return;
+    // The decoder makes the raster 24 bits of the same size; its transparent
+    // flag and colour are left alone.
+    Jpeg::readMemory(Jpeg::writeGrayMemory(raster, 90),
+                     QStringLiteral("the gray stampel of %1").arg(name), raster);
+}
+
+void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, bool grayscale, TSBitmap &raster,
+                 const QString &name)
+{
+    stampel.BlendOver(picture, position.x(), position.y(), raster);
+    if (grayscale)
+        grayStampel(raster, name);
+    TSCanvas(picture).Draw(position.x(), position.y(), raster);
+}
+
+DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &bitmap)
+{
+    const DecodedImage decoded = decodeImage(fileName, bitmap);
+    if (!stampel)
+        return decoded;
+    const TSBitmap &unblended = stampel->UnblendedBitmap();
+    const QPoint position = BurnPosition(*stampel, QSize(bitmap.width(), bitmap.height()),
+                                         QSize(unblended.width(), unblended.height()));
+    // The picture is not touched before the stampel is drawn, so it serves as
+    // its own background snapshot: no copy of the whole picture is made.
+    struct ClearBackground
+    {
+        TBrandmerk *stampel;
+        ~ClearBackground() { stampel->OnGetBackground = nullptr; }
+    } clear{stampel};
+    stampel->OnGetBackground = [&bitmap, position](TBrandmerk *, TSBitmap &target) {
+        CopyBackground(bitmap, position, target);
+    };
+    stampel->Render();
+    if (decoded.grayscale) {
+        TSBitmap raster(stampel->Bitmap());
+        grayStampel(raster, fileName);
+        TSCanvas(bitmap).Draw(position.x(), position.y(), raster);
+    } else {
+        TSCanvas(bitmap).Draw(position.x(), position.y(), stampel->Bitmap());
+    }
+    return decoded;
+}
+
+void writeImage(ImageKind kind, const TSBitmap &bitmap, QIODevice &device, const QString &name)
+{
+    switch (kind) {
+    case ImageKind::Bmp:
+        Bmp::write(bitmap, device, name);
+        break;
+    case ImageKind::Jpeg:
+        Jpeg::write(bitmap, device, name, 90);
+        break;
+    case ImageKind::Png:
+        Png::write(bitmap, device, name);
+        break;
+    case ImageKind::Gif:
+        Gif::write(bitmap, device, name);
+        break;
+    case ImageKind::None:
+        break;
+    }
+}
+
+namespace {
+
+QString saveAs(ImageKind kind, const QString &folder, const QString &fileName, const TSBitmap &bitmap)
+{
+    const QString path = replaceExtension(DestinationFile(folder, fileName), extensionOf(kind));
+    switch (kind) {
+    case ImageKind::Bmp:
+        Bmp::writeFile(bitmap, path);
+        break;
+    case ImageKind::Jpeg:
+        Jpeg::writeFile(bitmap, path, 90);
+        break;
+    case ImageKind::Png:
+        Png::writeFile(bitmap, path);
+        break;
+    case ImageKind::Gif:
+        Gif::writeFile(bitmap, path);
+        break;
+    case ImageKind::None:
+        break;
+    }
+    return path;
+}
+
+} // namespace
+
+QString SaveAsBMP(const QString &folder, const QString &fileName, const TSBitmap &bitmap)
+{
+    return saveAs(ImageKind::Bmp, folder, fileName, bitmap);
+}
+
+QString SaveAsJPG(const QString &folder, const QString &fileName, const TSBitmap &bitmap)
+{
+    return saveAs(ImageKind::Jpeg, folder, fileName, bitmap);
+}
+
+QString SaveAsPNG(const QString &folder, const QString &fileName, const TSBitmap &bitmap)
+{
+    return saveAs(ImageKind::Png, folder, fileName, bitmap);
+}
+
+QString SaveAsGIF(const QString &folder, const QString &fileName, const TSBitmap &bitmap)
+{
+    return saveAs(ImageKind::Gif, folder, fileName, bitmap);
+}

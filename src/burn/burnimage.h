@@ -1,0 +1,79 @@
+#pragma once
+
+#include "model/brandmerk.h"
+#include "model/imagefiles.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+class QIODevice;
+class TSBitmap;
+
+// Burning one picture: decoding it, placing the stampel, blending and
+// drawing it in, and writing the result. These functions hold no state; the
+// batch (BurnEngine) and the burn window's preview both build on them.
+
+// The top-left pixel of a stampel raster of size `stampel` on a picture of
+// size `picture`. −1 stands for "not set": Right wins over Left, Bottom over
+// Top, Center centres only a coordinate still unset (integer halves), and
+// what is still −1 at the end becomes 0 — also when the Right or Bottom rule
+// itself gave exactly −1. The result may be negative or lie past the picture.
+QPoint BurnPosition(TAnchors anchor, int left, int right, int top, int bottom, QSize picture, QSize stampel);
+QPoint BurnPosition(const TBrandmerk &stampel, QSize picture, QSize raster);
+
+// The background provider of a burn: `target` (at the stampel's size) takes
+// the pixel format and palette of `snapshot` and gets the rectangle of
+// `snapshot` whose top left is `position`, one to one. Parts beyond the
+// picture's edges are white (nearest palette entry).
+void CopyBackground(const TSBitmap &snapshot, QPoint position, TSBitmap &target);
+
+// What decoding a file found out.
+struct DecodedImage
+{
+    ImageKind kind = ImageKind::None; // the kind of the path (None: read as BMP)
+    bool grayscale = false;           // a grayscale JPEG
+    int frames = 1;                   // images in the file (an animated GIF has more)
+    int orientation = 1;              // a JPEG's EXIF orientation; the picture is upright
+};
+
+// Decodes a file by the kind of its path into `bitmap`, which is emptied
+// first (its memory is reused where the decoder can): PNG, GIF and JPEG
+// become 24 bits, with transparent parts white; a BMP (or a path of no kind)
+// is read as BMP in its own pixel format. Throws StampelError naming the file.
+DecodedImage decodeImage(const QString &path, TSBitmap &bitmap);
+
+// A stampel raster turned gray as a grayscale JPEG at quality 90 holds it:
+// encoded and decoded in memory. Size and transparency stay. `name` is used
+// in error messages.
+void grayStampel(TSBitmap &raster, const QString &name);
+
+// Burns the stampel into `picture` at `position`: the stampel blended with
+// the pixels under it (BlendOver), turned gray for a grayscale source, then
+// drawn in, clipped, with its keyed-out colour skipped and, on a palette
+// picture, every colour taken to its nearest palette entry. `raster` is the
+// caller's scratch bitmap, reused between pictures. Only reads `stampel`, so
+// several threads may burn at once once its UnblendedBitmap() is current.
+void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, bool grayscale, TSBitmap &raster,
+                 const QString &name);
+
+// Decodes `fileName` into `bitmap` and burns the stampel into it, exactly as
+// a batch burns it: the burn window's preview. With no stampel the picture
+// stays as decoded. The stampel renders itself through OnGetBackground
+// (CopyBackground over the picture), which is cleared afterwards, also on an
+// error. Throws StampelError when the file cannot be read or decoded.
+DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &bitmap);
+
+// Writes `bitmap` to `device` in the given type: BMP in its own pixel format;
+// JPEG baseline at quality 90 in colour; PNG RGB or, for a palette bitmap,
+// with its palette; GIF with its palette or reduced to 216 colours. `name`
+// names the destination in error messages.
+void writeImage(ImageKind kind, const TSBitmap &bitmap, QIODevice &device, const QString &name);
+
+// Each writes `bitmap` into `folder` under the name of `fileName` with the
+// type's extension (".bmp", ".JPG", ".PNG", ".gif"), replacing a file of that
+// name atomically, and returns the path written. Throws StampelError.
+QString SaveAsBMP(const QString &folder, const QString &fileName, const TSBitmap &bitmap);
+QString SaveAsJPG(const QString &folder, const QString &fileName, const TSBitmap &bitmap);
+QString SaveAsPNG(const QString &folder, const QString &fileName, const TSBitmap &bitmap);
+QString SaveAsGIF(const QString &folder, const QString &fileName, const TSBitmap &bitmap);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// The files chosen for a burn: full paths in the order they were added, never
+// two that are equal ignoring letter case.
+class FileSelection
+{
+public:
+    // Whether a name is taken for a picture: its upper-cased form holds
+    // ".BMP", ".JPG", ".PNG" or ".GIF" anywhere.
+    static bool IsImageFile(const QString &name);
+
+    // Appends `path` unless an entry equal to it ignoring letter case is
+    // there already. Returns whether it was added.
+    bool AddToSelection(const QString &path);
+
+    // Adds the picture files of `folder` in the order the file system lists
+    // them. With `subfolders`, each plain subfolder (a real, visible,
+    // writable folder; not a link) is scanned the same way at the point it
+    // is listed, so its files come before the files listed after it. An
+    // entry is judged by its name alone: a folder named like a picture is
+    // added too. A folder that cannot be listed adds nothing.
+    void ScanFolder(const QString &folder, bool subfolders);
+
+    void removeAt(int index);
+    void clear();
+
+    const QStringList &files() const { return m_files; }
+    int count() const { return int(m_files.size()); }
+    bool isEmpty() const { return m_files.isEmpty(); }
+
+private:
+    static QString key(const QString &path);
+
+    QStringList m_files;
+    QSet<QString> m_keys;
+};

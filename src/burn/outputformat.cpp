@@ -1,0 +1,79 @@
+#include "burn/outputformat.h"
+
+#include "platform/files.h"
+
+#include <QFileInfo>
+
+QString extensionOf(ImageKind kind)
+{
+    switch (kind) {
+    case ImageKind::Bmp:
+        return QStringLiteral(".bmp");
+    case ImageKind::Jpeg:
+        return QStringLiteral(".JPG");
+    case ImageKind::Png:
+        return QStringLiteral(".PNG");
+    case ImageKind::Gif:
+        return QStringLiteral(".gif");
+    case ImageKind::None:
+        break;
+    }
+    return QString();
+}
+
+ImageKind writtenKind(const QString &source, OutputFormat format)
+{
+    switch (format) {
+    case OutputFormat::KeepFileType:
+        return imageKindOfPath(source);
+    case OutputFormat::Bmp:
+        return ImageKind::Bmp;
+    case OutputFormat::Jpg:
+        return ImageKind::Jpeg;
+    case OutputFormat::Png:
+        return ImageKind::Png;
+    case OutputFormat::Gif:
+        return ImageKind::Gif;
+    }
+    return ImageKind::None;
+}
+
+QString DestinationFile(const QString &folder, const QString &fileName)
+{
+    return Files::withSeparator(folder) + QFileInfo(fileName).fileName();
+}
+
+QString replaceExtension(const QString &path, const QString &extension)
+{
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < nameStart)
+        return path + extension;
+    return path.left(dot) + extension;
+}
+
+QString destinationPath(const QString &folder, const QString &source, OutputFormat format)
+{
+    const ImageKind kind = writtenKind(source, format);
+    if (kind == ImageKind::None)
+        return QString();
+    return replaceExtension(DestinationFile(folder, source), extensionOf(kind));
+}
+
+bool outputFormatFromName(const QString &name, OutputFormat &format)
+{
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("keep"))
+        format = OutputFormat::KeepFileType;
+    else if (lower == QLatin1String("bmp"))
+        format = OutputFormat::Bmp;
+    else if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg"))
+        format = OutputFormat::Jpg;
+    else if (lower == QLatin1String("png"))
+        format = OutputFormat::Png;
+    else if (lower == QLatin1String("gif"))
+        format = OutputFormat::Gif;
+    else
+        return false;
+    return true;
+}

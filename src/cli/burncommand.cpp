@@ -1,0 +1,308 @@
+#include "cli/commands.h"
+
+#include "burn/burnengine.h"
+#include "burn/fileselection.h"
+#include "burn/outputformat.h"
+#include "model/brandmerk.h"
+#include "model/imagefiles.h"
+#include "platform/error.h"
+#include "platform/terminal.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cstdio>
+
+// stampel burn --mark MARK.bmk --dest DIR [options] PATH...
+//
+// Burns a stampel into picture files as the program's burn window does:
+// folders are scanned as the window scans a dropped folder, results go into
+// the destination folder under the sources' names, in their own type or one
+// chosen type. Standard output carries what scripts read (the written paths
+// with --verbose, the summary); standard error the progress bar (on a
+// terminal only), warnings and the error that ended the batch.
+
+namespace {
+
+struct UsageError
+{
+    QString message;
+};
+
+QString formatDuration(double seconds)
+{
+    const qint64 s = qint64(seconds + 0.5);
+    if (s >= 3600)
+        return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Progress on standard error: a bar with the count, the rate and the time
+// left, redrawn in place at most ten times a second; warnings and verbose
+// lines pass through it. Also hands a first Ctrl+C to the engine as a
+// cancel.
+class CliProgress : public BurnObserver
+{
+public:
+    CliProgress(BurnEngine &engine, const QString &command, bool bar, bool quiet, bool verbose)
+        : m_engine(engine), m_command(command), m_bar(bar), m_quiet(quiet), m_verbose(verbose)
+    {
+        m_clock.start();
+    }
+
+    void fileCount(int count) override { m_count = count; }
+    void fileStarting(int, const QString &) override
+    {
+        checkInterrupt();
+        draw(false);
+    }
+    void fileDone(int, const QString &, const QString &written) override
+    {
+        ++m_done;
+        if (m_verbose && !written.isEmpty()) {
+            clearBar();
+            std::printf("%s\n", qUtf8Printable(written));
+            std::fflush(stdout);
+        }
+        draw(false);
+    }
+    void notice(int, const QString &path, const QString &text) override
+    {
+        if (m_quiet)
+            return;
+        clearBar();
+        printError(m_command, QStringLiteral("warning: %1: %2").arg(path, text));
+        draw(true);
+    }
+    void waiting() override
+    {
+        checkInterrupt();
+        draw(false);
+    }
+
+    void end() { clearBar(); }
+    bool interrupted() const { return m_interrupted; }
+    double seconds() const { return double(m_clock.nsecsElapsed()) / 1e9; }
+
+private:
+    void checkInterrupt()
+    {
+        if (!m_interrupted && Terminal::interrupted()) {
+            m_interrupted = true;
+            m_engine.cancel();
+        }
+    }
+
+    void draw(bool force)
+    {
+        if (!m_bar || m_count <= 0)
+            return;
+        const qint64 now = m_clock.elapsed();
+        if (!force && m_drawn && now - m_lastDraw < 100)
+            return;
+        m_lastDraw = now;
+        m_drawn = true;
+        const double seconds = double(now) / 1000.0;
+        QString rate = QStringLiteral("-- files/s");
+        QString left = QStringLiteral("--:-- left");
+        if (m_done > 0 && seconds > 0) {
+            const double perSecond = m_done / seconds;
+            rate = QStringLiteral("%1 files/s").arg(perSecond, 0, 'f', perSecond < 10 ? 1 : 0);
+            left = QStringLiteral("%1 left").arg(formatDuration((m_count - m_done) / perSecond));
+        }
+        const QString counts = QStringLiteral(" %1/%2  %3  %4").arg(m_done).arg(m_count).arg(rate, left);
+        const int width = std::max(10, std::min(40, Terminal::standardErrorColumns() - int(counts.size()) - 3));
+        const int filled = int(qint64(width) * m_done / m_count);
+        const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('.'));
+        std::fprintf(stderr, "\r[%s]%s\x1b[K", qUtf8Printable(bar), qUtf8Printable(counts));
+        std::fflush(stderr);
+    }
+
+    void clearBar()
+    {
+        if (!m_drawn)
+            return;
+        std::fprintf(stderr, "\r\x1b[K");
+        std::fflush(stderr);
+        m_drawn = false;
+    }
+
+    BurnEngine &m_engine;
+    QString m_command;
+    bool m_bar;
+    bool m_quiet;
+    bool m_verbose;
+    QElapsedTimer m_clock;
+    int m_count = 0;
+    int m_done = 0;
+    qint64 m_lastDraw = 0;
+    bool m_drawn = false;
+    bool m_interrupted = false;
+};
+
+QString helpText(QCommandLineParser &parser, const QString &name)
+{
+    // The parser names the program as it was started; the usage line names
+    // the subcommand.
+    QString help = parser.helpText();
+    const qsizetype options = help.indexOf(QLatin1String(" [options]"));
+    if (help.startsWith(QLatin1String("Usage: ")) && options > 0)
+        help.replace(7, options - 7, name);
+    help += QStringLiteral(
+        "\nEach picture is written into DIR under its own name, with the extension of the\n"
+        "type written: .bmp, .JPG, .PNG or .gif. A file of that name is replaced; a\n"
+        "source is only replaced when DIR is its own folder. Files are written one after\n"
+        "the other in the order given, so of two with the same name the later wins.\n"
+        "Every file is written completely or not at all.\n"
+        "\n"
+        "The first file that cannot be read or written ends the burn: the files before it\n"
+        "stay written, later files are not touched. Ctrl+C stops before the next file.\n"
+        "\n"
+        "Exit status: 0 when every file was written, 1 when a file failed (its error is\n"
+        "printed) or the burn was interrupted, 2 for a wrong command line.\n");
+    return help;
+}
+
+} // namespace
+
+int runBurnCommand(const QStringList &arguments)
+{
+    const QString name = arguments.value(0);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Burns a stampel into picture files (BMP, JPEG, PNG, GIF) and writes the results into\n"
+        "a destination folder."));
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+        QStringLiteral("A picture file (.bmp, .jpg, .png or .gif), or a folder: its picture files\n"
+                       "are burnt. Each file is taken once, whatever the letter case."),
+        QStringLiteral("PATH..."));
+    const QCommandLineOption markOption(QStringLiteral("mark"),
+        QStringLiteral("The stampel to burn: a mark file (its .bmp beside it for a logo stampel)."),
+        QStringLiteral("MARK.bmk"));
+    const QCommandLineOption destOption(QStringLiteral("dest"),
+        QStringLiteral("The folder the burnt pictures are written into; created when missing."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption formatOption(QStringLiteral("format"),
+        QStringLiteral("keep: each picture keeps its type (the default); bmp, jpg, png or gif:\n"
+                       "every picture is written in that type. JPEG is written at quality 90."),
+        QStringLiteral("keep|bmp|jpg|png|gif"), QStringLiteral("keep"));
+    const QCommandLineOption recursiveOption({QStringLiteral("r"), QStringLiteral("recursive")},
+        QStringLiteral("Also burn the pictures in the subfolders of a folder (each subfolder's\n"
+                       "pictures where it is listed). Hidden, read-only and linked folders are\n"
+                       "left out."));
+    const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
+        QStringLiteral("Burn N pictures at once (default: one per processor core, here %1).")
+            .arg(BurnEngine::defaultJobs()),
+        QStringLiteral("N"));
+    const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
+        QStringLiteral("No progress bar, warnings or summary; only errors."));
+    const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
+        QStringLiteral("Print the path of every file written, one a line, as it is written."));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+        QStringLiteral("Show this help."));
+    parser.addOptions({markOption, destOption, formatOption, recursiveOption, jobsOption, quietOption,
+                       verboseOption, helpOption});
+
+    try {
+        if (!parser.parse(arguments))
+            throw UsageError{parser.errorText()};
+        if (parser.isSet(helpOption)) {
+            std::printf("%s", qUtf8Printable(helpText(parser, name)));
+            return ExitOk;
+        }
+        if (!parser.isSet(markOption))
+            throw UsageError{QStringLiteral("no stampel given (--mark MARK.bmk)")};
+        if (!parser.isSet(destOption) || parser.value(destOption).isEmpty())
+            throw UsageError{QStringLiteral("no destination folder given (--dest DIR)")};
+        OutputFormat format = OutputFormat::KeepFileType;
+        if (!outputFormatFromName(parser.value(formatOption), format))
+            throw UsageError{QStringLiteral("--format wants keep, bmp, jpg, png or gif, not '%1'")
+                                 .arg(parser.value(formatOption))};
+        int jobs = 0;
+        if (parser.isSet(jobsOption)) {
+            bool ok = false;
+            jobs = parser.value(jobsOption).toInt(&ok);
+            if (!ok || jobs < 1)
+                throw UsageError{QStringLiteral("--jobs wants a whole number from 1 on, not '%1'")
+                                     .arg(parser.value(jobsOption))};
+        }
+        const QStringList paths = parser.positionalArguments();
+        if (paths.isEmpty())
+            throw UsageError{QStringLiteral("no pictures or folders given")};
+        const bool quiet = parser.isSet(quietOption);
+
+        // Named files are taken as the burn window's file list offers them:
+        // by their names. Everything is checked before anything is burnt.
+        FileSelection selection;
+        for (const QString &path : paths) {
+            const QFileInfo info(path);
+            if (info.isDir()) {
+                selection.ScanFolder(QDir::cleanPath(info.absoluteFilePath()), parser.isSet(recursiveOption));
+            } else if (!info.exists()) {
+                throw StampelError(QStringLiteral("%1: no such file or folder").arg(path));
+            } else {
+                if (!FileSelection::IsImageFile(info.fileName()))
+                    throw UsageError{QStringLiteral("%1: not a .bmp, .jpg, .png or .gif file").arg(path)};
+                selection.AddToSelection(QDir::cleanPath(info.absoluteFilePath()));
+            }
+        }
+
+        TBrandmerk stampel;
+        loadMarkFile(parser.value(markOption), stampel);
+        if (selection.isEmpty())
+            throw StampelError(QStringLiteral("No images selected for burning"));
+
+        const QString destination = parser.value(destOption);
+        const QFileInfo destinationInfo(destination);
+        if (destinationInfo.exists() && !destinationInfo.isDir())
+            throw StampelError(QStringLiteral("%1: not a folder").arg(destination));
+        if (!destinationInfo.exists() && !CreateFolderPath(QDir::cleanPath(destinationInfo.absoluteFilePath())))
+            throw StampelError(QStringLiteral("Unable to create directory %1").arg(destination));
+
+        BurnEngine engine(stampel);
+        engine.setDestination(destination);
+        engine.setFormat(format);
+        engine.setJobs(jobs);
+        CliProgress progress(engine, name, !quiet && Terminal::standardErrorIsTerminal(), quiet,
+                             parser.isSet(verboseOption));
+        Terminal::catchInterrupt();
+        const BurnResult result = engine.run(selection.files(), &progress);
+        progress.end();
+
+        const int total = selection.count();
+        switch (result.status) {
+        case BurnResult::Completed:
+            if (!quiet) {
+                const double seconds = progress.seconds();
+                std::printf("Burnt %d files into %s in %.2f s (%.1f ms a file, %d jobs).\n", result.written,
+                            qUtf8Printable(destination), seconds, seconds * 1000.0 / total, engine.jobs());
+            }
+            return ExitOk;
+        case BurnResult::Failed:
+            printError(name, result.error);
+            if (!quiet)
+                std::printf("Stopped at file %d of %d; the %d files before it were written into %s.\n",
+                            result.failedIndex + 1, total, result.written, qUtf8Printable(destination));
+            return ExitFailure;
+        case BurnResult::Cancelled:
+            printError(name, QStringLiteral("interrupted"));
+            if (!quiet)
+                std::printf("Stopped after %d of %d files, written into %s.\n", result.done, total,
+                            qUtf8Printable(destination));
+            return ExitFailure;
+        }
+        return ExitFailure;
+    } catch (const UsageError &e) {
+        printError(name, e.message);
+        std::fprintf(stderr, "Run '%s --help' for the options.\n", qUtf8Printable(name));
+        return ExitUsage;
+    } catch (const StampelError &e) {
+        printError(name, e.message());
+        return ExitFailure;
+    } catch (const std::bad_alloc &) {
+        printError(name, QStringLiteral("out of memory"));
+        return ExitFailure;
+    }
+}

@@ -1,0 +1,53 @@
+#include "platform/terminal.h"
+
+#include <csignal>
+
+#if defined(__unix__)
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void onInterrupt(int signal)
+{
+    g_interrupted = 1;
+    std::signal(signal, SIG_DFL);
+}
+
+} // namespace
+
+namespace Terminal {
+
+bool standardErrorIsTerminal()
+{
+#if defined(__unix__)
+    return isatty(STDERR_FILENO) == 1;
+#else
+    return false;
+#endif
+}
+
+int standardErrorColumns()
+{
+#if defined(__unix__)
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+#endif
+    return 80;
+}
+
+void catchInterrupt()
+{
+    std::signal(SIGINT, onInterrupt);
+}
+
+bool interrupted()
+{
+    return g_interrupted != 0;
+}
+
+} // namespace Terminal
