@@ -347,7 +347,6 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
     const int workerCount = std::min(jobs(), int(files.size()));
     batch.prepare(files, m_destination, m_format, workerCount);
 
-    observer->fileCount(int(files.size()));
     {
         std::lock_guard lock(m_batchMutex);
         m_batch = &batch;
@@ -373,6 +372,7 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
             engine->m_batch = nullptr;
         }
     } finish{this, batch, workers};
+    observer->fileCount(int(files.size()));
     for (int i = 0; i < workerCount; ++i)
         workers.emplace_back([&batch] { batch.work(); });
 

@@ -1,0 +1,119 @@
+#pragma once
+
+// Small pictures and stampels for the burn tests (engine and command line),
+// made in the test itself so that every case shows what it depends on.
+
+#include "model/brandmerk.h"
+#include "model/codecs/codecs.h"
+#include "model/tsbitmap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace burnfixtures {
+
+// A picture with a different colour at nearly every pixel; `seed` varies it.
+inline TSBitmap photo(int width, int height, int seed = 0)
+{
+    TSBitmap b(width, height);
+    for (int y = 0; y < height; ++y) {
+        unsigned char *row = b.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = (unsigned char)((x + y + seed * 40) & 255);
+            row[3 * x + 1] = (unsigned char)((y * 5 + seed * 17) & 255);
+            row[3 * x + 2] = (unsigned char)((x * 7 + seed * 90) & 255);
+        }
+    }
+    return b;
+}
+
+// An 8-bit palette picture of 16 colours in bands.
+inline TSBitmap palettePhoto(int width, int height)
+{
+    TSBitmap b(width, height, TSBitmap::pf8bit);
+    QList<QRgb> palette;
+    for (int i = 0; i < 16; ++i)
+        palette << qRgb(i * 16, 255 - i * 16, (i * 53) & 255);
+    b.setPalette(palette);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.scanLine(y)[x] = (unsigned char)((x / 3 + y / 2) % 16);
+    return b;
+}
+
+constexpr TColor kKey = 0x0000FF00;    // green: the stampel's keyed-out background
+constexpr TColor kInk = 0x000000DC;    // red ink
+constexpr TColor kInk2 = 0x00C80000;   // blue ink
+
+// A logo stampel of `width` × `height`: green background (keyed out when
+// `transparent`), a red block and a blue bar, so that keying, the blend and
+// clipping all show. Font-free, so its pixels are the same everywhere.
+inline void logoStampel(TBrandmerk &stampel, int width, int height, TAnchors anchor, int offset = 2,
+                        int seeThrough = 30, bool transparent = true)
+{
+    stampel.SetColor(kKey);
+    TSBitmap logo(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            TColor c = kKey;
+            if (x >= width / 4 && x < width * 3 / 4 && y >= height / 4 && y < height * 3 / 4)
+                c = kInk;
+            else if (y == height / 8 || x == width - 2)
+                c = kInk2;
+            logo.setPixel(x, y, c);
+        }
+    stampel.MarkType = 1;
+    stampel.Logo = logo;
+    stampel.SetWidth(width);
+    stampel.SetHeight(height);
+    stampel.SetAnchor(anchor);
+    stampel.SetLeft(offset);
+    stampel.SetRight(offset);
+    stampel.SetTop(offset);
+    stampel.SetBottom(offset);
+    stampel.SetSeeThrough(seeThrough);
+    stampel.SetTransparent(transparent);
+    stampel.Changed(1);
+}
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+inline bool writeAll(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
+}
+
+inline void writeGrayJpeg(const QString &path, const TSBitmap &bitmap)
+{
+    writeAll(path, Jpeg::writeGrayMemory(bitmap, 95));
+}
+
+// A JPEG cut short: the first `fraction` of a valid file, so that decoding
+// fails after some rows.
+inline void writeTruncatedJpeg(const QString &path, const TSBitmap &bitmap, double fraction = 0.6)
+{
+    QFile::remove(path);
+    Jpeg::writeFile(bitmap, path, 95);
+    const QByteArray whole = readAll(path);
+    writeAll(path, whole.left(qsizetype(double(whole.size()) * fraction)));
+}
+
+// Every entry of a folder, hidden ones included, sorted.
+inline QStringList entries(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace burnfixtures

@@ -1,0 +1,476 @@
+#include "burn/burnengine.h"
+#include "burn/burnimage.h"
+#include "burn/burnfixtures.h"
+#include "burn/outputformat.h"
+#include "model/blend.h"
+#include "model/codecs/jpegdecoder.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "support/pixels.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// Burning one picture: where the stampel lands, what its pixels become at
+// every edge and in every pixel format, how the written file is named and
+// typed, and the gray stampel of a grayscale JPEG. The burn window's preview
+// (BurnImage, rendering through OnGetBackground) and the batch (the engine's
+// workers) must give the same picture.
+
+using namespace burnfixtures;
+
+namespace {
+
+// What a burn must give, pixel by pixel, by the rules themselves: each
+// stampel pixel of exactly the key colour takes the picture's pixel, every
+// other moves toward it by the see-through percentage (the model's blend of
+// one channel); a result of exactly the key colour is not drawn; the rest is
+// drawn where it falls inside the picture, as its nearest palette entry on a
+// palette picture.
+TSBitmap expectedBurn(const TSBitmap &original, TBrandmerk &stampel, QPoint at)
+{
+    TSBitmap out(original);
+    const TSBitmap &u = stampel.UnblendedBitmap();
+    const TColor key = TBrandmerk::drawnColor(stampel.Color());
+    const bool keyed = stampel.Transparent();
+    const int p = stampel.SeeThrough();
+    for (int j = 0; j < u.height(); ++j)
+        for (int i = 0; i < u.width(); ++i) {
+            const int x = at.x() + i, y = at.y() + j;
+            if (x < 0 || y < 0 || x >= original.width() || y >= original.height())
+                continue;
+            const TColor s = u.pixel(i, j), b = original.pixel(x, y);
+            const TColor r = keyed && s == key
+                ? b
+                : rgbColor(blendChannel(colorRed(s), colorRed(b), p), blendChannel(colorGreen(s), colorGreen(b), p),
+                           blendChannel(colorBlue(s), colorBlue(b), p));
+            if (keyed && r == key)
+                continue;
+            out.setPixel(x, y, r);
+        }
+    return out;
+}
+
+QString burnError(BurnEngine &engine, const QStringList &files)
+{
+    const BurnResult result = engine.run(files);
+    return result.status == BurnResult::Failed ? result.error : QString();
+}
+
+struct Notices : BurnObserver
+{
+    QStringList texts;
+    void notice(int, const QString &path, const QString &text) override { texts << path + QStringLiteral(": ") + text; }
+};
+
+} // namespace
+
+class TestBurnImage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void burnPosition_data();
+    void burnPosition();
+    void destinationNames_data();
+    void destinationNames();
+    void clippedAtEveryEdge_data();
+    void clippedAtEveryEdge();
+    void previewAndBatchAgree_data();
+    void previewAndBatchAgree();
+    void paletteBmpKeepsItsPalette();
+    void gifIsReducedTo216Colours();
+    void grayscaleJpegGetsAGrayStampel();
+    void keepFileTypeWithoutAType();
+    void folderNamedLikeATypeDecidesTheKind();
+    void animatedGifIsBurntAsItsFirstFrameWithANotice();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void TestBurnImage::burnPosition_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("stampel");
+    QTest::addColumn<QPoint>("expected");
+
+    const QSize pic(100, 80), st(30, 20);
+    QTest::newRow("no anchor: top left corner") << 0 << 5 << 7 << 3 << 4 << pic << st << QPoint(0, 0);
+    QTest::newRow("left") << int(akLeft) << 5 << 7 << 3 << 4 << pic << st << QPoint(5, 0);
+    QTest::newRow("right") << int(akRight) << 5 << 7 << 3 << 4 << pic << st << QPoint(63, 0);
+    QTest::newRow("right wins over left") << int(akLeft | akRight) << 5 << 7 << 3 << 4 << pic << st << QPoint(63, 0);
+    QTest::newRow("top") << int(akTop) << 5 << 7 << 3 << 4 << pic << st << QPoint(0, 3);
+    QTest::newRow("bottom") << int(akBottom) << 5 << 7 << 3 << 4 << pic << st << QPoint(0, 56);
+    QTest::newRow("bottom wins over top") << int(akTop | akBottom) << 5 << 7 << 3 << 4 << pic << st << QPoint(0, 56);
+    QTest::newRow("right bottom") << int(akRight | akBottom) << 5 << 7 << 3 << 4 << pic << st << QPoint(63, 56);
+    QTest::newRow("center alone centres both") << int(akCenter) << 5 << 7 << 3 << 4 << pic << st << QPoint(35, 30);
+    QTest::newRow("left with center") << int(akLeft | akCenter) << 5 << 7 << 3 << 4 << pic << st << QPoint(5, 30);
+    QTest::newRow("bottom with center") << int(akBottom | akCenter) << 5 << 7 << 3 << 4 << pic << st << QPoint(35, 56);
+    QTest::newRow("center: integer halves") << int(akCenter) << 0 << 0 << 0 << 0 << QSize(11, 9) << QSize(4, 3)
+                                            << QPoint(3, 3);
+    // The Right or Bottom rule giving exactly -1 reads as "not set".
+    QTest::newRow("right gives -1: centred") << int(akRight | akCenter) << 0 << 11 << 0 << 0 << QSize(50, 40)
+                                             << QSize(40, 10) << QPoint(5, 15);
+    QTest::newRow("right gives -1: then 0") << int(akRight) << 0 << 11 << 0 << 0 << QSize(50, 40) << QSize(40, 10)
+                                            << QPoint(0, 0);
+    QTest::newRow("bottom gives -1: centred") << int(akBottom | akCenter) << 0 << 0 << 0 << 31 << QSize(50, 40)
+                                              << QSize(10, 10) << QPoint(20, 15);
+    QTest::newRow("right gives -2: stays") << int(akRight | akCenter) << 0 << 12 << 0 << 0 << QSize(50, 40)
+                                           << QSize(40, 10) << QPoint(-2, 15);
+    QTest::newRow("bottom past the top edge") << int(akBottom) << 0 << 0 << 0 << 2 << QSize(50, 40) << QSize(10, 60)
+                                              << QPoint(0, -22);
+    QTest::newRow("centred wider than the picture") << int(akCenter) << 0 << 0 << 0 << 0 << QSize(10, 10)
+                                                    << QSize(15, 4) << QPoint(-2, 3);
+    QTest::newRow("left offset past the right edge") << int(akLeft | akTop) << 120 << 0 << 90 << 0 << pic << st
+                                                     << QPoint(120, 90);
+    QTest::newRow("a left of -1 is unset too") << int(akLeft | akCenter) << -1 << 0 << 0 << 0 << pic << st
+                                               << QPoint(35, 30);
+}
+
+void TestBurnImage::burnPosition()
+{
+    QFETCH(int, anchor);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(int, top);
+    QFETCH(int, bottom);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, stampel);
+    QFETCH(QPoint, expected);
+    QCOMPARE(BurnPosition(anchor, left, right, top, bottom, picture, stampel), expected);
+}
+
+void TestBurnImage::destinationNames_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("expected");
+
+    const int keep = int(OutputFormat::KeepFileType);
+    QTest::newRow("jpg kept: upper-case extension") << "/out" << "/in/photo.jpg" << keep << "/out/photo.JPG";
+    QTest::newRow("folder ending in a separator") << "/out/" << "/in/photo.jpg" << keep << "/out/photo.JPG";
+    QTest::newRow("no folder") << "" << "/in/photo.jpg" << int(OutputFormat::Jpg) << "photo.JPG";
+    QTest::newRow("BMP kept: lower-case extension") << "/out" << "/in/logo.BMP" << keep << "/out/logo.bmp";
+    QTest::newRow("png kept") << "/out" << "/in/a.png" << keep << "/out/a.PNG";
+    QTest::newRow("gif kept") << "/out" << "/in/a.GIF" << keep << "/out/a.gif";
+    QTest::newRow("bmp as jpg") << "/out" << "/in/a.bmp" << int(OutputFormat::Jpg) << "/out/a.JPG";
+    QTest::newRow("gif as png") << "/out" << "/in/a.gif" << int(OutputFormat::Png) << "/out/a.PNG";
+    QTest::newRow("png as gif") << "/out" << "/in/a.png" << int(OutputFormat::Gif) << "/out/a.gif";
+    QTest::newRow("jpg as bmp") << "/out" << "/in/a.jpg" << int(OutputFormat::Bmp) << "/out/a.bmp";
+    QTest::newRow("only the last extension") << "/out" << "/in/archive.tar.png" << int(OutputFormat::Bmp)
+                                             << "/out/archive.tar.bmp";
+    QTest::newRow("type in the middle of the name") << "/out" << "/in/photo.JPG.bak" << keep << "/out/photo.JPG.JPG";
+    QTest::newRow("no dot: appended") << "/out" << "/in.d/noext" << int(OutputFormat::Bmp) << "/out/noext.bmp";
+    QTest::newRow("kind from the folder") << "/out" << "/in.jpg/noext" << keep << "/out/noext.JPG";
+    QTest::newRow("folder named .png") << "/out" << "/shots.png/x.jpg" << keep << "/out/x.PNG";
+    QTest::newRow("no type kept: not written") << "/out" << "/in/readme.txt" << keep << "";
+    QTest::newRow(".jpeg is no type") << "/out" << "/in/x.jpeg" << keep << "";
+    QTest::newRow(".jpeg as png") << "/out" << "/in/x.jpeg" << int(OutputFormat::Png) << "/out/x.PNG";
+}
+
+void TestBurnImage::destinationNames()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, source);
+    QFETCH(int, format);
+    QFETCH(QString, expected);
+    QCOMPARE(destinationPath(folder, source, OutputFormat(format)), expected);
+    QCOMPARE(DestinationFile(folder, source), Files::withSeparator(folder) + source.section(QLatin1Char('/'), -1));
+}
+
+void TestBurnImage::clippedAtEveryEdge_data()
+{
+    QTest::addColumn<QSize>("stampelSize");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("seeThrough");
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<bool>("palette");
+
+    // The picture is 60 × 40.
+    for (bool palette : {false, true}) {
+        const char *kind = palette ? " (palette)" : "";
+        QTest::addRow("inside%s", kind) << QSize(20, 12) << int(akRight | akBottom) << 3 << 30 << true << palette;
+        QTest::addRow("past the right and bottom edges%s", kind)
+            << QSize(20, 12) << int(akLeft | akTop) << 50 << 30 << true << palette;
+        QTest::addRow("past the left and top edges%s", kind)
+            << QSize(80, 50) << int(akRight | akBottom) << 2 << 30 << true << palette;
+        QTest::addRow("larger than the picture, centred%s", kind)
+            << QSize(90, 70) << int(akCenter) << 1 << 50 << true << palette;
+        QTest::addRow("wholly outside%s", kind) << QSize(20, 12) << int(akLeft | akTop) << 70 << 30 << true << palette;
+        QTest::addRow("opaque, solid%s", kind) << QSize(25, 15) << int(akRight | akTop) << 1 << 0 << false << palette;
+        QTest::addRow("fully see-through%s", kind)
+            << QSize(25, 15) << int(akLeft | akBottom) << 1 << 100 << false << palette;
+    }
+}
+
+void TestBurnImage::clippedAtEveryEdge()
+{
+    QFETCH(QSize, stampelSize);
+    QFETCH(int, anchor);
+    QFETCH(int, offset);
+    QFETCH(int, seeThrough);
+    QFETCH(bool, transparent);
+    QFETCH(bool, palette);
+
+    const TSBitmap original = palette ? palettePhoto(60, 40) : photo(60, 40);
+    const QString file = path(QStringLiteral("clip.bmp"));
+    Bmp::writeFile(original, file);
+    TBrandmerk stampel;
+    logoStampel(stampel, stampelSize.width(), stampelSize.height(), anchor, offset, seeThrough, transparent);
+    const QPoint at = BurnPosition(stampel, QSize(60, 40), stampelSize);
+
+    TSBitmap burnt;
+    BurnImage(&stampel, file, burnt);
+    QCOMPARE(burnt.pixelFormat(), original.pixelFormat());
+    QCOMPARE(burnt.width(), 60);
+    QCOMPARE(burnt.height(), 40);
+    QVERIFY(samePixels(burnt, expectedBurn(original, stampel, at)));
+    QVERIFY(!stampel.OnGetBackground);
+}
+
+void TestBurnImage::previewAndBatchAgree_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addRow("jpg") << "a.jpg";
+    QTest::addRow("png") << "a.png";
+    QTest::addRow("24-bit bmp") << "a.bmp";
+    QTest::addRow("palette bmp") << "p.bmp";
+    QTest::addRow("gif") << "a.gif";
+}
+
+// The batch writes what the burn window's preview shows: BMP output keeps
+// the composed picture as it is, whatever its pixel format.
+void TestBurnImage::previewAndBatchAgree()
+{
+    QFETCH(QString, name);
+    const QString source = path(name);
+    const TSBitmap picture = photo(70, 45, 3);
+    if (name == QLatin1String("a.jpg"))
+        Jpeg::writeFile(picture, source);
+    else if (name == QLatin1String("a.png"))
+        Png::writeFile(picture, source);
+    else if (name == QLatin1String("a.gif"))
+        Gif::writeFile(picture, source);
+    else
+        Bmp::writeFile(name == QLatin1String("p.bmp") ? palettePhoto(70, 45) : picture, source);
+
+    TBrandmerk stampel;
+    logoStampel(stampel, 30, 16, akRight | akBottom, 4, 40);
+    TSBitmap preview;
+    BurnImage(&stampel, source, preview);
+
+    const QString out = path(QStringLiteral("agree-") + name);
+    QDir().mkpath(out);
+    BurnEngine engine(stampel);
+    engine.setDestination(out);
+    engine.setFormat(OutputFormat::Bmp);
+    engine.setJobs(2);
+    QCOMPARE(engine.run({source}).status, BurnResult::Completed);
+    TSBitmap written;
+    Bmp::readFile(replaceExtension(DestinationFile(out, source), QStringLiteral(".bmp")), written);
+    QCOMPARE(written.pixelFormat(), preview.pixelFormat());
+    QVERIFY(samePixels(written, preview));
+}
+
+void TestBurnImage::paletteBmpKeepsItsPalette()
+{
+    const TSBitmap original = palettePhoto(48, 30);
+    const QString source = path(QStringLiteral("pal.bmp"));
+    Bmp::writeFile(original, source);
+    TBrandmerk stampel;
+    logoStampel(stampel, 20, 10, akRight | akBottom, 2, 30);
+
+    const QString out = path(QStringLiteral("palette-out"));
+    QDir().mkpath(out);
+    BurnEngine engine(stampel);
+    engine.setDestination(out);
+    engine.setFormat(OutputFormat::KeepFileType);
+    QCOMPARE(engine.run({source}).status, BurnResult::Completed);
+    TSBitmap written;
+    Bmp::readFile(out + QStringLiteral("/pal.bmp"), written);
+    QCOMPARE(written.pixelFormat(), TSBitmap::pf8bit);
+    QCOMPARE(written.palette(), original.palette());
+    QVERIFY(samePixels(written, expectedBurn(original, stampel, BurnPosition(stampel, QSize(48, 30), QSize(20, 10)))));
+    // Outside the stampel every index is the original one.
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 26; ++x)
+            QCOMPARE(written.scanLine(y)[x], original.scanLine(y)[x]);
+
+    // As PNG it is a palette PNG of the same depth.
+    engine.setFormat(OutputFormat::Png);
+    QCOMPARE(engine.run({source}).status, BurnResult::Completed);
+    const QByteArray png = readAll(out + QStringLiteral("/pal.PNG"));
+    QVERIFY(png.size() > 26);
+    QCOMPARE(int(png[24]), 8); // bit depth
+    QCOMPARE(int(png[25]), 3); // colour type: palette
+}
+
+void TestBurnImage::gifIsReducedTo216Colours()
+{
+    const QString source = path(QStringLiteral("colour.png"));
+    Png::writeFile(photo(64, 40, 5), source);
+    TBrandmerk stampel;
+    logoStampel(stampel, 24, 14, akLeft | akTop, 3, 30);
+    TSBitmap burnt;
+    BurnImage(&stampel, source, burnt);
+
+    const QString out = path(QStringLiteral("gif-out"));
+    QDir().mkpath(out);
+    BurnEngine engine(stampel);
+    engine.setDestination(out);
+    engine.setFormat(OutputFormat::Gif);
+    QCOMPARE(engine.run({source}).status, BurnResult::Completed);
+    TSBitmap written;
+    Gif::readFile(out + QStringLiteral("/colour.gif"), written);
+    QCOMPARE(written.width(), 64);
+    QCOMPARE(written.height(), 40);
+    // Six levels a channel, each pixel the nearest of them, no dithering.
+    auto level = [](int v) { return (v + 25) / 51 * 51; };
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const TColor b = burnt.pixel(x, y);
+            QCOMPARE(written.pixel(x, y), rgbColor(level(colorRed(b)), level(colorGreen(b)), level(colorBlue(b))));
+        }
+}
+
+void TestBurnImage::grayscaleJpegGetsAGrayStampel()
+{
+    const TSBitmap original = photo(80, 50, 1);
+    const QString gray = path(QStringLiteral("gray.jpg"));
+    const QString colour = path(QStringLiteral("colour.jpg"));
+    writeGrayJpeg(gray, original);
+    Jpeg::writeFile(original, colour, 95);
+    TBrandmerk stampel;
+    logoStampel(stampel, 40, 24, akRight | akBottom, 2, 20);
+    const QRect area(QPoint(80 - 40 - 2, 50 - 24 - 2), QSize(40, 24));
+    const QStringList besideBefore = entries(Files::programFolder());
+
+    TSBitmap decodedGray;
+    Jpeg::readFile(gray, decodedGray);
+    TSBitmap burnt;
+    const DecodedImage decoded = BurnImage(&stampel, gray, burnt);
+    QVERIFY(decoded.grayscale);
+    // The red ink of the stampel arrives as gray of about its luma.
+    const TSBitmap colourInk = expectedBurn(decodedGray, stampel, area.topLeft());
+    int differences = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const TColor c = burnt.pixel(x, y);
+            QCOMPARE(colorRed(c), colorGreen(c));
+            QCOMPARE(colorGreen(c), colorBlue(c));
+            const TColor e = colourInk.pixel(x, y);
+            const int luma = (299 * colorRed(e) + 587 * colorGreen(e) + 114 * colorBlue(e)) / 1000;
+            differences += std::abs(colorRed(c) - luma);
+        }
+    QVERIFY2(differences / area.width() / area.height() <= 6, "the gray stampel follows the colour stampel's luma");
+    // Outside the stampel the picture is as decoded.
+    for (int y = 0; y < area.top(); ++y)
+        for (int x = 0; x < 80; ++x)
+            QCOMPARE(burnt.pixel(x, y), decodedGray.pixel(x, y));
+
+    // A colour source keeps the red.
+    TSBitmap colourBurnt;
+    QVERIFY(!BurnImage(&stampel, colour, colourBurnt).grayscale);
+    const TColor ink = colourBurnt.pixel(area.center().x(), area.center().y());
+    QVERIFY(colorRed(ink) > colorGreen(ink) + 60);
+
+    // Written as JPEG, a grayscale source becomes a colour JPEG.
+    const QString out = path(QStringLiteral("gray-out"));
+    QDir().mkpath(out);
+    BurnEngine engine(stampel);
+    engine.setDestination(out);
+    engine.setFormat(OutputFormat::KeepFileType);
+    QCOMPARE(engine.run({gray}).status, BurnResult::Completed);
+    JpegDecoder check;
+    check.openFile(out + QStringLiteral("/gray.JPG"));
+    QVERIFY(!check.grayscale());
+    // The round trip ran in memory: nothing was written beside the program.
+    QCOMPARE(entries(Files::programFolder()), besideBefore);
+}
+
+void TestBurnImage::keepFileTypeWithoutAType()
+{
+    const QString folder = path(QStringLiteral("notype"));
+    QDir().mkpath(folder + QStringLiteral("/out"));
+    const QString data = folder + QStringLiteral("/picture.dat");
+    Bmp::writeFile(photo(20, 10), data);
+    TBrandmerk stampel;
+    logoStampel(stampel, 8, 4, akLeft | akTop);
+    BurnEngine engine(stampel);
+    engine.setDestination(folder + QStringLiteral("/out"));
+
+    // Read as a BMP, burnt, and not written; the observer hears of it.
+    Notices notices;
+    const BurnResult kept = engine.run({data}, &notices);
+    QCOMPARE(kept.status, BurnResult::Completed);
+    QCOMPARE(kept.done, 1);
+    QCOMPARE(kept.written, 0);
+    QCOMPARE(entries(folder + QStringLiteral("/out")), QStringList());
+    QCOMPARE(notices.texts.size(), 1);
+    QVERIFY(notices.texts.first().startsWith(data));
+
+    // Converted, it is written.
+    engine.setFormat(OutputFormat::Png);
+    QCOMPARE(engine.run({data}).written, 1);
+    QCOMPARE(entries(folder + QStringLiteral("/out")), QStringList{QStringLiteral("picture.PNG")});
+
+    // A file of no type that is no BMP either ends the batch with the
+    // reader's error.
+    const QString text = folder + QStringLiteral("/notes.txt");
+    writeAll(text, "just words");
+    engine.setFormat(OutputFormat::KeepFileType);
+    const QString error = burnError(engine, {text});
+    QVERIFY2(error.contains(text), qPrintable(error));
+}
+
+void TestBurnImage::folderNamedLikeATypeDecidesTheKind()
+{
+    const QString folder = path(QStringLiteral("shots.png"));
+    QDir().mkpath(folder);
+    const QString jpeg = folder + QStringLiteral("/x.jpg");
+    Jpeg::writeFile(photo(20, 10), jpeg);
+    TSBitmap bitmap;
+    QVERIFY_THROWS_EXCEPTION(StampelError, decodeImage(jpeg, bitmap));
+
+    TBrandmerk stampel;
+    logoStampel(stampel, 8, 4, akLeft | akTop);
+    const QString out = path(QStringLiteral("kind-out"));
+    QDir().mkpath(out);
+    BurnEngine engine(stampel);
+    engine.setDestination(out);
+    const QString error = burnError(engine, {jpeg});
+    QVERIFY2(error.contains(jpeg), qPrintable(error));
+    QCOMPARE(entries(out), QStringList());
+}
+
+void TestBurnImage::animatedGifIsBurntAsItsFirstFrameWithANotice()
+{
+    const QString animated = QStringLiteral(STAMPELIER_TEST_DATA "/fuzz-seeds/gif/animated.gif");
+    TSBitmap first;
+    QVERIFY(Gif::readFile(animated, first).frames > 1);
+
+    TBrandmerk stampel;
+    logoStampel(stampel, 4, 3, akLeft | akTop, 1, 0, false);
+    const QString out = path(QStringLiteral("gif-anim"));
+    QDir().mkpath(out);
+    BurnEngine engine(stampel);
+    engine.setDestination(out);
+    Notices notices;
+    QCOMPARE(engine.run({animated}, &notices).status, BurnResult::Completed);
+    QCOMPARE(notices.texts.size(), 1);
+    QVERIFY(notices.texts.first().contains(QLatin1String("only the first")));
+    TSBitmap written;
+    QCOMPARE(Gif::readFile(out + QStringLiteral("/animated.gif"), written).frames, 1);
+    QCOMPARE(written.width(), first.width());
+}
+
+QTEST_MAIN(TestBurnImage)
+#include "tst_burnimage.moc"
