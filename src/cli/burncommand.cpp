@@ -276,8 +276,9 @@ int runBurnCommand(const QStringList &arguments)
         case BurnResult::Completed:
             if (!quiet) {
                 const double seconds = progress.seconds();
-                std::printf("Burnt %d files into %s in %.2f s (%.1f ms a file, %d jobs).\n", result.written,
-                            qUtf8Printable(destination), seconds, seconds * 1000.0 / total, engine.jobs());
+                std::printf("Burnt %d files into %s in %.2f s (%.1f ms a file, %d %s).\n", result.written,
+                            qUtf8Printable(destination), seconds, seconds * 1000.0 / total, engine.jobs(),
+                            engine.jobs() == 1 ? "job" : "jobs");
             }
             return ExitOk;
         case BurnResult::Failed:
