@@ -45,7 +45,8 @@ struct Item
 
 struct Outcome
 {
-    bool ready = false;
+    bool ready = false;   // the worker is done with it
+    bool settled = false; // renamed into place, or failed
     std::unique_ptr<QSaveFile> file; // written, not yet renamed into place
     QString error;
     QStringList notices;
@@ -113,7 +114,7 @@ struct BurnEngine::Batch
     std::condition_variable outcomeReady;
     int nextToStart = 0;
     int committed = 0;       // files done, from the first
-    int current = 0;         // the file the batch waits for
+    int released = -1;       // the last file announced, which may be written
     bool cancelRequested = false;
     // Files from this index on are no longer wanted. Written under `mutex`,
     // read by workers without it between rows.
@@ -121,6 +122,7 @@ struct BurnEngine::Batch
 
     void prepare(const QStringList &files, const QString &destination, OutputFormat format, int jobs);
     void work();
+    void commitAll();
     void burn(int index, WorkerBuffers &buffers, Outcome &outcome);
     void stream(int index, JpegDecoder &decoder, WorkerBuffers &buffers, Outcome &outcome);
     void passRows(int index, JpegDecoder &decoder, JpegEncoder &encoder, int count, WorkerBuffers &buffers);
@@ -191,6 +193,40 @@ void BurnEngine::Batch::work()
         lock.lock();
         outcome.ready = true;
         outcomes[size_t(index)] = std::move(outcome);
+        workAvailable.notify_all(); // the committer waits there too
+    }
+}
+
+// Renames the files into place in selection order, each once the batch has
+// announced it. Runs on a thread of its own, so that a slow disk (the data
+// reach it before the rename) never holds up the thread that reports.
+void BurnEngine::Batch::commitAll()
+{
+    std::unique_lock lock(mutex);
+    for (int k = 0; k < int(items.size()); ++k) {
+        Outcome &outcome = outcomes[size_t(k)];
+        workAvailable.wait(lock, [&] { return k >= stopAt.load() || (released >= k && outcome.ready); });
+        if (k >= stopAt.load())
+            return;
+        if (outcome.error.isEmpty() && outcome.file) {
+            QSaveFile *file = outcome.file.get();
+            lock.unlock();
+            const bool ok = file->commit();
+            const QString why = ok ? QString() : file->errorString();
+            lock.lock();
+            if (!ok)
+                outcome.error = QStringLiteral("Unable to write to %1: %2").arg(items[size_t(k)].destination, why);
+        }
+        outcome.file.reset();
+        outcome.settled = true;
+        if (!outcome.error.isEmpty()) {
+            stopFrom(k + 1);
+            workAvailable.notify_all();
+            outcomeReady.notify_all();
+            return;
+        }
+        committed = k + 1;
+        workAvailable.notify_all();
         outcomeReady.notify_all();
     }
 }
@@ -328,8 +364,8 @@ void BurnEngine::cancel()
         return;
     std::lock_guard lock(m_batch->mutex);
     m_batch->cancelRequested = true;
-    // The file being waited for is still finished; later ones are dropped.
-    m_batch->stopFrom(m_batch->current + 1);
+    // The file announced last is still finished; later ones are dropped.
+    m_batch->stopFrom(m_batch->released + 1);
     m_batch->workAvailable.notify_all();
 }
 
@@ -351,14 +387,15 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
         std::lock_guard lock(m_batchMutex);
         m_batch = &batch;
     }
-    std::vector<std::thread> workers;
-    // Stops the workers and waits for them however the batch ends; files
-    // begun but not written are then discarded with their outcomes.
+    std::vector<std::thread> threads;
+    // Stops the workers and the committer and waits for them however the
+    // batch ends; files begun but not written are then discarded with their
+    // outcomes.
     struct Finish
     {
         BurnEngine *engine;
         Batch &batch;
-        std::vector<std::thread> &workers;
+        std::vector<std::thread> &threads;
         ~Finish()
         {
             {
@@ -366,15 +403,16 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
                 batch.stopFrom(batch.committed);
                 batch.workAvailable.notify_all();
             }
-            for (std::thread &worker : workers)
-                worker.join();
+            for (std::thread &thread : threads)
+                thread.join();
             std::lock_guard lock(engine->m_batchMutex);
             engine->m_batch = nullptr;
         }
-    } finish{this, batch, workers};
+    } finish{this, batch, threads};
     observer->fileCount(int(files.size()));
     for (int i = 0; i < workerCount; ++i)
-        workers.emplace_back([&batch] { batch.work(); });
+        threads.emplace_back([&batch] { batch.work(); });
+    threads.emplace_back([&batch] { batch.commitAll(); });
 
     for (int k = 0; k < int(files.size()); ++k) {
         {
@@ -383,7 +421,8 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
                 result.status = BurnResult::Cancelled;
                 break;
             }
-            batch.current = k;
+            batch.released = k;
+            batch.workAvailable.notify_all();
         }
         const Item &item = batch.items[size_t(k)];
         observer->fileStarting(k, item.source);
@@ -391,20 +430,20 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
         Outcome outcome;
         {
             std::unique_lock lock(batch.mutex);
-            while (!batch.outcomes[size_t(k)].ready) {
-                if (batch.outcomeReady.wait_for(lock, kWaitSlice) == std::cv_status::timeout
-                    && !batch.outcomes[size_t(k)].ready) {
+            auto settled = [&] { return batch.outcomes[size_t(k)].settled || k >= batch.stopAt.load(); };
+            while (!settled()) {
+                if (!batch.outcomeReady.wait_for(lock, kWaitSlice, settled)) {
                     lock.unlock();
                     observer->waiting();
                     lock.lock();
                 }
             }
+            if (!batch.outcomes[size_t(k)].settled) {
+                result.status = BurnResult::Cancelled;
+                break;
+            }
             outcome = std::move(batch.outcomes[size_t(k)]);
-            if (!outcome.error.isEmpty())
-                batch.stopFrom(k + 1);
         }
-        if (outcome.error.isEmpty() && outcome.file && !outcome.file->commit())
-            outcome.error = QStringLiteral("Unable to write to %1: %2").arg(item.destination, outcome.file->errorString());
         if (!outcome.error.isEmpty()) {
             result.status = BurnResult::Failed;
             result.failedIndex = k;
@@ -413,11 +452,6 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
         }
         for (const QString &text : std::as_const(outcome.notices))
             observer->notice(k, item.source, text);
-        {
-            std::lock_guard lock(batch.mutex);
-            batch.committed = k + 1;
-            batch.workAvailable.notify_all();
-        }
         ++result.done;
         if (!item.destination.isEmpty())
             ++result.written;
