@@ -26,11 +26,6 @@
 
 namespace {
 
-struct UsageError
-{
-    QString message;
-};
-
 QString formatDuration(double seconds)
 {
     const qint64 s = qint64(seconds + 0.5);
@@ -142,15 +137,9 @@ private:
     bool m_interrupted = false;
 };
 
-QString helpText(QCommandLineParser &parser, const QString &name)
+QString helpText(const QCommandLineParser &parser, const QString &name)
 {
-    // The parser names the program as it was started; the usage line names
-    // the subcommand.
-    QString help = parser.helpText();
-    const qsizetype options = help.indexOf(QLatin1String(" [options]"));
-    if (help.startsWith(QLatin1String("Usage: ")) && options > 0)
-        help.replace(7, options - 7, name);
-    help += QStringLiteral(
+    return subcommandHelp(parser, name) + QStringLiteral(
         "\nEach picture is written into DIR under its own name, with the extension of the\n"
         "type written: .bmp, .JPG, .PNG or .gif. A file of that name is replaced; a\n"
         "source is only replaced when DIR is its own folder. Files are written one after\n"
@@ -162,7 +151,6 @@ QString helpText(QCommandLineParser &parser, const QString &name)
         "\n"
         "Exit status: 0 when every file was written, 1 when a file failed (its error is\n"
         "printed) or the burn was interrupted, 2 for a wrong command line.\n");
-    return help;
 }
 
 } // namespace
@@ -205,7 +193,7 @@ int runBurnCommand(const QStringList &arguments)
     parser.addOptions({markOption, destOption, formatOption, recursiveOption, jobsOption, quietOption,
                        verboseOption, helpOption});
 
-    try {
+    return runReportingErrors(name, [&]() -> int {
         if (!parser.parse(arguments))
             throw UsageError{parser.errorText()};
         if (parser.isSet(helpOption)) {
@@ -295,15 +283,5 @@ int runBurnCommand(const QStringList &arguments)
             return ExitFailure;
         }
         return ExitFailure;
-    } catch (const UsageError &e) {
-        printError(name, e.message);
-        std::fprintf(stderr, "Run '%s --help' for the options.\n", qUtf8Printable(name));
-        return ExitUsage;
-    } catch (const StampelError &e) {
-        printError(name, e.message());
-        return ExitFailure;
-    } catch (const std::bad_alloc &) {
-        printError(name, QStringLiteral("out of memory"));
-        return ExitFailure;
-    }
+    });
 }

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
 
+#include <QCommandLineParser>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -46,4 +47,30 @@ void loadMarkFile(const QString &path, TBrandmerk &stampel)
     if (!looksLikeMarkFile(path))
         throw StampelError(QStringLiteral("%1: not a mark file").arg(path));
     stampel.LoadFromFile(path);
+}
+
+int runReportingErrors(const QString &command, const std::function<int()> &body)
+{
+    try {
+        return body();
+    } catch (const UsageError &e) {
+        printError(command, e.message);
+        std::fprintf(stderr, "Run '%s --help' for the options.\n", qUtf8Printable(command));
+        return ExitUsage;
+    } catch (const StampelError &e) {
+        printError(command, e.message());
+        return ExitFailure;
+    } catch (const std::bad_alloc &) {
+        printError(command, QStringLiteral("out of memory"));
+        return ExitFailure;
+    }
+}
+
+QString subcommandHelp(const QCommandLineParser &parser, const QString &command)
+{
+    QString help = parser.helpText();
+    const qsizetype options = help.indexOf(QLatin1String(" [options]"));
+    if (help.startsWith(QLatin1String("Usage: ")) && options > 0)
+        help.replace(7, options - 7, command);
+    return help;
 }

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QCommandLineParser;
+
 // The subcommands of the command-line tool `stampel`. main.cpp dispatches on
 // the first argument; each subcommand lives in its own file and is listed in
 // commands.cpp.
@@ -27,6 +31,22 @@ struct CliCommand
 const QList<CliCommand> &cliCommands();
 
 class TBrandmerk;
+
+// A wrong command line, thrown by a subcommand's body: printed with a
+// pointer to --help, exit status ExitUsage.
+struct UsageError
+{
+    QString message;
+};
+
+// Runs a subcommand's body and turns what it throws into a message on
+// stderr and an exit status: UsageError gives ExitUsage, StampelError and
+// running out of memory ExitFailure.
+int runReportingErrors(const QString &command, const std::function<int()> &body);
+
+// The parser's help text with its usage line naming the subcommand ("stampel
+// burn") rather than the program as it was started.
+QString subcommandHelp(const QCommandLineParser &parser, const QString &command);
 
 // Loads a mark file given on the command line. Throws StampelError for a
 // missing file and for a file that holds none of a mark file's sections

@@ -20,11 +20,6 @@
 
 namespace {
 
-struct UsageError
-{
-    QString message;
-};
-
 // "X,Y" with optional blanks; negative values allowed.
 bool parsePoint(const QString &text, int &x, int &y)
 {
@@ -62,17 +57,11 @@ int runRenderCommand(const QStringList &arguments)
         QStringLiteral("Show this help."));
     parser.addOptions({outputOption, backgroundOption, atOption, verboseOption, helpOption});
 
-    try {
+    return runReportingErrors(name, [&]() -> int {
         if (!parser.parse(arguments))
             throw UsageError{parser.errorText()};
         if (parser.isSet(helpOption)) {
-            // The parser names the program as it was started; the usage line
-            // names the subcommand.
-            QString help = parser.helpText();
-            const qsizetype options = help.indexOf(QLatin1String(" [options]"));
-            if (help.startsWith(QLatin1String("Usage: ")) && options > 0)
-                help.replace(7, options - 7, name);
-            std::printf("%s", qUtf8Printable(help));
+            std::printf("%s", qUtf8Printable(subcommandHelp(parser, name)));
             return ExitOk;
         }
         const QStringList positional = parser.positionalArguments();
@@ -121,15 +110,5 @@ int runRenderCommand(const QStringList &arguments)
         if (parser.isSet(verboseOption))
             std::printf("%s: %d × %d pixels\n", qUtf8Printable(output), rendered.width(), rendered.height());
         return ExitOk;
-    } catch (const UsageError &e) {
-        printError(name, e.message);
-        std::fprintf(stderr, "Run '%s --help' for the options.\n", qUtf8Printable(name));
-        return ExitUsage;
-    } catch (const StampelError &e) {
-        printError(name, e.message());
-        return ExitFailure;
-    } catch (const std::bad_alloc &) {
-        printError(name, QStringLiteral("out of memory"));
-        return ExitFailure;
-    }
+    });
 }

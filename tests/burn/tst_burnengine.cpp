@@ -41,6 +41,21 @@ struct Recorder : BurnObserver
     }
 };
 
+// The stampel most cases burn (12 × 8 at the bottom right) and an engine
+// set up to burn it into `out`.
+struct Burner
+{
+    TBrandmerk stampel;
+    BurnEngine engine{stampel};
+    Burner(const QString &out, int jobs, OutputFormat format = OutputFormat::KeepFileType)
+    {
+        logoStampel(stampel, 12, 8, akRight | akBottom);
+        engine.setDestination(out);
+        engine.setJobs(jobs);
+        engine.setFormat(format);
+    }
+};
+
 // A JPEG segment with an EXIF block that holds only the orientation.
 QByteArray exifSegment(int orientation)
 {
@@ -114,20 +129,15 @@ void TestBurnEngine::laterSourceWins()
     Bmp::writeFile(photo(20, 20, 9), bmp);
     files << bmp;
 
-    TBrandmerk stampel;
-    logoStampel(stampel, 12, 8, akRight | akBottom);
     const QString out = folder(QStringLiteral("out"));
-    BurnEngine engine(stampel);
-    engine.setDestination(out);
-    engine.setFormat(OutputFormat::Png);
-    engine.setJobs(jobs);
-    const BurnResult result = engine.run(files);
+    Burner burner(out, jobs, OutputFormat::Png);
+    const BurnResult result = burner.engine.run(files);
     QCOMPARE(result.status, BurnResult::Completed);
     QCOMPARE(result.written, 6);
     QCOMPARE(entries(out), QStringList{QStringLiteral("same.PNG")});
 
     TSBitmap expected, written;
-    BurnImage(&stampel, bmp, expected);
+    BurnImage(&burner.stampel, bmp, expected);
     Png::readFile(out + QStringLiteral("/same.PNG"), written);
     QVERIFY(samePixels(written, expected));
 }
@@ -166,13 +176,9 @@ void TestBurnEngine::errorEndsTheBatchAtItsFile()
             writeAll(f, QByteArray(5000, 'x'));
         files << f;
     }
-    TBrandmerk stampel;
-    logoStampel(stampel, 12, 8, akRight | akBottom);
     const QString out = folder(QStringLiteral("out"));
-    BurnEngine engine(stampel);
-    engine.setDestination(out);
-    engine.setJobs(jobs);
-    const BurnResult result = engine.run(files);
+    Burner burner(out, jobs);
+    const BurnResult result = burner.engine.run(files);
 
     QCOMPARE(result.status, BurnResult::Failed);
     QCOMPARE(result.failedIndex, failing);
@@ -215,18 +221,14 @@ void TestBurnEngine::cancelStopsBetweenFiles()
         files << in + QStringLiteral("/c%1.png").arg(i);
         Png::writeFile(photo(64, 40, i), files.last());
     }
-    TBrandmerk stampel;
-    logoStampel(stampel, 12, 8, akRight | akBottom);
     const QString out = folder(QStringLiteral("out"));
-    BurnEngine engine(stampel);
-    engine.setDestination(out);
-    engine.setJobs(jobs);
+    Burner burner(out, jobs);
     Recorder recorder;
     recorder.onEvent = [&](const QString &event, int index) {
         if (event == when && (event == QLatin1String("count") || index == at))
-            engine.cancel();
+            burner.engine.cancel();
     };
-    const BurnResult result = engine.run(files, &recorder);
+    const BurnResult result = burner.engine.run(files, &recorder);
     QCOMPARE(int(result.status), expectedStatus);
     QCOMPARE(result.done, expectedDone);
     QStringList expected;
@@ -264,13 +266,8 @@ void TestBurnEngine::ownDestinationSurvivesAFailedWrite()
     const QByteArray before = readAll(own);
     const QByteArray goodBefore = readAll(good);
 
-    TBrandmerk stampel;
-    logoStampel(stampel, 12, 8, akRight | akBottom);
-    BurnEngine engine(stampel);
-    engine.setDestination(here);
-    engine.setFormat(OutputFormat(format));
-    engine.setJobs(2);
-    const BurnResult result = engine.run({good, own});
+    Burner burner(here, 2, OutputFormat(format));
+    const BurnResult result = burner.engine.run({good, own});
     QCOMPARE(result.status, BurnResult::Failed);
     QCOMPARE(result.failedIndex, 1);
     QCOMPARE(readAll(own), before);
@@ -368,13 +365,9 @@ void TestBurnEngine::observerHearsEachFileInOrder()
         files << in + QStringLiteral("/o%1.png").arg(i);
         Png::writeFile(photo(300 - 40 * i, 200, i), files.last());
     }
-    TBrandmerk stampel;
-    logoStampel(stampel, 12, 8, akRight | akBottom);
-    BurnEngine engine(stampel);
-    engine.setDestination(folder(QStringLiteral("out")));
-    engine.setJobs(3);
+    Burner burner(folder(QStringLiteral("out")), 3);
     Recorder recorder;
-    QCOMPARE(engine.run(files, &recorder).status, BurnResult::Completed);
+    QCOMPARE(burner.engine.run(files, &recorder).status, BurnResult::Completed);
     QStringList expected{QStringLiteral("count 6")};
     for (int i = 0; i < 6; ++i)
         expected << QStringLiteral("start %1").arg(i) << QStringLiteral("done %1").arg(i);

@@ -3,11 +3,11 @@
 #include "burn/fileselection.h"
 #include "burn/outputformat.h"
 #include "platform/files.h"
+#include "support/cli.h"
 #include "support/pixels.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,27 +22,6 @@ using namespace burnfixtures;
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run stampel(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"), arguments);
-    Run run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 QStringList lines(const QString &text)
 {
@@ -92,10 +71,10 @@ void TestBurn::initTestCase()
 
 void TestBurn::help()
 {
-    const Run general = stampel({QStringLiteral("--help")});
+    const CliRun general = runStampel({QStringLiteral("--help")});
     QCOMPARE(general.status, 0);
     QVERIFY(general.out.contains(QLatin1String("burn")));
-    const Run burn = stampel({QStringLiteral("burn"), QStringLiteral("--help")});
+    const CliRun burn = runStampel({QStringLiteral("burn"), QStringLiteral("--help")});
     QCOMPARE(burn.status, 0);
     QVERIFY2(burn.out.startsWith(QLatin1String("Usage: stampel burn [options] PATH...")), qPrintable(burn.out));
     for (const char *option : {"--mark", "--dest", "--format", "keep|bmp|jpg|png|gif", "--recursive", "--jobs",
@@ -130,7 +109,7 @@ void TestBurn::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Run run = stampel(arguments);
+    const CliRun run = runStampel(arguments);
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.startsWith(QLatin1String("stampel burn: ")), qPrintable(run.err));
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
@@ -159,7 +138,7 @@ void TestBurn::failures()
     QFETCH(QString, message);
     QDir().mkpath(path(QStringLiteral("empty")));
     const QStringList before = entries(m_photos);
-    const Run run = stampel({"burn", "--mark", path(mark), "--dest", path(dest), path(source)});
+    const CliRun run = runStampel({"burn", "--mark", path(mark), "--dest", path(dest), path(source)});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(entries(m_photos), before);
@@ -179,7 +158,7 @@ void TestBurn::failingFileEndsTheBurn()
     }
     writeAll(files[3], "\x89PNG\r\n\x1a\n but no more");
     const QString out = path(QStringLiteral("damaged-out"));
-    const Run run = stampel(QStringList{"burn", "--mark", m_mark, "--dest", out, "--jobs", "2"} + files);
+    const CliRun run = runStampel(QStringList{"burn", "--mark", m_mark, "--dest", out, "--jobs", "2"} + files);
     QCOMPARE(run.status, 1);
     const QStringList errors = lines(run.err);
     QCOMPARE(errors.size(), 1);
@@ -191,7 +170,7 @@ void TestBurn::failingFileEndsTheBurn()
 void TestBurn::burnsAsTheEngine()
 {
     const QString out = path(QStringLiteral("engine-out"));
-    const Run run = stampel({"burn", "--mark", m_mark, "--dest", out, "--format", "bmp", m_photos});
+    const CliRun run = runStampel({"burn", "--mark", m_mark, "--dest", out, "--format", "bmp", m_photos});
     QCOMPARE(run.status, 0);
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err)); // no progress bar off a terminal
     QVERIFY2(run.out.startsWith(QLatin1String("Burnt 3 files into ")), qPrintable(run.out));
@@ -208,7 +187,7 @@ void TestBurn::burnsAsTheEngine()
     }
 
     // Quiet: nothing on standard output.
-    const Run quiet = stampel({"burn", "-q", "--mark", m_mark, "--dest", out, m_photos});
+    const CliRun quiet = runStampel({"burn", "-q", "--mark", m_mark, "--dest", out, m_photos});
     QCOMPARE(quiet.status, 0);
     QVERIFY(quiet.out.isEmpty());
     QVERIFY(quiet.err.isEmpty());
@@ -258,7 +237,7 @@ void TestBurn::scansAFolder()
     QStringList arguments{"burn", "--mark", m_mark, "--dest", out, "--verbose", "--jobs", "2", top};
     if (recursive)
         arguments << "--recursive";
-    const Run run = stampel(arguments);
+    const CliRun run = runStampel(arguments);
     QCOMPARE(run.status, 0);
     QStringList written = lines(run.out);
     QVERIFY(written.last().startsWith(QLatin1String("Burnt ")));
@@ -283,7 +262,7 @@ void TestBurn::takesEachFileOnceWhateverItsCase()
     Png::writeFile(photo(10, 10, 2), in + QStringLiteral("/X.PNG"));
     Png::writeFile(photo(10, 10, 3), in + QStringLiteral("/y.png"));
     const QString out = path(QStringLiteral("cases-out"));
-    const Run run = stampel({"burn", "--mark", m_mark, "--dest", out, "--verbose", in + QStringLiteral("/y.png"),
+    const CliRun run = runStampel({"burn", "--mark", m_mark, "--dest", out, "--verbose", in + QStringLiteral("/y.png"),
                              in, in + QStringLiteral("/./y.png"), in + QStringLiteral("/x.png")});
     QCOMPARE(run.status, 0);
     QStringList written = lines(run.out);
@@ -299,7 +278,7 @@ void TestBurn::takesEachFileOnceWhateverItsCase()
 void TestBurn::createsTheDestination()
 {
     const QString out = path(QStringLiteral("new/deeper/still"));
-    const Run run = stampel({"burn", "--mark", m_mark, "--dest", out, m_photos + QStringLiteral("/a.jpg")});
+    const CliRun run = runStampel({"burn", "--mark", m_mark, "--dest", out, m_photos + QStringLiteral("/a.jpg")});
     QCOMPARE(run.status, 0);
     QCOMPARE(entries(out), QStringList{"a.JPG"});
 }
@@ -308,7 +287,7 @@ void TestBurn::warnsOfAnimatedGifs()
 {
     const QString animated = QStringLiteral(STAMPELIER_TEST_DATA "/fuzz-seeds/gif/animated.gif");
     const QString out = path(QStringLiteral("gif-out"));
-    const Run run = stampel({"burn", "--mark", m_mark, "--dest", out, animated});
+    const CliRun run = runStampel({"burn", "--mark", m_mark, "--dest", out, animated});
     QCOMPARE(run.status, 0);
     QVERIFY2(run.err.startsWith(QStringLiteral("stampel burn: warning: ") + animated), qPrintable(run.err));
     QVERIFY(run.err.contains(QLatin1String("only the first")));

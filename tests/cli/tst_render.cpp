@@ -1,10 +1,10 @@
 #include "model/brandmerk.h"
+#include "support/cli.h"
 #include "support/pixels.h"
 #include "model/codecs/codecs.h"
 #include "platform/inifile.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,28 +13,6 @@
 // and the sample stampels laid beside the programs.
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run stampel(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"), arguments);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 QString data(const QString &name)
 {
@@ -82,10 +60,10 @@ private:
 
 void TestRender::help()
 {
-    const Run general = stampel({QStringLiteral("--help")});
+    const CliRun general = runStampel({QStringLiteral("--help")});
     QCOMPARE(general.status, 0);
     QVERIFY(general.out.contains(QLatin1String("render")));
-    const Run render = stampel({QStringLiteral("render"), QStringLiteral("--help")});
+    const CliRun render = runStampel({QStringLiteral("render"), QStringLiteral("--help")});
     QCOMPARE(render.status, 0);
     QVERIFY(render.out.startsWith(QLatin1String("Usage: stampel render [options] MARK.bmk")));
     QVERIFY(render.out.contains(QLatin1String("--background")));
@@ -114,7 +92,7 @@ void TestRender::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Run run = stampel(arguments);
+    const CliRun run = runStampel(arguments);
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/unused.png")));
@@ -148,7 +126,7 @@ void TestRender::failures()
     QStringList arguments{"render", mark, "-o", target};
     if (!background.isEmpty())
         arguments << "--background" << background;
-    const Run run = stampel(arguments);
+    const CliRun run = runStampel(arguments);
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.startsWith(QLatin1String("stampel render: ")), qPrintable(run.err));
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
@@ -171,7 +149,7 @@ void TestRender::rendersAsTheModel()
     QFETCH(QString, mark);
     QFETCH(QString, type);
     const QString output = m_dir.filePath(QStringLiteral("model.") + type);
-    const Run run = stampel({"render", data(mark), "-o", output, "-v"});
+    const CliRun run = runStampel({"render", data(mark), "-o", output, "-v"});
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(QStringLiteral("pixels")));
 
@@ -196,7 +174,7 @@ void TestRender::rendersOverABackground()
     QFETCH(QString, mark);
     QFETCH(QPoint, at);
     const QString output = m_dir.filePath(QStringLiteral("over.png"));
-    const Run run = stampel({"render", data(mark), "-o", output, "--background", data("background.bmp"),
+    const CliRun run = runStampel({"render", data(mark), "-o", output, "--background", data("background.bmp"),
                              "--at", QStringLiteral("%1,%2").arg(at.x()).arg(at.y())});
     QCOMPARE(run.status, 0);
 
@@ -264,9 +242,9 @@ void TestRender::samples()
 
     // The tool renders it, alone and over a picture.
     const QString output = m_dir.filePath(QStringLiteral("sample.png"));
-    QCOMPARE(stampel({"render", mark, "-o", output}).status, 0);
+    QCOMPARE(runStampel({"render", mark, "-o", output}).status, 0);
     QVERIFY(samePixels(readPicture(output), loaded.Bitmap()));
-    QCOMPARE(stampel({"render", mark, "-o", output, "--background", data("background.bmp"), "--at", "-5,-5"}).status, 0);
+    QCOMPARE(runStampel({"render", mark, "-o", output, "--background", data("background.bmp"), "--at", "-5,-5"}).status, 0);
     QCOMPARE(readPicture(output).width(), loaded.Bitmap().width());
     QFile::remove(output);
 }
