@@ -62,8 +62,8 @@ QPixmap uninstallPicture(const QSize &size, qreal devicePixelRatio)
     p.drawPath(near);
 
     // The stampel: a credit line burnt into the corner, partly see-through.
-    const QRectF stampel(photo.left() + photo.width() * 0.3, photo.bottom() - photo.height() * 0.22,
-                         photo.width() * 0.66, photo.height() * 0.17);
+    const QRectF stampel(photo.left() + photo.width() * 0.05, photo.bottom() - photo.height() * 0.22,
+                         photo.width() * 0.62, photo.height() * 0.17);
     p.setBrush(QColor(0, 0, 0, 110));
     p.drawRect(stampel);
     QFont font = p.font();

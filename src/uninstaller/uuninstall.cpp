@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QSize PictureSize(128, 176); // device-independent pixels
+constexpr QSize PictureSize(128, 168); // device-independent pixels
 constexpr int ExplanationWidth = 260;  // pixels; the text wraps within
 } // namespace
 
@@ -40,6 +40,7 @@ void TForm1::createControls()
     lblExplanation->setFixedWidth(ExplanationWidth);
     lblExplanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *frameLayout = new QVBoxLayout(gbxExplanation);
+    frameLayout->addStretch();
     frameLayout->addWidget(lblExplanation);
     frameLayout->addStretch();
 
