@@ -2,6 +2,7 @@
 
 #include "global_files.h"
 
+#include "platform/desktopentries.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -41,6 +42,15 @@ void deleteProductBelow(const QString &parent, const QString &product)
     }
 }
 
+// Whether the command of an "open" action, "<program>" "%1", starts `program`.
+bool opensProgram(const QString &command, const QString &program)
+{
+    if (!command.startsWith(QLatin1Char('"')))
+        return false;
+    const qsizetype end = command.indexOf(QLatin1Char('"'), 1);
+    return end > 1 && QDir::cleanPath(command.mid(1, end - 1)) == QDir::cleanPath(program);
+}
+
 } // namespace
 
 QString ReadInstallPath(const QString &product)
@@ -63,6 +73,33 @@ void DeleteUninstallEntry(const QString &product)
 void DeleteProductKey(const QString &product)
 {
     deleteProductBelow(QString::fromUtf16(MakerKey), product);
+}
+
+void DeleteFileAssociation(const QString &extension, const QString &program)
+{
+    if (!DesktopEntries::isPlainExtension(extension))
+        return;
+    const QString fileClass = extension + QStringLiteral("_auto_file");
+    try {
+        Registry registry(Registry::ClassesRoot);
+        if (!registry.openKey(QLatin1Char('.') + extension, false))
+            return;
+        const bool ours = registry.readString(QString()).compare(fileClass, Qt::CaseInsensitive) == 0;
+        registry.closeKey();
+        if (!ours || !registry.openKey(fileClass + QStringLiteral("\\Shell\\Open\\Command"), false))
+            return;
+        const QString command = registry.readString(QString());
+        registry.closeKey();
+        if (!opensProgram(command, program))
+            return;
+        registry.deleteKey(QLatin1Char('.') + extension);
+        registry.deleteKey(fileClass);
+    } catch (const StampelError &) {
+        return;
+    }
+    QFile::remove(DesktopEntries::mimeFolder() + QStringLiteral("/packages/") + fileClass + QStringLiteral(".xml"));
+    QFile::remove(Files::withSeparator(DesktopEntries::applicationsFolder()) + fileClass + QStringLiteral(".desktop"));
+    DesktopEntries::notifyAssociationsChanged();
 }
 
 QString ShortcutFileName(const QString &target)

@@ -26,6 +26,12 @@ void DeleteUninstallEntry(const QString &product);
 // Deletes the product's key in the maker's key, with everything below it.
 void DeleteProductKey(const QString &product);
 
+// Removes the association of files ending in "." + `extension` with
+// `program`: the keys below HKEY_CLASSES_ROOT and the desktop's MIME package
+// and launcher that the installer made for it. An association that opens
+// another program by now is left as it is.
+void DeleteFileAssociation(const QString &extension, const QString &program);
+
 // The file name of the link the installer makes for `target`: the target's
 // file name with its extension replaced by ".desktop".
 QString ShortcutFileName(const QString &target);

@@ -58,6 +58,9 @@ Outcome run()
     RemoveShortcut(folder + mainProgramFile(), ShortcutPlace::Desktop);
 
     DeleteProductKey(product());
+    // The association of mark files would otherwise go on offering a program
+    // that is no longer there.
+    DeleteFileAssociation(QStringLiteral("bmk"), folder + mainProgramFile());
 
     if (canClearProgramFolder(path))
         ClearFolder(path, true);

@@ -29,8 +29,8 @@ QString message(Outcome outcome);
 // registry value must not wipe unrelated data.
 bool canClearProgramFolder(const QString &folder);
 
-// Removes the uninstall entry, the links, the product key and the program
-// folder with its stampels, in this order.
+// Removes the uninstall entry, the links, the product key, the association
+// of mark files and the program folder with its stampels, in this order.
 Outcome run();
 
 } // namespace Uninstall

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
 
@@ -43,12 +44,49 @@ inline void writeValue(const QString &key, const QString &name, const QString &v
     registry.writeString(name, value);
 }
 
-// Forgets every earlier installation: the registry, the links.
+inline QString mimePackage()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/mime/packages/bmk_auto_file.xml");
+}
+inline QString associationEntry() { return ShellFolders::programs() + QStringLiteral("/bmk_auto_file.desktop"); }
+
+inline void writeDefault(Registry::Root root, const QString &key, const QString &value)
+{
+    Registry registry(root);
+    QVERIFY(registry.openKey(key, true));
+    registry.writeString(QString(), value);
+}
+
+// The association of mark files with `program`, as the installer makes it.
+inline void writeAssociation(const QString &program)
+{
+    writeDefault(Registry::ClassesRoot, QStringLiteral(".bmk"), QStringLiteral("bmk_auto_file"));
+    writeDefault(Registry::ClassesRoot, QStringLiteral("bmk_auto_file"), QStringLiteral("Stampelier"));
+    writeDefault(Registry::ClassesRoot, QStringLiteral("bmk_auto_file\\Shell\\Open"), QStringLiteral("&Open"));
+    writeDefault(Registry::ClassesRoot, QStringLiteral("bmk_auto_file\\Shell\\Open\\Command"),
+                 QLatin1Char('"') + program + QStringLiteral("\" \"%1\""));
+    writeFile(mimePackage(), "<mime-info><mime-type type=\"application/x-bmk\"><glob pattern=\"*.bmk\"/>"
+                             "</mime-type></mime-info>\n");
+    writeFile(associationEntry(), "[Desktop Entry]\nType=Application\nName=Stampelier\nExec=\"" + program.toUtf8()
+                                      + "\" %f\nMimeType=application/x-bmk;\nNoDisplay=true\n");
+}
+
+inline bool associationExists()
+{
+    return Registry(Registry::ClassesRoot).keyExists(QStringLiteral(".bmk"))
+        || Registry(Registry::ClassesRoot).keyExists(QStringLiteral("bmk_auto_file"))
+        || QFileInfo::exists(mimePackage()) || QFileInfo::exists(associationEntry());
+}
+
+// Forgets every earlier installation: the registry, the links, the association.
 inline void reset()
 {
     QFile::remove(Registry::filePath());
     QDir(ShellFolders::desktop()).removeRecursively();
     QDir(groupsFolder()).removeRecursively();
+    QFile::remove(mimePackage());
+    QFile::remove(associationEntry());
 }
 
 inline void writeLink(const QString &path, const QString &target)
@@ -87,6 +125,7 @@ inline void install(const QString &folder, const QString &recordedPath = QString
     writeLink(desktopLink(), folder + QStringLiteral("/Stampelier"));
     writeLink(group() + QStringLiteral("/Stampelier.desktop"), folder + QStringLiteral("/Stampelier"));
     writeLink(group() + QStringLiteral("/UnInstall.desktop"), folder + QStringLiteral("/UnInstall"));
+    writeAssociation(folder + QStringLiteral("/Stampelier"));
 }
 
 } // namespace FakeInstallation

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void deletesOnlyTheProductsKeys_data();
     void deletesOnlyTheProductsKeys();
     void missingParentKeyIsNotCreated();
+    void deletesAssociationOfTheProgram_data();
+    void deletesAssociationOfTheProgram();
     void shortcutNames_data();
     void shortcutNames();
     void removesDesktopShortcut();
@@ -103,6 +105,32 @@ void TestGlobalRegistry::missingParentKeyIsNotCreated()
     QCOMPARE(ReadInstallPath(QStringLiteral("Stampelier")), QString());
     QVERIFY(!keyExists(QStringLiteral("SOFTWARE\\Korvel Software")));
     QVERIFY(!keyExists(QStringLiteral("software\\microsoft\\windows\\currentversion\\uninstall")));
+}
+
+void TestGlobalRegistry::deletesAssociationOfTheProgram_data()
+{
+    QTest::addColumn<QString>("opens");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("opens the program") << "/opt/S/Stampelier" << true;
+    QTest::newRow("same program, other spelling") << "/opt/S/./Stampelier" << true;
+    QTest::newRow("taken over by another program") << "/opt/T/Stampelier" << false;
+}
+
+void TestGlobalRegistry::deletesAssociationOfTheProgram()
+{
+    QFETCH(QString, opens);
+    QFETCH(bool, removed);
+    writeAssociation(opens);
+    writeDefault(Registry::ClassesRoot, QStringLiteral(".jpg"), QStringLiteral("jpegfile"));
+
+    DeleteFileAssociation(QStringLiteral("bmk"), QStringLiteral("/opt/S/Stampelier"));
+
+    QCOMPARE(associationExists(), !removed);
+    if (!removed) {
+        QVERIFY(QFileInfo::exists(mimePackage()));
+        QVERIFY(QFileInfo::exists(associationEntry()));
+    }
+    QVERIFY(Registry(Registry::ClassesRoot).keyExists(QStringLiteral(".jpg")));
 }
 
 void TestGlobalRegistry::shortcutNames_data()

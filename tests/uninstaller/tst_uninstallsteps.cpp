@@ -26,7 +26,7 @@ private Q_SLOTS:
     void rootAndHomeAreNeverCleared();
 
 private:
-    void verifyRecordsRemoved();
+    void verifyRecordsRemoved(bool withAssociation = true);
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_program;
 };
@@ -43,13 +43,15 @@ void TestUninstallSteps::init()
 }
 
 // Everything recorded about the installation is gone; nothing of others is.
-void TestUninstallSteps::verifyRecordsRemoved()
+void TestUninstallSteps::verifyRecordsRemoved(bool withAssociation)
 {
     QVERIFY(!keyExists(productKey));
     QVERIFY(!keyExists(uninstallEntry));
     QVERIFY(!QFileInfo::exists(desktopLink()));
     QVERIFY(!QFileInfo::exists(group()));
     QVERIFY(!QFileInfo::exists(groupsFolder()));
+    if (withAssociation)
+        QVERIFY(!associationExists());
     QVERIFY(keyExists(QStringLiteral("SOFTWARE\\Korvel Software\\Stampelier Pro")));
     QVERIFY(QFileInfo::exists(ShellFolders::desktop() + "/Holiday photos.desktop"));
 }
@@ -92,6 +94,7 @@ void TestUninstallSteps::blankPathRemovesNothing()
     QVERIFY(keyExists(uninstallEntry));
     QVERIFY(QFileInfo::exists(desktopLink()));
     QVERIFY(QFileInfo::exists(group() + "/UnInstall.desktop"));
+    QVERIFY(QFileInfo::exists(mimePackage()));
     QVERIFY(QFileInfo::exists(m_program + "/markfile/Copyright.bmk"));
 }
 
@@ -124,9 +127,10 @@ void TestUninstallSteps::unsafeProgramFolderIsPassedOver()
     const Uninstall::Outcome outcome = Uninstall::run();
     QDir::setCurrent(previous);
 
-    // Every other step has run; the folder is untouched.
+    // Every other step has run; the folder is untouched. (The association
+    // is removed only when it opens the program at the recorded path.)
     QCOMPARE(outcome, Uninstall::Outcome::Uninstalled);
-    verifyRecordsRemoved();
+    verifyRecordsRemoved(false);
     for (const QString &file : files()) {
         if (program == QLatin1String("file") || file != QLatin1String("Stampelier"))
             QVERIFY2(QFileInfo::exists(survivor + "/" + file), qPrintable(file));
