@@ -14,6 +14,13 @@
 
 namespace {
 
+// The maker's key below HKEY_LOCAL_MACHINE, which holds one subkey per product.
+const QString MakerKey = QStringLiteral("SOFTWARE\\Korvel Software\\");
+// The system's list of installed programs, below HKEY_LOCAL_MACHINE.
+const QString UninstallKey = QStringLiteral("\\software\\microsoft\\windows\\currentversion\\uninstall");
+// The folder below the user's programs folder that holds every product group.
+const QString ProgramGroupFolder = QStringLiteral("Korvel software");
+
 QString fileNameWithoutExtension(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -57,7 +64,7 @@ QString ReadInstallPath(const QString &product)
 {
     try {
         Registry registry(Registry::LocalMachine);
-        if (!registry.openKey(QString::fromUtf16(MakerKey) + product, false))
+        if (!registry.openKey(MakerKey + product, false))
             return QString();
         return registry.readString(QStringLiteral("Path"));
     } catch (const StampelError &) {
@@ -67,12 +74,12 @@ QString ReadInstallPath(const QString &product)
 
 void DeleteUninstallEntry(const QString &product)
 {
-    deleteProductBelow(QString::fromUtf16(UninstallKey), product);
+    deleteProductBelow(UninstallKey, product);
 }
 
 void DeleteProductKey(const QString &product)
 {
-    deleteProductBelow(QString::fromUtf16(MakerKey), product);
+    deleteProductBelow(MakerKey, product);
 }
 
 void DeleteFileAssociation(const QString &extension, const QString &program)
@@ -115,7 +122,7 @@ QString ShortcutFolder(const QString &target, ShortcutPlace place)
     const QString group = fileNameWithoutExtension(target);
     if (TrimSpacesAndControls(programs).isEmpty() || group.isEmpty())
         return QString();
-    return Files::withSeparator(programs) + QString::fromUtf16(ProgramGroupFolder) + QLatin1Char('/') + group;
+    return Files::withSeparator(programs) + ProgramGroupFolder + QLatin1Char('/') + group;
 }
 
 void RemoveShortcut(const QString &target, ShortcutPlace place)
@@ -126,6 +133,6 @@ void RemoveShortcut(const QString &target, ShortcutPlace place)
     QFile::remove(Files::withSeparator(folder) + ShortcutFileName(target));
     if (place == ShortcutPlace::ProgramGroup) {
         ClearFolder(folder, false);
-        QDir().rmdir(Files::withSeparator(ShellFolders::programs()) + QString::fromUtf16(ProgramGroupFolder));
+        QDir().rmdir(Files::withSeparator(ShellFolders::programs()) + ProgramGroupFolder);
     }
 }

@@ -6,13 +6,6 @@
 // passes over a key or file that is missing or cannot be removed, silently:
 // the uninstall goes on with its next step whatever the earlier achieved.
 
-// The maker's key below HKEY_LOCAL_MACHINE, which holds one subkey per product.
-inline constexpr char16_t MakerKey[] = u"SOFTWARE\\Korvel Software\\";
-// The system's list of installed programs, below HKEY_LOCAL_MACHINE.
-inline constexpr char16_t UninstallKey[] = u"\\software\\microsoft\\windows\\currentversion\\uninstall";
-// The folder below the user's programs folder that holds every product group.
-inline constexpr char16_t ProgramGroupFolder[] = u"Korvel software";
-
 enum class ShortcutPlace { ProgramGroup, Desktop };
 
 // The value "Path" of the product's key: its program folder; empty when the
