@@ -13,7 +13,7 @@ namespace Uninstall {
 QString product() { return QStringLiteral("Stampelier"); }
 QString mainProgramFile() { return QStringLiteral("Stampelier"); }
 QString uninstallerFile() { return QStringLiteral("UnInstall"); }
-QString manualFile() { return QStringLiteral("Stampelier Manual.html"); }
+QString manualFile() { return QStringLiteral("Stampelier Manual"); }
 
 QString message(Outcome outcome)
 {

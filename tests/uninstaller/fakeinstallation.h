@@ -101,7 +101,7 @@ inline QStringList files()
     return {
         QStringLiteral("Stampelier"),
         QStringLiteral("UnInstall"),
-        QStringLiteral("Stampelier Manual.html"),
+        QStringLiteral("Stampelier Manual/index.html"),
         QStringLiteral("stampel.ini"),
         QStringLiteral("empty.gif"),
         QStringLiteral("markfile/Copyright.bmk"),

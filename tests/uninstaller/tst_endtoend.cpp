@@ -71,13 +71,13 @@ void TestEndToEnd::initTestCase()
     m_installDir = m_home + QStringLiteral("/Applications/Korvel/Stampelier");
 
     // The medium: the script, the built uninstaller, the main program (a
-    // stand-in when it is not built) and the manual, sample stampels.
+    // stand-in when it is not built) and its settings, sample stampels.
     QVERIFY(QDir().mkpath(m_medium + "/Program"));
     QVERIFY(QFile::copy(QStringLiteral(STAMPELIER_TEST_DATA "/uninstaller/Install.ini"), m_medium + "/Install.ini"));
     QVERIFY(QFile::copy(QStringLiteral(STAMPELIER_BIN_DIR "/UnInstall"), m_medium + "/Program/UnInstall"));
     if (!QFile::copy(QStringLiteral(STAMPELIER_BIN_DIR "/Stampelier"), m_medium + "/Program/Stampelier"))
         writeFile(m_medium + "/Program/Stampelier", "#!/bin/sh\n");
-    writeFile(m_medium + "/Program/Stampelier Manual.html", "<html><body>Manual</body></html>\n");
+    writeFile(m_medium + "/Program/stampel.ini", "[Settings]\n");
     writeFile(m_medium + "/Markfile/Copyright.bmk", "[Stampel]\nTekst=(c) Studio\n");
     writeFile(m_medium + "/Markfile/Copyright.bmp", "BM");
 }
@@ -113,7 +113,6 @@ void TestEndToEnd::install()
     QVERIFY(QFileInfo::exists(m_installDir + "/markfile/Copyright.bmk"));
     QVERIFY(QFileInfo::exists(FakeInstallation::desktopLink()));
     QVERIFY(QFileInfo::exists(FakeInstallation::group() + "/UnInstall.desktop"));
-    QVERIFY(QFileInfo::exists(FakeInstallation::group() + "/Stampelier Manual.desktop"));
     QVERIFY(FakeInstallation::associationExists());
     QVERIFY(!leftovers(QString()).isEmpty());
 

@@ -140,7 +140,7 @@ void TestGlobalRegistry::shortcutNames_data()
     QTest::addColumn<QString>("group");
     QTest::newRow("program") << "/opt/S/Stampelier" << "Stampelier.desktop" << "Stampelier";
     QTest::newRow("uninstaller") << "/opt/S/UnInstall" << "UnInstall.desktop" << "UnInstall";
-    QTest::newRow("manual") << "/opt/S/Stampelier Manual.html" << "Stampelier Manual.desktop" << "Stampelier Manual";
+    QTest::newRow("manual") << "/opt/S/Stampelier Manual" << "Stampelier Manual.desktop" << "Stampelier Manual";
     QTest::newRow("last dot only") << "/opt/S/Stampelier 1.5.sh" << "Stampelier 1.5.desktop" << "Stampelier 1.5";
 }
 
@@ -197,7 +197,7 @@ void TestGlobalRegistry::removesProgramGroup()
 
     // The later calls find nothing left and change nothing.
     RemoveShortcut(QStringLiteral("/opt/S/UnInstall"), ShortcutPlace::ProgramGroup);
-    RemoveShortcut(QStringLiteral("/opt/S/Stampelier Manual.html"), ShortcutPlace::ProgramGroup);
+    RemoveShortcut(QStringLiteral("/opt/S/Stampelier Manual"), ShortcutPlace::ProgramGroup);
     QCOMPARE(QFileInfo::exists(otherGroup + "/Stampelier Pro.desktop"), otherProduct);
     QVERIFY(QFileInfo::exists(ShellFolders::programs()));
 }
