@@ -26,10 +26,12 @@ void describeOptions(QCommandLineParser &parser, QCommandLineOption &silent, QCo
 bool wantsConsole(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        for (const char *option : {"--silent", "-s", "--help", "-h", "--help-all"}) {
+        for (const char *option : {"--silent", "-s", "--help", "-h", "--help-all", "--dir"}) {
             if (std::strcmp(argv[i], option) == 0)
                 return true;
         }
+        if (std::strncmp(argv[i], "--dir=", 6) == 0)
+            return true;
     }
     return false;
 }
@@ -55,6 +57,10 @@ int main(int argc, char *argv[])
         QCommandLineParser parser;
         describeOptions(parser, silent, dir);
         parser.process(app);
+        if (!parser.isSet(silent)) {
+            std::fprintf(stderr, "setup: --dir is only used with --silent\n");
+            return 2;
+        }
         if (!parser.positionalArguments().isEmpty()) {
             std::fprintf(stderr, "setup: unexpected argument %s\n", qPrintable(parser.positionalArguments().first()));
             return 2;
@@ -67,10 +73,6 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     describeOptions(parser, silent, dir);
     parser.process(app);
-    if (parser.isSet(dir)) {
-        std::fprintf(stderr, "setup: --dir is only used with --silent\n");
-        return 2;
-    }
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "setup: unexpected argument %s\n", qPrintable(parser.positionalArguments().first()));
         return 2;
