@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Lays out DIST_DIR afresh from the programs and files in BIN_DIR and the
 # sample stampels in RESOURCES_DIR. PROGRAMS: the programs of this build
 # (comma-separated) besides setup.

@@ -42,7 +42,13 @@ TfrmInstallCompleted::TfrmInstallCompleted(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(message, 1);
     layout->addLayout(buttons);
-    setFixedSize(360, 140);
+    fitSize();
+}
+
+void TfrmInstallCompleted::fitSize()
+{
+    layout()->activate();
+    setFixedSize(QSize(360, 0).expandedTo(layout()->totalSizeHint()));
 }
 
 void TfrmInstallCompleted::setAutoStart(bool autoStart)
@@ -50,6 +56,7 @@ void TfrmInstallCompleted::setAutoStart(bool autoStart)
     m_autoStart = autoStart;
     cbRunProgram->setVisible(autoStart);
     cbRunProgram->setChecked(autoStart);
+    fitSize();
 }
 
 bool TfrmInstallCompleted::Execute()

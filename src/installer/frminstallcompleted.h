@@ -25,6 +25,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void fitSize();
+
     QLabel *lblCompleted = nullptr;
     QCheckBox *cbRunProgram = nullptr;
     QPushButton *btnClose = nullptr;

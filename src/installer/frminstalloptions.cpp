@@ -1,6 +1,7 @@
 #include "installer/frminstalloptions.h"
 
 #include "installer/directoryobject.h"
+#include "installer/installerpicture.h"
 #include "installer/installrunner.h"
 
 #include <QFileDialog>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 
 TfrmInstallOptions::TfrmInstallOptions(QWidget *parent)
@@ -52,7 +52,7 @@ TfrmInstallOptions::TfrmInstallOptions(QWidget *parent)
     layout->addWidget(m_pages);
     layout->addWidget(line);
     layout->addLayout(buttons);
-    setFixedSize(480, 200);
+    setFixedSize(QSize(500, 0).expandedTo(sizeHint()));
 
     positionTo(0);
 }
@@ -61,7 +61,7 @@ QWidget *TfrmInstallOptions::createFolderPage()
 {
     auto *page = new QWidget;
     auto *picture = new QLabel;
-    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(48, 48));
+    picture->setPixmap(InstallerPicture::tile(InstallerPicture::Folder, 56, devicePixelRatioF()));
     picture->setAlignment(Qt::AlignTop);
 
     auto *label = new QLabel(QStringLiteral("Select directory to install to."));

@@ -33,6 +33,9 @@ TfrmMain::TfrmMain(const QString &scriptPath, QWidget *parent)
                                              : scriptPath);
     setWindowTitle(QStringLiteral("Installation ") + m_runner.Title());
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The size it has before the window manager maximises it (and keeps
+    // without one): the whole work area.
+    setGeometry(screen()->availableGeometry());
 
     loadLogo();
     m_tmrStart->start();

@@ -41,7 +41,7 @@ TfrmProgress::TfrmProgress(QWidget *parent)
     layout->addWidget(pbTotal);
     layout->addSpacing(6);
     layout->addLayout(buttons);
-    setFixedSize(420, 170);
+    setFixedSize(QSize(420, 0).expandedTo(sizeHint()));
 }
 
 bool TfrmProgress::Execute(TInstallRunner &runner)

@@ -1,11 +1,11 @@
 #include "installer/frmregister.h"
 
+#include "installer/installerpicture.h"
 #include "installer/installrunner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
-#include <QStyle>
 #include <QTimer>
 
 TfrmRegister::TfrmRegister(QWidget *parent)
@@ -13,7 +13,7 @@ TfrmRegister::TfrmRegister(QWidget *parent)
 {
     setWindowTitle(QString());
     imgPicture = new QLabel;
-    imgPicture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    imgPicture->setPixmap(InstallerPicture::tile(InstallerPicture::Shortcut, 40, devicePixelRatioF()));
     lblNotice = new QLabel;
     lblNotice->setObjectName(QStringLiteral("lblNotice"));
 
@@ -22,7 +22,7 @@ TfrmRegister::TfrmRegister(QWidget *parent)
     layout->addWidget(imgPicture);
     layout->addSpacing(12);
     layout->addWidget(lblNotice, 1);
-    setFixedSize(280, 90);
+    setFixedSize(QSize(280, 0).expandedTo(sizeHint()));
 
     m_timer = new QTimer(this);
     m_timer->setInterval(NoticeDelay);

@@ -101,6 +101,7 @@ void TInstallRunner::readGroups(QString sources, QString destinations)
     m_groups.clear();
     // At least one group, and the count message once: at the pair after
     // which one list has run out while the other has not.
+    bool reported = false;
     do {
         auto group = std::make_unique<TInstallGroup>();
         group->setOnGroupStart(m_onGroupStart);
@@ -108,8 +109,10 @@ void TInstallRunner::readGroups(QString sources, QString destinations)
         if (!sources.isEmpty())
             group->fillFromFolder(m_installerFolder + takeItem(sources));
         group->setDestination(takeItem(destinations));
-        if (sources.isEmpty() != destinations.isEmpty())
+        if (sources.isEmpty() != destinations.isEmpty() && !reported) {
             reportScriptError(CountMismatchError);
+            reported = true;
+        }
         m_groups.append(std::move(group));
     } while (!sources.isEmpty() || !destinations.isEmpty());
 }

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -105,6 +106,8 @@ private:
 
     void poll()
     {
+        if (m_shooting)
+            return;
         for (const Step &watch : std::as_const(m_watches)) {
             if (watch.find() && (m_seen.isEmpty() || m_seen.last() != watch.name))
                 m_seen.append(watch.name);
@@ -124,7 +127,15 @@ private:
         const Step step = m_steps.takeFirst();
         m_seen.append(step.name);
         m_sinceProgress.restart();
-        shoot(step.name, widget);
+        if (!qEnvironmentVariableIsEmpty("STAMPELIER_SCREENSHOT_DIR")) {
+            // Give the window system time to show the window before the shot.
+            m_shooting = true;
+            QEventLoop settle;
+            QTimer::singleShot(300, &settle, &QEventLoop::quit);
+            settle.exec();
+            m_shooting = false;
+            shoot(step.name, widget);
+        }
         if (step.act)
             step.act(widget);
     }
@@ -134,4 +145,5 @@ private:
     QStringList m_seen;
     QTimer m_timer;
     QElapsedTimer m_sinceProgress;
+    bool m_shooting = false;
 };

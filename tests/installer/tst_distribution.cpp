@@ -199,7 +199,7 @@ private Q_SLOTS:
             << QStringList{"--silent", "--dir", "%1/inst"} << 0
             << "Install Error (ReadShortcut): No ;-Seperator found in inifile\n";
         QTest::newRow("--dir without --silent") << example << QStringList{"--dir", "%1/inst"} << 2 << "setup: --dir";
-        QTest::newRow("unknown option") << example << QStringList{"--silent", "--bogus"} << 1 << "Unknown option";
+        QTest::newRow("unknown option") << example << QStringList{"--silent", "--bogus"} << 1 << "setup: Unknown option";
     }
 
     void silentFailures()

@@ -242,12 +242,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("autoStart");
         QTest::addColumn<QString>("logo");
 
-        const QString home = QDir::homePath();
+        // "~" in the expected values: the home folder of the case.
         QTest::newRow("worked example") << "Title=Stampelier\nDefaultPath=/opt/Korvel/\nAutoStart=1\nLogo=logo.jpg\n"
                                         << "Stampelier" << "/opt/Korvel/" << true << "logo.jpg";
-        QTest::newRow("home folder") << "DefaultPath=~/Applications/Korvel/\n" << "" << home + "/Applications/Korvel/"
+        QTest::newRow("home folder") << "DefaultPath=~/Applications/Korvel/\n" << "" << "~/Applications/Korvel/"
                                      << false << "";
-        QTest::newRow("home folder alone") << "DefaultPath=~\n" << "" << home << false << "";
+        QTest::newRow("home folder alone") << "DefaultPath=~\n" << "" << "~" << false << "";
         QTest::newRow("tilde inside a name stays") << "DefaultPath=/opt/~/x/\n" << "" << "/opt/~/x/" << false << "";
         QTest::newRow("AutoStart 0") << "AutoStart=0\n" << "" << "" << false << "";
         QTest::newRow("AutoStart 2") << "AutoStart=2\n" << "" << "" << true << "";
@@ -262,6 +262,8 @@ private Q_SLOTS:
         QFETCH(QString, defaultPath);
         QFETCH(bool, autoStart);
         QFETCH(QString, logo);
+        if (defaultPath.startsWith(u'~'))
+            defaultPath.replace(0, 1, QDir::homePath());
         writeScript(QStringLiteral("[Program]\n") + program);
         TInstallRunner runner;
         load(runner);
@@ -306,7 +308,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("adds the separator") << "/opt/S" << "/opt/S/";
         QTest::newRow("keeps the separator") << "/opt/S/" << "/opt/S/";
-        QTest::newRow("home") << "~/Apps/S" << QDir::homePath() + "/Apps/S/";
+        QTest::newRow("home") << "~/Apps/S" << "~/Apps/S/";
         QTest::newRow("relative to the current folder") << "Apps/S" << QDir::currentPath() + "/Apps/S/";
         QTest::newRow("cleaned") << "/opt/x/../S//" << "/opt/S/";
         QTest::newRow("empty stays empty, not the root") << "" << "";
@@ -317,6 +319,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, folder);
         QFETCH(QString, expected);
+        if (expected.startsWith(u'~'))
+            expected.replace(0, 1, QDir::homePath());
         TInstallRunner runner;
         runner.SetInstallDir(folder);
         QCOMPARE(runner.InstallDir(), expected);

@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -145,7 +146,19 @@ private Q_SLOTS:
 
     void acceptingTheOfferedFolder()
     {
+        // With a logo on the background, as the distribution has one.
+        QImage logo(240, 120, QImage::Format_RGB32);
+        logo.fill(Qt::white);
+        QPainter painter(&logo);
+        painter.setPen(QColor(0, 0, 0x80));
+        painter.setFont(QFont(QStringLiteral("Liberation Sans"), 24, QFont::Bold));
+        painter.drawText(logo.rect(), Qt::AlignCenter, QStringLiteral("Stampelier"));
+        painter.end();
+        QVERIFY(logo.save(medium() + QStringLiteral("/logo.png")));
+        setProgram(QStringLiteral("Logo"), medium() + QStringLiteral("/logo.png"));
+
         TfrmMain window;
+        QVERIFY(window.hasLogo());
         QCOMPARE(window.windowTitle(), QStringLiteral("Installation Stampelier"));
         ScreenDriver driver;
         driver.then(QStringLiteral("background"), [&window]() -> QWidget * { return optionsOnPage(0) ? &window : nullptr; });
@@ -292,7 +305,8 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(filesIn(offered()).size(), 1);
-        QVERIFY(!QFileInfo::exists(offered() + QStringLiteral("/markfile")));
+        // Every destination folder is made before the first copy.
+        QCOMPARE(filesIn(offered() + QStringLiteral("/markfile")), QStringList());
         QVERIFY(!driver.seen().contains(QStringLiteral("notice")));
         QVERIFY(!QFileInfo::exists(scratch(QStringLiteral("home/Desktop/Stampelier.desktop"))));
         QVERIFY(!QFileInfo::exists(Registry::filePath()));
@@ -381,16 +395,17 @@ private Q_SLOTS:
                     [chosen](QWidget *window) {
             auto *dialog = static_cast<QFileDialog *>(window);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Installation directory:"));
-            dialog->setDirectory(chosen);
-            QMetaObject::invokeMethod(dialog, &QFileDialog::accept, Qt::QueuedConnection);
+            // Typed into the chooser's own field, as a user may.
+            auto *typed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(typed);
+            typed->setText(chosen);
+            QMetaObject::invokeMethod(dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); }, Qt::QueuedConnection);
         });
-        driver.then(QStringLiteral("chosen"), []() -> QWidget * {
+        // The chooser has closed and "Browse" has put the folder in place.
+        driver.then(QStringLiteral("chosen"), [chosen]() -> QWidget * {
             auto *window = optionsOnPage(0);
-            return window && !ScreenDriver::modal<QFileDialog>() ? window : nullptr;
-        }, [chosen](QWidget *window) {
-            QCOMPARE(child<QLineEdit>(window, "edtInstallDir")->text(), chosen);
-            ScreenDriver::click(child<QPushButton>(window, "btnNext"));
-        });
+            return window && child<QLineEdit>(window, "edtInstallDir")->text() == chosen ? window : nullptr;
+        }, [](QWidget *window) { ScreenDriver::click(child<QPushButton>(window, "btnNext")); });
         driver.then(QStringLiteral("page 1"), [] { return optionsOnPage(1); }, [chosen](QWidget *window) {
             QCOMPARE(child<QLineEdit>(window, "edtInstallDir_")->text(), chosen);
             ScreenDriver::click(child<QPushButton>(window, "btnExit"));
