@@ -5,9 +5,13 @@ cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" programs "${PROGRAMS}")
 set(all_programs Stampelier UnInstall stampel setup)
 
-file(REMOVE_RECURSE ${DIST_DIR})
+# file(COPY) skips what is current, so a build copies only what changed; what
+# no longer belongs in the folder is removed at the end.
 file(MAKE_DIRECTORY ${DIST_DIR}/Program ${DIST_DIR}/Markfile)
 file(COPY ${BIN_DIR}/setup DESTINATION ${DIST_DIR})
+set(expected_top setup Install.ini Program Markfile)
+set(expected_program)
+set(expected_samples)
 
 # The files beside the programs. Left out: setup (it stays on the medium), a
 # program of an earlier configuration, the stampel folder (the samples come
@@ -26,22 +30,37 @@ foreach(entry IN LISTS entries)
     continue()
   endif()
   file(COPY ${BIN_DIR}/${entry} DESTINATION ${DIST_DIR}/Program)
+  list(APPEND expected_program ${entry})
 endforeach()
 
 file(GLOB resource_entries RELATIVE ${RESOURCES_DIR} LIST_DIRECTORIES true ${RESOURCES_DIR}/*)
 foreach(entry IN LISTS resource_entries)
   string(TOLOWER "${entry}" lower)
   if(lower STREQUAL "markfile" AND IS_DIRECTORY ${RESOURCES_DIR}/${entry})
-    file(GLOB samples LIST_DIRECTORIES true ${RESOURCES_DIR}/${entry}/*)
-    if(samples)
-      file(COPY ${samples} DESTINATION ${DIST_DIR}/Markfile)
-    endif()
+    file(GLOB samples RELATIVE ${RESOURCES_DIR}/${entry} LIST_DIRECTORIES true ${RESOURCES_DIR}/${entry}/*)
+    foreach(sample IN LISTS samples)
+      file(COPY ${RESOURCES_DIR}/${entry}/${sample} DESTINATION ${DIST_DIR}/Markfile)
+      list(APPEND expected_samples ${sample})
+    endforeach()
     break()
   endif()
 endforeach()
 if(EXISTS ${RESOURCES_DIR}/logo.jpg)
   file(COPY ${RESOURCES_DIR}/logo.jpg DESTINATION ${DIST_DIR})
+  list(APPEND expected_top logo.jpg)
 endif()
+
+function(remove_unexpected folder)
+  file(GLOB found RELATIVE ${folder} LIST_DIRECTORIES true ${folder}/*)
+  foreach(entry IN LISTS found)
+    if(NOT entry IN_LIST ARGN)
+      file(REMOVE_RECURSE ${folder}/${entry})
+    endif()
+  endforeach()
+endfunction()
+remove_unexpected(${DIST_DIR} ${expected_top})
+remove_unexpected(${DIST_DIR}/Program ${expected_program})
+remove_unexpected(${DIST_DIR}/Markfile ${expected_samples})
 
 # The install script. Numbered entries must count up without a gap: the
 # installer stops reading at the first missing number.
@@ -67,7 +86,7 @@ if("UnInstall" IN_LIST programs)
   add_register("C;INSTALLDIR/UnInstall;Stampelier")
 endif()
 
-file(WRITE ${DIST_DIR}/Install.ini
+set(script
 "; Install script of Stampelier ${VERSION}. setup reads it from its own folder.
 [Install]
 Source=Program;Markfile
@@ -84,3 +103,5 @@ Logo=logo.jpg
 ${shortcuts}
 [Register]
 ${registry}")
+# Written only when it changes, like everything else in the folder.
+file(CONFIGURE OUTPUT ${DIST_DIR}/Install.ini CONTENT "${script}" @ONLY)

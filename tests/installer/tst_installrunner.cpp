@@ -620,6 +620,23 @@ private Q_SLOTS:
                  u'"' + installDir + QStringLiteral("Stampelier\" \"%1\""));
     }
 
+    void registryThatCannotBeWrittenStopsWithItsError()
+    {
+        layOutExample(medium());
+        writeFile(scratch(QStringLiteral("blocker")), "a file where the registry's folder should be");
+        qputenv("STAMPELIER_REGISTRY", QFile::encodeName(scratch(QStringLiteral("blocker/registry.ini"))));
+        TInstallRunner runner;
+        load(runner);
+        runner.SetInstallDir(scratch(QStringLiteral("inst")));
+        runner.InstallFiles();
+        try {
+            runner.UpdateRegister();
+            QFAIL("no error");
+        } catch (const StampelError &error) {
+            QVERIFY2(error.message().startsWith(QLatin1String("Unable to write to ")), qPrintable(error.message()));
+        }
+    }
+
     void association()
     {
         layOutExample(medium());
