@@ -108,6 +108,32 @@ private:
         });
     }
 
+    // Types `folder` on page 0 and goes on to page 1, then presses "Install".
+    static void typeFolder(ScreenDriver &driver, const QString &folder)
+    {
+        driver.then(QStringLiteral("type a folder"), [] { return optionsOnPage(0); }, [folder](QWidget *window) {
+            child<QLineEdit>(window, "edtInstallDir")->setText(folder);
+            ScreenDriver::click(child<QPushButton>(window, "btnNext"));
+        });
+        pressInstall(driver, folder);
+    }
+
+    static void pressInstall(ScreenDriver &driver, const QString &folder)
+    {
+        driver.then(QStringLiteral("install"), [] { return optionsOnPage(1); }, [folder](QWidget *window) {
+            QCOMPARE(child<QLineEdit>(window, "edtInstallDir_")->text(), folder);
+            ScreenDriver::click(child<QPushButton>(window, "btnNext"));
+        });
+    }
+
+    // "Exit" on page `page`, and the question answered with `answer`.
+    static void exitOptions(ScreenDriver &driver, int page, QMessageBox::StandardButton answer)
+    {
+        driver.then(QStringLiteral("exit"), [page] { return optionsOnPage(page); },
+                    [](QWidget *window) { ScreenDriver::click(child<QPushButton>(window, "btnExit")); });
+        driver.answer(QStringLiteral("Do you really want to cancel the installation?"), answer, QMessageBox::Question);
+    }
+
     // Runs the installer's windows until they end.
     static void run(TfrmMain &window, ScreenDriver &driver)
     {
@@ -183,16 +209,7 @@ private Q_SLOTS:
         const QString typed = scratch(QStringLiteral("Other/Place"));
         TfrmMain window;
         ScreenDriver driver;
-        const auto typeFolder = [typed](QWidget *window) {
-            child<QLineEdit>(window, "edtInstallDir")->setText(typed);
-            ScreenDriver::click(child<QPushButton>(window, "btnNext"));
-        };
-        const auto install = [typed](QWidget *window) {
-            QCOMPARE(child<QLineEdit>(window, "edtInstallDir_")->text(), typed);
-            ScreenDriver::click(child<QPushButton>(window, "btnNext"));
-        };
-        driver.then(QStringLiteral("type a folder"), [] { return optionsOnPage(0); }, typeFolder);
-        driver.then(QStringLiteral("install"), [] { return optionsOnPage(1); }, install);
+        typeFolder(driver, typed);
         driver.answer(QStringLiteral("Create directory ") + typed, QMessageBox::No, QMessageBox::Information);
         driver.then(QStringLiteral("back on page 0"), [] { return optionsOnPage(0); }, [typed](QWidget *window) {
             QVERIFY(!QFileInfo::exists(typed));
@@ -201,7 +218,7 @@ private Q_SLOTS:
             QCOMPARE(child<QLineEdit>(window, "edtInstallDir")->text(), typed);
             ScreenDriver::click(child<QPushButton>(window, "btnNext"));
         });
-        driver.then(QStringLiteral("page 1 again"), [] { return optionsOnPage(1); }, install);
+        pressInstall(driver, typed);
         driver.answer(QStringLiteral("Create directory ") + typed, QMessageBox::Yes, QMessageBox::Information);
         complete(driver, true, false);
         run(window, driver);
@@ -216,12 +233,7 @@ private Q_SLOTS:
         QDir().mkpath(typed);
         TfrmMain window;
         ScreenDriver driver;
-        driver.then(QStringLiteral("type a folder"), [] { return optionsOnPage(0); }, [typed](QWidget *window) {
-            child<QLineEdit>(window, "edtInstallDir")->setText(typed);
-            ScreenDriver::click(child<QPushButton>(window, "btnNext"));
-        });
-        driver.then(QStringLiteral("install"), [] { return optionsOnPage(1); },
-                    [](QWidget *window) { ScreenDriver::click(child<QPushButton>(window, "btnNext")); });
+        typeFolder(driver, typed);
         complete(driver, true, false);
         run(window, driver);
         verifyInstalled(typed);
@@ -233,20 +245,11 @@ private Q_SLOTS:
         const QString typed = scratch(QStringLiteral("blocker/Place"));
         TfrmMain window;
         ScreenDriver driver;
-        driver.then(QStringLiteral("type a folder"), [] { return optionsOnPage(0); }, [typed](QWidget *window) {
-            child<QLineEdit>(window, "edtInstallDir")->setText(typed);
-            ScreenDriver::click(child<QPushButton>(window, "btnNext"));
-        });
-        driver.then(QStringLiteral("install"), [] { return optionsOnPage(1); },
-                    [](QWidget *window) { ScreenDriver::click(child<QPushButton>(window, "btnNext")); });
+        typeFolder(driver, typed);
         driver.answer(QStringLiteral("Create directory ") + typed, QMessageBox::Yes, QMessageBox::Information);
         driver.answer(QStringLiteral("Can't create directory %1.").arg(typed), QMessageBox::Ok, QMessageBox::Critical);
-        driver.then(QStringLiteral("exit"), [] { return optionsOnPage(0); },
-                    [](QWidget *window) { ScreenDriver::click(child<QPushButton>(window, "btnExit")); });
-        driver.answer(QStringLiteral("Do you really want to cancel the installation?"), QMessageBox::No, QMessageBox::Question);
-        driver.then(QStringLiteral("still there"), [] { return optionsOnPage(0); },
-                    [](QWidget *window) { ScreenDriver::click(child<QPushButton>(window, "btnExit")); });
-        driver.answer(QStringLiteral("Do you really want to cancel the installation?"), QMessageBox::Yes, QMessageBox::Question);
+        exitOptions(driver, 0, QMessageBox::No);
+        exitOptions(driver, 0, QMessageBox::Yes);
         driver.watch(QStringLiteral("progress"), [] { return ScreenDriver::visible<TfrmProgress>(); });
         run(window, driver);
 
@@ -260,16 +263,9 @@ private Q_SLOTS:
     {
         TfrmMain window;
         ScreenDriver driver;
-        driver.then(QStringLiteral("clear the folder"), [] { return optionsOnPage(0); }, [](QWidget *window) {
-            child<QLineEdit>(window, "edtInstallDir")->clear();
-            ScreenDriver::click(child<QPushButton>(window, "btnNext"));
-        });
-        driver.then(QStringLiteral("install"), [] { return optionsOnPage(1); },
-                    [](QWidget *window) { ScreenDriver::click(child<QPushButton>(window, "btnNext")); });
+        typeFolder(driver, QString());
         driver.answer(QStringLiteral("Please enter the directory to install to."), QMessageBox::Ok, QMessageBox::Warning);
-        driver.then(QStringLiteral("exit"), [] { return optionsOnPage(0); },
-                    [](QWidget *window) { ScreenDriver::click(child<QPushButton>(window, "btnExit")); });
-        driver.answer(QStringLiteral("Do you really want to cancel the installation?"), QMessageBox::Yes, QMessageBox::Question);
+        exitOptions(driver, 0, QMessageBox::Yes);
         run(window, driver);
         QVERIFY(!QFileInfo::exists(Registry::filePath()));
     }
@@ -406,11 +402,11 @@ private Q_SLOTS:
             auto *window = optionsOnPage(0);
             return window && child<QLineEdit>(window, "edtInstallDir")->text() == chosen ? window : nullptr;
         }, [](QWidget *window) { ScreenDriver::click(child<QPushButton>(window, "btnNext")); });
-        driver.then(QStringLiteral("page 1"), [] { return optionsOnPage(1); }, [chosen](QWidget *window) {
-            QCOMPARE(child<QLineEdit>(window, "edtInstallDir_")->text(), chosen);
-            ScreenDriver::click(child<QPushButton>(window, "btnExit"));
+        driver.then(QStringLiteral("page 1"), [chosen]() -> QWidget * {
+            auto *window = optionsOnPage(1);
+            return window && child<QLineEdit>(window, "edtInstallDir_")->text() == chosen ? window : nullptr;
         });
-        driver.answer(QStringLiteral("Do you really want to cancel the installation?"), QMessageBox::Yes, QMessageBox::Question);
+        exitOptions(driver, 1, QMessageBox::Yes);
         QVERIFY(!options.Execute());
         QVERIFY(driver.done());
     }
@@ -443,9 +439,7 @@ private Q_SLOTS:
         }
 
         ScreenDriver driver;
-        driver.then(QStringLiteral("options"), [] { return optionsOnPage(0); },
-                    [](QWidget *window) { ScreenDriver::click(child<QPushButton>(window, "btnExit")); });
-        driver.answer(QStringLiteral("Do you really want to cancel the installation?"), QMessageBox::Yes, QMessageBox::Question);
+        exitOptions(driver, 0, QMessageBox::Yes);
         run(window, driver);
     }
 
