@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -413,25 +414,31 @@ private Q_SLOTS:
 
     void startTimer_data()
     {
-        QTest::addColumn<bool>("withLogo");
-        QTest::newRow("without a logo") << false;
-        QTest::newRow("with a logo") << true;
+        QTest::addColumn<QString>("logo"); // "good", "damaged" or "missing"
+        QTest::newRow("without a logo") << "missing";
+        QTest::newRow("with a logo") << "good";
+        QTest::newRow("with a damaged logo") << "damaged";
     }
 
     void startTimer()
     {
-        QFETCH(bool, withLogo);
-        const QString logo = medium() + QStringLiteral("/logo.png");
-        if (withLogo) {
+        QFETCH(QString, logo);
+        const QString file = medium() + QStringLiteral("/logo.png");
+        if (logo == QLatin1String("good")) {
             QImage picture(120, 80, QImage::Format_RGB32);
             picture.fill(Qt::yellow);
-            QVERIFY(picture.save(logo));
+            QVERIFY(picture.save(file));
+        } else if (logo == QLatin1String("damaged")) {
+            writeFile(file, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'x'));
         }
-        setProgram(QStringLiteral("Logo"), logo);
+        setProgram(QStringLiteral("Logo"), file);
+        const bool shown = logo == QLatin1String("good");
+        if (logo == QLatin1String("damaged"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("logo\\.png")));
         TfrmMain window;
-        QCOMPARE(window.hasLogo(), withLogo);
-        QCOMPARE(window.startInterval(), withLogo ? TfrmMain::StartIntervalWithLogo : TfrmMain::StartInterval);
-        if (withLogo) {
+        QCOMPARE(window.hasLogo(), shown);
+        QCOMPARE(window.startInterval(), shown ? TfrmMain::StartIntervalWithLogo : TfrmMain::StartInterval);
+        if (shown) {
             auto *label = window.findChild<QLabel *>();
             QVERIFY(label);
             const QSize screen = window.screen()->geometry().size();
