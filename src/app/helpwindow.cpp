@@ -57,7 +57,10 @@ void THelpWindow::createWidgets()
 {
     m_contents = new QTreeWidget(this);
     m_contents->setObjectName(QStringLiteral("tvContents"));
-    m_contents->setHeaderLabel(QStringLiteral("Contents"));
+    m_contents->setHeaderHidden(true);
+    m_contents->setTextElideMode(Qt::ElideNone);
+    m_contents->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_contents->header()->setStretchLastSection(false);
     m_contents->setRootIsDecorated(true);
     m_contents->setUniformRowHeights(true);
     connect(m_contents, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
@@ -88,7 +91,7 @@ void THelpWindow::createWidgets()
     m_splitter->addWidget(m_contents);
     m_splitter->addWidget(m_browser);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({250, 730});
+    m_splitter->setSizes({290, 690});
     m_splitter->setChildrenCollapsible(false);
     setCentralWidget(m_splitter);
     statusBar();
