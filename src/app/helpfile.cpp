@@ -1,5 +1,6 @@
 #include "app/helpfile.h"
 
+#include "platform/files.h"
 #include "platform/inifile.h"
 
 #include <QDir>
@@ -25,6 +26,11 @@ THelpFile::~THelpFile()
     if (HelpFile == this)
         HelpFile = nullptr;
     delete m_window;
+}
+
+QString THelpFile::manualBesideProgram()
+{
+    return QDir(Files::programFolder()).filePath(QStringLiteral("Stampelier Manual"));
 }
 
 QString THelpFile::manualFile(const QString &name) const

@@ -22,7 +22,10 @@
 // what is missing; nothing else happens.
 //
 // The main window creates the one program-wide instance, `HelpFile`, and
-// destroys it when the program ends; other windows call, for example,
+// destroys it when the program ends (the first instance made becomes
+// `HelpFile`):
+//     new THelpFile(THelpFile::manualBesideProgram(), this);
+// and other windows call, for example,
 //     if (HelpFile) HelpFile->ShowTopic("07");
 class THelpFile : public QObject
 {
@@ -32,6 +35,10 @@ public:
     // and this object the program's `HelpFile` when there is none yet.
     explicit THelpFile(const QString &fileName, QObject *parent = nullptr);
     ~THelpFile() override;
+
+    // The manual's name beside the program: "Stampelier Manual" in the
+    // program folder, the file name the main window creates its help with.
+    static QString manualBesideProgram();
 
     // Opens the help window at the manual's contents.
     void ShowContents();

@@ -80,6 +80,7 @@ void THelpWindow::createWidgets()
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl &url) {
         selectContentsEntryFor(url);
         updateActions();
+        updateTitle();
     });
     connect(m_browser, &QTextBrowser::backwardAvailable, this, &THelpWindow::updateActions);
     connect(m_browser, &QTextBrowser::forwardAvailable, this, &THelpWindow::updateActions);
@@ -159,6 +160,13 @@ void THelpWindow::updateActions()
     m_actHome->setEnabled(m_home.isValid());
 }
 
+void THelpWindow::updateTitle()
+{
+    const QString manual = QStringLiteral("Stampelier Manual");
+    const QString page = m_noticeHeading.isEmpty() ? m_browser->documentTitle().trimmed() : m_noticeHeading;
+    setWindowTitle(page.isEmpty() || page == manual ? manual : manual + QStringLiteral(" - ") + page);
+}
+
 void THelpWindow::setContents(const QList<HelpContentsEntry> &entries, const QUrl &home)
 {
     m_home = home;
@@ -201,6 +209,7 @@ void THelpWindow::showPage(const QUrl &url)
     m_noticeHeading.clear();
     selectContentsEntryFor(url);
     updateActions();
+    updateTitle();
 }
 
 void THelpWindow::showNotice(const QString &heading, const QString &text)
@@ -216,12 +225,16 @@ void THelpWindow::showNotice(const QString &heading, const QString &text)
     m_browser->setHtml(html);
     m_contents->clearSelection();
     updateActions();
+    updateTitle();
 }
 
 void THelpWindow::present()
 {
+    // While this window is the modal one already, it stays as it is.
     QWidget *modal = QApplication::activeModalWidget();
-    const Qt::WindowModality wanted = (modal && modal != this) ? Qt::ApplicationModal : Qt::NonModal;
+    const Qt::WindowModality wanted = modal == this ? windowModality()
+                                    : modal         ? Qt::ApplicationModal
+                                                    : Qt::NonModal;
     if (windowModality() != wanted) {
         // Modality only takes effect when a window is shown.
         hide();

@@ -57,6 +57,7 @@ private:
     void createActions();
     void createWidgets();
     void updateActions();
+    void updateTitle();
     void selectContentsEntryFor(const QUrl &url);
     void findInPage(bool backward);
 

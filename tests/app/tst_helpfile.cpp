@@ -1,5 +1,6 @@
 #include "app/helpfile.h"
 #include "modaldriver.h"
+#include "platform/files.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -114,6 +115,7 @@ void TestHelpFile::contentsOpensIndexWithContentsList()
     QCOMPARE(window->browser()->source(), page(QStringLiteral("index.html")));
     QVERIFY(window->noticeHeading().isEmpty());
     QVERIFY(window->browser()->toPlainText().contains(QLatin1String("Contents")));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Stampelier Manual - Contents"));
 
     // Entries 1 to 4; the section is a child of its page; 6 follows a gap.
     QTreeWidget *list = window->contentsList();
@@ -166,6 +168,7 @@ void TestHelpFile::missingTopicSaysSo()
     THelpWindow *window = m_help->window();
     QVERIFY(window->isVisible());
     QCOMPARE(window->noticeHeading(), heading);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Stampelier Manual - ") + heading);
     QVERIFY2(window->browser()->toPlainText().contains(line), qPrintable(window->browser()->toPlainText()));
     QVERIFY(window->browser()->toPlainText().contains(QLatin1String("Go to the contents of the manual")));
 }
@@ -267,6 +270,9 @@ void TestHelpFile::helpFromModalDialogIsUsable()
 
 void TestHelpFile::firstInstanceIsTheProgramsHelpFile()
 {
+    Files::setProgramFolder(m_folder.path());
+    QCOMPARE(THelpFile::manualBesideProgram(), manualPath());
+
     m_help.reset();
     QVERIFY(!HelpFile);
     {
