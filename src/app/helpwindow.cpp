@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -43,6 +44,9 @@ THelpWindow::THelpWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("Stampelier Manual"));
     setWindowIcon(programIcon());
     setObjectName(QStringLiteral("frmHelp"));
+    // Like the help viewers of other programs, an open manual does not keep
+    // the program running once its main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     createWidgets();
     createActions();
     updateActions();
@@ -254,7 +258,11 @@ void THelpWindow::followLink(const QUrl &link)
     const QUrl url = (link.isRelative() && base.isValid()) ? base.resolved(link) : link;
     if (isWebOrMail(url)) {
         QDesktopServices::openUrl(url);
-        statusBar()->showMessage(QStringLiteral("Opened %1 in your browser").arg(url.toString()), 5000);
+        const bool mail = url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0;
+        statusBar()->showMessage((mail ? QStringLiteral("Opened %1 in your e-mail program")
+                                        : QStringLiteral("Opened %1 in your web browser"))
+                                     .arg(url.toString(QUrl::RemoveScheme).remove(QRegularExpression(QStringLiteral("^/+")))),
+                                 5000);
         return;
     }
     if (url.isLocalFile() || url.scheme().isEmpty()) {

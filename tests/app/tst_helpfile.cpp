@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
 
 class MailAndWebStandIn : public QObject
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void backAndForward();
     void helpFromModalDialogIsUsable();
     void firstInstanceIsTheProgramsHelpFile();
+    void openManualDoesNotKeepProgramRunning();
 
     void shippedManualHasEveryTopic_data();
     void shippedManualHasEveryTopic();
@@ -281,6 +283,17 @@ void TestHelpFile::firstInstanceIsTheProgramsHelpFile()
         QCOMPARE(HelpFile, &first);
     }
     QVERIFY(!HelpFile);
+}
+
+void TestHelpFile::openManualDoesNotKeepProgramRunning()
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    m_help->ShowContents();
+    QVERIFY(m_help->window()->isVisible());
+    QTimer::singleShot(0, &mainWindow, &QWidget::close);
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
 }
 
 void TestHelpFile::shippedManualHasEveryTopic_data()
