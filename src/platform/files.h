@@ -40,8 +40,23 @@ struct Entry {
 unsigned attributes(const QString &path, bool *exists = nullptr);
 
 // Every entry of `folder` but "." and "..", in the order the file system
-// returns them. An unreadable or missing folder gives no entries.
-QList<Entry> list(const QString &folder);
+// returns them. An unreadable or missing folder gives no entries; so does a
+// `folder` that is itself a link when `followLink` is false.
+QList<Entry> list(const QString &folder, bool followLink = true);
+
+// Whether the existing file or folder `path` may be changed: it is not
+// read-only (its owner may write it, whoever runs the program) and this
+// process may write it.
+bool isWritable(const QString &path);
+
+// Deletes one entry the way a file is deleted on the desktop the program was
+// designed for: a file, or a link itself (never its target). Fails for a
+// folder and for a read-only entry.
+bool deleteFile(const QString &path);
+
+// Removes an empty folder, unless it is read-only; a link to a folder is
+// removed itself, never what it points to.
+bool removeFolder(const QString &path);
 
 // The folder of the running program, where the files beside the program
 // live. Tests may point it elsewhere.

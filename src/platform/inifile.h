@@ -15,11 +15,13 @@
 //  - integers are decimal, "$hex" or "0x"hex; anything else gives the default;
 //  - text is written as UTF-8; a file that is not valid UTF-8 is read as
 //    Windows-1252;
-//  - lines that are not sections or keys (comments, blanks) are kept as they
-//    are.
+//  - lines that are not sections or keys (comments starting with ";",
+//    blanks) are kept as they are.
 // A missing file reads as empty. Changes are held in memory until `save()`,
 // which replaces the file atomically and throws StampelError("Unable to write
-// to <path>") when it cannot.
+// to <path>") when it cannot. A file whose owner has no write permission (the
+// read-only attribute), or that lies in such a folder, cannot be written.
+// Where a section or key name occurs twice, the first occurrence counts.
 class IniFile
 {
 public:
@@ -27,9 +29,12 @@ public:
     explicit IniFile(const QString &path);
 
     const QString &path() const { return m_path; }
-    // Reads `path` again (a missing or unreadable file reads as empty).
+    // Reads `path` again (a missing or unreadable file reads as empty; an
+    // unreadable one is then never written, so that its content is not lost).
     void reload();
-    // Writes the file if anything changed since it was read or last saved.
+    // Writes the file if any write (or a delete that removed something) was
+    // made since it was read or last saved, also when a written value equals
+    // the one held: a write to a read-only file must fail.
     void save();
     bool isDirty() const { return m_dirty; }
 
@@ -46,29 +51,43 @@ public:
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
 
+    // Adds an empty section at the end of the file unless it exists.
+    void createSection(const QString &section);
     void deleteKey(const QString &section, const QString &key);
     void eraseSection(const QString &section);
+
+    // The content without a file: parse bytes as they would be read from a
+    // file, and the bytes `save()` would write.
+    void loadFromData(const QByteArray &data);
+    QByteArray toData() const;
 
     // One write, straight to the file, as WritePrivateProfileString does.
     static void writeValue(const QString &path, const QString &section, const QString &key, const QString &value);
 
     // The integer rule on its own: decimal, $hex or 0xhex, else `defaultValue`.
     static int parseInteger(const QString &text, int defaultValue);
-    // Decodes file bytes: UTF-8 when valid, else Windows-1252.
+    // Decodes file bytes: UTF-8 when valid (byte-order marks at the start
+    // are skipped), else Windows-1252.
     static QString decodeText(const QByteArray &bytes);
+    // The longest value `readString` returns, in characters.
+    static constexpr int MaxValueLength = 2047;
 
 private:
     struct Line {
         enum Kind { Other, Section, Key } kind = Other;
-        QString text;    // the raw line, for lines kept as they are
-        QString name;    // section or key name
+        QString text;    // the raw line, written back as it is
+        QString name;    // section or key name, trimmed
         QString value;   // raw value after '=' (untrimmed) for keys
     };
+    static Line parseLine(const QString &text);
     int findSection(const QString &section) const;              // index of its header line, or -1
     int findKey(int sectionLine, const QString &key) const;     // index of the key line, or -1
     int sectionEnd(int sectionLine) const;                       // index after its last key
+    int nextSection(int sectionLine) const;                      // index of the next header, or the line count
 
     QString m_path;
     QList<Line> m_lines;
+    bool m_crlf = false; // the file ended its lines with CR LF; kept on writing
+    bool m_unreadable = false; // the file exists but could not be read: never replaced
     bool m_dirty = false;
 };
