@@ -15,6 +15,15 @@ class TSBitmap;
 // name), so a failed write never leaves a partial file or harms an existing
 // one.
 //
+// A file that ends early or whose picture data is damaged is an error, even
+// where the library could pad the picture with grey and carry on: a burn must
+// not write such a picture as if all were well. A trailer that is missing or
+// damaged after every pixel was read (JPEG's end marker, PNG's chunks after
+// the picture data, GIF frames after the first) does not count.
+//
+// The codecs keep no shared state: different pictures may be read and
+// written on different threads at once.
+//
 // The `name` arguments of the memory forms are only used in error messages.
 
 namespace Bmp {
@@ -28,11 +37,15 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
 void writeFile(const TSBitmap &bitmap, const QString &path);
 }
 
+// The JPEG functions are built on JpegDecoder and JpegEncoder
+// (jpegdecoder.h, jpegencoder.h), which stream rows for callers that need not
+// hold the whole picture.
 namespace Jpeg {
 struct Info {
     int width = 0;       // as decoded (upright)
     int height = 0;
     bool grayscale = false; // the file's colour space is grayscale
+    int orientation = 1;    // the EXIF orientation the file was stored in (1 to 8)
 };
 // Decodes into a 24-bit target, turned upright as its EXIF orientation says.
 // CMYK and YCCK files (Adobe's inverted ones too) decode to correct colours.
@@ -49,7 +62,10 @@ namespace Png {
 // Every colour type and bit depth, interlaced too; 16 bits reduced to 8. The
 // target takes the picture's size (keeping its content at the top left and
 // its brush colour in new area) and the picture is drawn over it, so alpha
-// blends with the target's background: white for a new bitmap.
+// blends with the target's background: white for a new bitmap. (A bitmap
+// reused for the next picture of the same size still holds the last one:
+// reset it first where that must not show through.) A palette target
+// becomes 24 bits first.
 void readFile(const QString &path, TSBitmap &target);
 void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
 // RGB 8 bits without alpha or interlacing; a palette bitmap as a palette PNG
@@ -59,10 +75,17 @@ void writeFile(const TSBitmap &bitmap, const QString &path);
 }
 
 namespace Gif {
-// The first image; its transparent pixels keep the target's background, as
-// for Png::readFile.
-void readFile(const QString &path, TSBitmap &target);
-void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
+struct Info {
+    int width = 0;  // the logical screen, which the target takes
+    int height = 0;
+    int frames = 0; // images in the file; more than one for an animation, of
+                    // which only the first is read
+};
+// The first image; its transparent pixels, and the part of the logical
+// screen it does not cover, keep the target's background, as for
+// Png::readFile. Interlaced images and local colour maps are read.
+Info readFile(const QString &path, TSBitmap &target);
+Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
 // One image, LZW. A palette bitmap keeps its palette; any other is reduced to
 // the fixed 216-colour palette (6 levels a channel) by nearest colour without
 // dithering.

@@ -1,0 +1,70 @@
+#include "model/codecs/exiforientation.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+struct TiffReader
+{
+    const unsigned char *data;
+    std::uint64_t size;
+    bool littleEndian;
+
+    bool has(std::uint64_t offset, std::uint64_t bytes) const { return offset <= size && bytes <= size - offset; }
+    unsigned u16(std::uint64_t at) const
+    {
+        const unsigned char *p = data + at;
+        return littleEndian ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
+    }
+    std::uint32_t u32(std::uint64_t at) const
+    {
+        const unsigned char *p = data + at;
+        return littleEndian ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24
+                            : std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+    }
+};
+
+constexpr unsigned kOrientationTag = 0x0112;
+constexpr unsigned kTypeShort = 3;
+constexpr unsigned kTypeLong = 4;
+
+} // namespace
+
+int exifOrientation(const unsigned char *data, std::size_t size)
+{
+    static const unsigned char signature[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (!data || size < sizeof signature || std::memcmp(data, signature, sizeof signature) != 0)
+        return 1;
+    TiffReader tiff{data + sizeof signature, size - sizeof signature, true};
+    if (!tiff.has(0, 8))
+        return 1;
+    if (tiff.data[0] == 'I' && tiff.data[1] == 'I')
+        tiff.littleEndian = true;
+    else if (tiff.data[0] == 'M' && tiff.data[1] == 'M')
+        tiff.littleEndian = false;
+    else
+        return 1;
+    if (tiff.u16(2) != 42)
+        return 1;
+    const std::uint64_t ifd = tiff.u32(4);
+    if (!tiff.has(ifd, 2))
+        return 1;
+    const unsigned entries = tiff.u16(ifd);
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::uint64_t entry = ifd + 2 + 12 * std::uint64_t(i);
+        if (!tiff.has(entry, 12))
+            return 1;
+        if (tiff.u16(entry) != kOrientationTag)
+            continue;
+        const unsigned type = tiff.u16(entry + 2);
+        if (tiff.u32(entry + 4) < 1)
+            return 1;
+        // A value of at most four bytes sits in the entry itself.
+        const std::uint32_t value = type == kTypeShort ? tiff.u16(entry + 8)
+                                  : type == kTypeLong  ? tiff.u32(entry + 8)
+                                                       : 0;
+        return value >= 1 && value <= 8 ? int(value) : 1;
+    }
+    return 1;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstddef>
+
+// The orientation (1 to 8, as the TIFF tag 0x0112 numbers them) stored in an
+// APP1 segment's payload (from "Exif\0\0" on, without the marker and length).
+// 1 when the segment is no EXIF block, has no orientation, or is malformed:
+// the data comes from outside and every offset is checked against `size`.
+int exifOrientation(const unsigned char *data, std::size_t size);

@@ -1,0 +1,342 @@
+#include "model/codecs/jpegdecoder.h"
+
+#include "model/codecs/codecio.h"
+#include "model/codecs/exiforientation.h"
+#include "model/codecs/jpegerror.h"
+#include "model/tsbitmap.h"
+#include "platform/error.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A progressive file may have any number of scans, and each makes the decoder
+// pass over the whole coefficient buffer again: a few kilobytes of crafted
+// scans would keep it busy for minutes. Real files have about ten.
+constexpr int kMaxScans = 1000;
+
+// Rows handed to libjpeg per call (its output buffers are a few rows high).
+constexpr int kChunkRows = 16;
+
+// Input from a file through a fixed buffer, or from memory in one piece.
+struct JpegSource
+{
+    jpeg_source_mgr pub;
+    QFile *file = nullptr;
+    std::vector<JOCTET> buffer;
+};
+
+const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
+
+void initSource(j_decompress_ptr) {}
+
+boolean fillInputBuffer(j_decompress_ptr cinfo)
+{
+    JpegSource *source = reinterpret_cast<JpegSource *>(cinfo->src);
+    qint64 got = 0;
+    if (source->file) {
+        got = source->file->read(reinterpret_cast<char *>(source->buffer.data()), qint64(source->buffer.size()));
+        if (got < 0)
+            jpegFail(reinterpret_cast<j_common_ptr>(cinfo), "the file could not be read");
+    }
+    if (got <= 0) {
+        // Out of data: libjpeg's convention is a warning and an end marker,
+        // which our error manager turns into a "truncated" error unless the
+        // picture is complete.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->pub.next_input_byte = kFakeEoi;
+        source->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source->pub.next_input_byte = source->buffer.data();
+    source->pub.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void skipInputData(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr *source = cinfo->src;
+    while (size_t(count) > source->bytes_in_buffer) {
+        count -= long(source->bytes_in_buffer);
+        (void)(*source->fill_input_buffer)(cinfo);
+    }
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= size_t(count);
+}
+
+void termSource(j_decompress_ptr) {}
+
+void progressMonitor(j_common_ptr cinfo)
+{
+    auto *decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number > kMaxScans)
+        jpegFail(cinfo, "the file has too many scans");
+}
+
+// CMYK as stored by Adobe's programs (and so by nearly every file) is
+// inverted: 255 means no ink. Without the Adobe marker the values are plain.
+void cmykToBgr(const unsigned char *cmyk, unsigned char *bgr, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        bgr[0] = (unsigned char)((y * k + 127) / 255);
+        bgr[1] = (unsigned char)((m * k + 127) / 255);
+        bgr[2] = (unsigned char)((c * k + 127) / 255);
+    }
+}
+
+void reverseRow(unsigned char *row, int width)
+{
+    unsigned char *a = row, *b = row + 3 * (width - 1);
+    for (; a < b; a += 3, b -= 3) {
+        std::swap(a[0], b[0]);
+        std::swap(a[1], b[1]);
+        std::swap(a[2], b[2]);
+    }
+}
+
+} // namespace
+
+struct JpegDecoder::Private
+{
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager error;
+    JpegSource source;
+    jpeg_progress_mgr progress{};
+    bool created = false;
+    bool started = false;
+    bool failed = false;
+    QString name;
+    QFile file;
+    QByteArray memory;
+    int orientation = 1;
+    bool grayscale = false;
+    bool cmyk = false;
+    bool inverted = false;
+    std::vector<unsigned char> scratch;
+    std::vector<unsigned char *> scratchRows;
+};
+
+JpegDecoder::JpegDecoder() : d(std::make_unique<Private>()) {}
+
+JpegDecoder::~JpegDecoder()
+{
+    if (d->created)
+        jpeg_destroy_decompress(&d->cinfo);
+}
+
+const QString &JpegDecoder::name() const { return d->name; }
+int JpegDecoder::storedWidth() const { return int(d->cinfo.image_width); }
+int JpegDecoder::storedHeight() const { return int(d->cinfo.image_height); }
+int JpegDecoder::orientation() const { return d->orientation; }
+int JpegDecoder::width() const { return d->orientation >= 5 ? storedHeight() : storedWidth(); }
+int JpegDecoder::height() const { return d->orientation >= 5 ? storedWidth() : storedHeight(); }
+bool JpegDecoder::grayscale() const { return d->grayscale; }
+int JpegDecoder::nextRow() const { return int(d->cinfo.output_scanline); }
+
+void JpegDecoder::fail()
+{
+    d->failed = true;
+    if (d->created) {
+        jpeg_destroy_decompress(&d->cinfo);
+        d->created = false;
+    }
+    d->file.close();
+    CodecIO::failRead(d->name, QString::fromLocal8Bit(d->error.message));
+}
+
+void JpegDecoder::openFile(const QString &path)
+{
+    d->name = path;
+    d->file.setFileName(path);
+    if (!d->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        CodecIO::failRead(path, d->file.errorString());
+    if (d->file.size() == 0)
+        CodecIO::failRead(path, QStringLiteral("the file is empty"));
+    d->source.file = &d->file;
+    d->source.buffer.resize(64 * 1024);
+    open();
+}
+
+void JpegDecoder::openMemory(const QByteArray &data, const QString &name)
+{
+    d->name = name;
+    if (data.isEmpty())
+        CodecIO::failRead(name, QStringLiteral("the file is empty"));
+    d->memory = data;
+    open();
+}
+
+void JpegDecoder::open()
+{
+    jpeg_decompress_struct &cinfo = d->cinfo;
+    installJpegErrorManager(reinterpret_cast<j_common_ptr>(&cinfo), d->error);
+    jpeg_create_decompress(&cinfo);
+    d->created = true;
+
+    JpegSource &source = d->source;
+    source.pub.init_source = initSource;
+    source.pub.fill_input_buffer = fillInputBuffer;
+    source.pub.skip_input_data = skipInputData;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = termSource;
+    if (!source.file) {
+        source.pub.next_input_byte = reinterpret_cast<const JOCTET *>(d->memory.constData());
+        source.pub.bytes_in_buffer = size_t(d->memory.size());
+    }
+    cinfo.src = &source.pub;
+    d->progress.progress_monitor = progressMonitor;
+    cinfo.progress = &d->progress;
+
+    if (!jpegGuard(d->error, [&] {
+            jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+            jpeg_read_header(&cinfo, TRUE);
+        }))
+        fail();
+
+    d->failed = true; // a picture too large is never started
+    CodecIO::checkSize(d->name, cinfo.image_width, cinfo.image_height);
+    d->failed = false;
+
+    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker; marker = marker->next) {
+        if (marker->marker != JPEG_APP0 + 1)
+            continue;
+        // The first EXIF block counts; other APP1 segments hold XMP and such.
+        if (marker->data_length >= 6 && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+            d->orientation = exifOrientation(marker->data, marker->data_length);
+            break;
+        }
+    }
+
+    d->grayscale = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    d->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    d->inverted = d->cmyk && cinfo.saw_Adobe_marker;
+    cinfo.out_color_space = d->cmyk ? JCS_CMYK : JCS_EXT_BGR;
+}
+
+void JpegDecoder::start()
+{
+    // Decompression starts at the first read, so that a caller can look at
+    // the header first: a progressive file is read whole, and its
+    // coefficients held, right here.
+    if (d->started)
+        return;
+    d->started = true;
+    if (!jpegGuard(d->error, [&] { jpeg_start_decompress(&d->cinfo); }))
+        fail();
+}
+
+void JpegDecoder::readRawRows(unsigned char *const *rows, int count, int &read)
+{
+    jpeg_decompress_struct &cinfo = d->cinfo;
+    if (!jpegGuard(d->error, [&] { read = int(jpeg_read_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows), JDIMENSION(count))); }))
+        fail();
+}
+
+int JpegDecoder::readRows(unsigned char *const *rows, int count)
+{
+    if (d->failed || !d->created)
+        throw StampelError(QStringLiteral("Unable to read %1").arg(d->name));
+    start();
+    jpeg_decompress_struct &cinfo = d->cinfo;
+    int done = 0;
+    while (done < count && cinfo.output_scanline < cinfo.output_height) {
+        int read = 0;
+        if (!d->cmyk) {
+            readRawRows(rows + done, count - done, read);
+        } else {
+            const int chunk = std::min(count - done, kChunkRows);
+            const size_t rowBytes = size_t(cinfo.output_width) * 4;
+            if (d->scratchRows.size() < size_t(chunk)) {
+                d->scratch.resize(rowBytes * size_t(chunk));
+                d->scratchRows.resize(size_t(chunk));
+                for (int i = 0; i < chunk; ++i)
+                    d->scratchRows[size_t(i)] = d->scratch.data() + rowBytes * size_t(i);
+            }
+            readRawRows(d->scratchRows.data(), chunk, read);
+            for (int i = 0; i < read; ++i)
+                cmykToBgr(d->scratchRows[size_t(i)], rows[done + i], int(cinfo.output_width), d->inverted);
+        }
+        if (read <= 0)
+            break;
+        done += read;
+    }
+    return done;
+}
+
+void JpegDecoder::readImage(TSBitmap &target)
+{
+    const int ws = storedWidth(), hs = storedHeight();
+    const int o = d->orientation;
+    target.reset(width(), height(), TSBitmap::pf24bit, false);
+    unsigned char *rows[kChunkRows];
+
+    if (o <= 4) {
+        // Stored rows land in target rows directly: top down (1, 2) or bottom
+        // up (3, 4), mirrored in place where the orientation asks for it.
+        const bool flipRows = o == 3 || o == 4;
+        const bool mirror = o == 2 || o == 3;
+        for (int y = 0; y < hs;) {
+            const int n = std::min(kChunkRows, hs - y);
+            for (int i = 0; i < n; ++i)
+                rows[i] = target.scanLine(flipRows ? hs - 1 - (y + i) : y + i);
+            const int read = readRows(rows, n);
+            if (read <= 0)
+                CodecIO::failRead(d->name, QStringLiteral("the file is truncated"));
+            if (mirror)
+                for (int i = 0; i < read; ++i)
+                    reverseRow(rows[i], ws);
+            y += read;
+        }
+        return;
+    }
+
+    // On its side: a strip of stored rows becomes a strip of target columns.
+    // Stored pixel (sx, sy) goes to
+    //   5: (sy, sx)   6: (hs-1-sy, sx)   7: (hs-1-sy, ws-1-sx)   8: (sy, ws-1-sx).
+    std::vector<unsigned char> strip(size_t(ws) * 3 * kChunkRows);
+    for (int i = 0; i < kChunkRows; ++i)
+        rows[i] = strip.data() + size_t(ws) * 3 * size_t(i);
+    const bool columnsFromBottom = o == 6 || o == 7; // target x falls as sy rises
+    const bool rowsFromBottom = o == 7 || o == 8;    // target y falls as sx rises
+    for (int sy = 0; sy < hs;) {
+        const int n = readRows(rows, std::min(kChunkRows, hs - sy));
+        if (n <= 0)
+            CodecIO::failRead(d->name, QStringLiteral("the file is truncated"));
+        for (int sx = 0; sx < ws; ++sx) {
+            unsigned char *line = target.scanLine(rowsFromBottom ? ws - 1 - sx : sx);
+            for (int i = 0; i < n; ++i) {
+                const int dx = columnsFromBottom ? hs - 1 - (sy + i) : sy + i;
+                std::memcpy(line + 3 * dx, rows[i] + 3 * sx, 3);
+            }
+        }
+        sy += n;
+    }
+}
+
+void JpegDecoder::finish()
+{
+    if (!d->created)
+        return;
+    jpeg_decompress_struct &cinfo = d->cinfo;
+    if (d->started && cinfo.output_scanline >= cinfo.output_height) {
+        d->error.readingTrailer = true;
+        // Errors in the trailer cannot harm the picture already read.
+        (void)jpegGuard(d->error, [&] { jpeg_finish_decompress(&cinfo); });
+    }
+    jpeg_destroy_decompress(&cinfo);
+    d->created = false;
+    d->file.close();
+}

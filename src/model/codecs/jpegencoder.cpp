@@ -1,0 +1,140 @@
+#include "model/codecs/jpegencoder.h"
+
+#include "model/codecs/codecio.h"
+#include "model/codecs/jpegerror.h"
+
+#include <QIODevice>
+
+#include <vector>
+
+namespace {
+
+struct JpegDestination
+{
+    jpeg_destination_mgr pub;
+    QIODevice *device = nullptr;
+    std::vector<JOCTET> buffer;
+};
+
+void initDestination(j_compress_ptr cinfo)
+{
+    JpegDestination *dest = reinterpret_cast<JpegDestination *>(cinfo->dest);
+    dest->pub.next_output_byte = dest->buffer.data();
+    dest->pub.free_in_buffer = dest->buffer.size();
+}
+
+void writeOut(j_compress_ptr cinfo, size_t bytes)
+{
+    JpegDestination *dest = reinterpret_cast<JpegDestination *>(cinfo->dest);
+    if (bytes && dest->device->write(reinterpret_cast<const char *>(dest->buffer.data()), qint64(bytes)) != qint64(bytes))
+        jpegFail(reinterpret_cast<j_common_ptr>(cinfo), "the file could not be written");
+}
+
+boolean emptyOutputBuffer(j_compress_ptr cinfo)
+{
+    // libjpeg calls this when the whole buffer is full, whatever
+    // free_in_buffer says.
+    JpegDestination *dest = reinterpret_cast<JpegDestination *>(cinfo->dest);
+    writeOut(cinfo, dest->buffer.size());
+    initDestination(cinfo);
+    return TRUE;
+}
+
+void termDestination(j_compress_ptr cinfo)
+{
+    JpegDestination *dest = reinterpret_cast<JpegDestination *>(cinfo->dest);
+    writeOut(cinfo, dest->buffer.size() - dest->pub.free_in_buffer);
+}
+
+} // namespace
+
+struct JpegEncoder::Private
+{
+    jpeg_compress_struct cinfo{};
+    JpegErrorManager error;
+    JpegDestination dest;
+    bool created = false;
+    QString name;
+};
+
+JpegEncoder::JpegEncoder() : d(std::make_unique<Private>()) {}
+
+JpegEncoder::~JpegEncoder()
+{
+    if (d->created)
+        jpeg_destroy_compress(&d->cinfo);
+}
+
+int JpegEncoder::nextRow() const { return int(d->cinfo.next_scanline); }
+
+void JpegEncoder::fail()
+{
+    if (d->created) {
+        jpeg_destroy_compress(&d->cinfo);
+        d->created = false;
+    }
+    CodecIO::failWrite(d->name, QString::fromLocal8Bit(d->error.message));
+}
+
+void JpegEncoder::begin(QIODevice &device, const QString &name, int width, int height, int quality, ColorMode mode)
+{
+    d->name = name;
+    if (width <= 0 || height <= 0)
+        CodecIO::failWrite(name, QStringLiteral("the picture is empty"));
+    jpeg_compress_struct &cinfo = d->cinfo;
+    installJpegErrorManager(reinterpret_cast<j_common_ptr>(&cinfo), d->error);
+    jpeg_create_compress(&cinfo);
+    d->created = true;
+
+    d->dest.device = &device;
+    d->dest.buffer.resize(64 * 1024);
+    d->dest.pub.init_destination = initDestination;
+    d->dest.pub.empty_output_buffer = emptyOutputBuffer;
+    d->dest.pub.term_destination = termDestination;
+    cinfo.dest = &d->dest.pub;
+
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    if (!jpegGuard(d->error, [&] {
+            // The defaults are baseline YCbCr with luma sampled 2 × 2 (4:2:0)
+            // and the standard Huffman tables, not optimized ones: those cost
+            // a third more time for about 5 % smaller files.
+            jpeg_set_defaults(&cinfo);
+            if (mode == Grayscale)
+                jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+            jpeg_set_quality(&cinfo, quality, TRUE);
+            cinfo.optimize_coding = FALSE;
+            jpeg_start_compress(&cinfo, TRUE);
+        }))
+        fail();
+}
+
+void JpegEncoder::writeRows(const unsigned char *const *rows, int count)
+{
+    if (!d->created)
+        CodecIO::failWrite(d->name, QStringLiteral("the encoder is not ready"));
+    jpeg_compress_struct &cinfo = d->cinfo;
+    if (!jpegGuard(d->error, [&] {
+            int done = 0;
+            while (done < count && cinfo.next_scanline < cinfo.image_height)
+                done += int(jpeg_write_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows + done), JDIMENSION(count - done)));
+        }))
+        fail();
+}
+
+void JpegEncoder::finish()
+{
+    if (!d->created)
+        CodecIO::failWrite(d->name, QStringLiteral("the encoder is not ready"));
+    jpeg_compress_struct &cinfo = d->cinfo;
+    if (cinfo.next_scanline < cinfo.image_height)
+        CodecIO::failWrite(d->name, QStringLiteral("only %1 of %2 rows were written")
+                                        .arg(cinfo.next_scanline)
+                                        .arg(cinfo.image_height));
+    if (!jpegGuard(d->error, [&] { jpeg_finish_compress(&cinfo); }))
+        fail();
+    jpeg_destroy_compress(&cinfo);
+    d->created = false;
+}

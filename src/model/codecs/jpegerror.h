@@ -1,0 +1,51 @@
+#pragma once
+
+// libjpeg's error handling, shared by the JPEG reader and writer. Internal to
+// the codecs.
+//
+// libjpeg reports a fatal error by calling error_exit, which must not return.
+// Throwing a C++ exception through libjpeg's C frames is not safe, so the
+// handler longjmps back to a setjmp taken in jpegGuard, right around the one
+// libjpeg call, and the C++ caller turns the failure into a StampelError. The
+// frames between (libjpeg's and our source/destination callbacks) hold no
+// objects with destructors.
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <QString>
+
+struct JpegErrorManager
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    // The reason for the last failure, for the user.
+    char message[JMSG_LENGTH_MAX + 64];
+    // True once every row has been delivered: the trailer may then be missing
+    // or damaged without harm to the picture.
+    bool readingTrailer = false;
+};
+
+// Installs `manager` as cinfo->err. Corrupt-data warnings (a truncated file,
+// damaged entropy data) count as fatal: libjpeg would otherwise pad the
+// picture with grey and report success. Harmless warnings (extra bytes
+// before a marker, unknown JFIF revision, a bad ICC profile) are ignored.
+void installJpegErrorManager(jpeg_common_struct *cinfo, JpegErrorManager &manager);
+
+// Fails the current libjpeg call with `reason` (from a source or destination
+// callback). Does not return.
+[[noreturn]] void jpegFail(jpeg_common_struct *cinfo, const char *reason);
+
+// Runs `step` (libjpeg calls and plain data only) and returns false when
+// libjpeg failed; manager.message then says why.
+template <class Step>
+bool jpegGuard(JpegErrorManager &manager, const Step &step)
+{
+    if (setjmp(manager.jump))
+        return false;
+    step();
+    return true;
+}

@@ -1,0 +1,270 @@
+#include "model/codecs/codecs.h"
+
+#include "model/codecs/codecio.h"
+#include "model/tsbitmap.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+// libpng reports errors through a callback that must not return; ours
+// longjmps back to a setjmp taken in pngGuard around the libpng calls, and
+// the C++ caller throws. Between the two there are only libpng's C frames and
+// our read and write callbacks, which hold no objects with destructors.
+
+namespace {
+
+struct PngContext
+{
+    QIODevice *device = nullptr;
+    char message[256] = {};
+};
+
+[[noreturn]] void pngError(png_structp png, png_const_charp message)
+{
+    auto *context = static_cast<PngContext *>(png_get_error_ptr(png));
+    if (!context->message[0])
+        std::snprintf(context->message, sizeof context->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp)
+{
+    // Warnings concern ancillary chunks that libpng skipped; the picture is
+    // whole.
+}
+
+void pngRead(png_structp png, png_bytep data, size_t length)
+{
+    auto *context = static_cast<PngContext *>(png_get_io_ptr(png));
+    const qint64 got = context->device->read(reinterpret_cast<char *>(data), qint64(length));
+    if (got != qint64(length))
+        png_error(png, got < 0 ? "the file could not be read" : "the file is truncated");
+}
+
+void pngWrite(png_structp png, png_bytep data, size_t length)
+{
+    auto *context = static_cast<PngContext *>(png_get_io_ptr(png));
+    if (context->device->write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length))
+        png_error(png, "the file could not be written");
+}
+
+void pngFlush(png_structp) {}
+
+template <class Step>
+bool pngGuard(png_structp png, const Step &step)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    step();
+    return true;
+}
+
+// a·source + (1 − a)·background, exact at a = 0 and a = 255.
+inline unsigned char blend(unsigned source, unsigned background, unsigned alpha)
+{
+    return (unsigned char)((source * alpha + background * (255 - alpha) + 127) / 255);
+}
+
+void blendRow(const unsigned char *bgra, unsigned char *bgr, int width)
+{
+    for (int x = 0; x < width; ++x, bgra += 4, bgr += 3) {
+        const unsigned a = bgra[3];
+        if (a == 255) {
+            bgr[0] = bgra[0];
+            bgr[1] = bgra[1];
+            bgr[2] = bgra[2];
+        } else if (a != 0) {
+            bgr[0] = blend(bgra[0], bgr[0], a);
+            bgr[1] = blend(bgra[1], bgr[1], a);
+            bgr[2] = blend(bgra[2], bgr[2], a);
+        }
+    }
+}
+
+// Everything that lives across a longjmp is here, in the caller's frame.
+struct PngReader
+{
+    PngContext context;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_uint_32 width = 0, height = 0;
+    int channels = 3;
+    int passes = 1;
+    std::vector<unsigned char> alphaRows; // one row, or the whole picture when interlaced
+
+    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+void readPng(QIODevice &device, const QString &name, TSBitmap &target)
+{
+    if (device.size() == 0)
+        CodecIO::failRead(name, QStringLiteral("the file is empty"));
+    PngReader r;
+    r.context.device = &device;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.context, pngError, pngWarning);
+    if (!r.png || !(r.info = png_create_info_struct(r.png)))
+        CodecIO::failRead(name, QStringLiteral("out of memory"));
+    png_set_read_fn(r.png, &r.context, pngRead);
+    const auto fail = [&] { CodecIO::failRead(name, QString::fromLocal8Bit(r.context.message)); };
+
+    if (!pngGuard(r.png, [&] {
+            png_read_info(r.png, r.info);
+            r.width = png_get_image_width(r.png, r.info);
+            r.height = png_get_image_height(r.png, r.info);
+        }))
+        fail();
+    CodecIO::checkSize(name, r.width, r.height);
+
+    if (!pngGuard(r.png, [&] {
+            const int colorType = png_get_color_type(r.png, r.info);
+            const int bitDepth = png_get_bit_depth(r.png, r.info);
+            if (colorType == PNG_COLOR_TYPE_PALETTE)
+                png_set_palette_to_rgb(r.png);
+            if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+                png_set_expand_gray_1_2_4_to_8(r.png);
+            if (png_get_valid(r.png, r.info, PNG_INFO_tRNS))
+                png_set_tRNS_to_alpha(r.png);
+            if (bitDepth == 16)
+                png_set_scale_16(r.png);
+            if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+                png_set_gray_to_rgb(r.png);
+            png_set_bgr(r.png);
+            r.passes = png_set_interlace_handling(r.png);
+            png_read_update_info(r.png, r.info);
+            r.channels = png_get_channels(r.png, r.info);
+        }))
+        fail();
+    if (r.channels != 3 && r.channels != 4)
+        CodecIO::failRead(name, QStringLiteral("unsupported PNG pixel layout"));
+
+    // The picture is drawn over the target: a palette target becomes true
+    // colour, and the target takes the picture's size, new area in its brush
+    // colour.
+    if (target.isPalette())
+        target.setPixelFormat(TSBitmap::pf24bit);
+    target.setSize(int(r.width), int(r.height));
+
+    const int width = int(r.width), height = int(r.height);
+    const size_t alphaRowBytes = size_t(width) * 4;
+    if (r.channels == 4)
+        r.alphaRows.resize(alphaRowBytes * (r.passes > 1 ? size_t(height) : 1));
+
+    // Opaque pictures are decoded straight into the target's rows; the
+    // passes of an interlaced one fill in the same rows in turn.
+    if (!pngGuard(r.png, [&] {
+            for (int pass = 0; pass < r.passes; ++pass) {
+                for (int y = 0; y < height; ++y) {
+                    unsigned char *row = r.channels == 3 ? target.scanLine(y)
+                                       : r.alphaRows.data() + (r.passes > 1 ? alphaRowBytes * size_t(y) : 0);
+                    png_read_row(r.png, row, nullptr);
+                    if (r.channels == 4 && r.passes == 1)
+                        blendRow(row, target.scanLine(y), width);
+                }
+            }
+        }))
+        fail();
+    if (r.channels == 4 && r.passes > 1)
+        for (int y = 0; y < height; ++y)
+            blendRow(r.alphaRows.data() + alphaRowBytes * size_t(y), target.scanLine(y), width);
+
+    // Every pixel is in: a damaged or missing trailer cannot harm them.
+    (void)pngGuard(r.png, [&] { png_read_end(r.png, nullptr); });
+}
+
+struct PngWriter
+{
+    PngContext context;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriter() { png_destroy_write_struct(&png, &info); }
+};
+
+} // namespace
+
+namespace Png {
+
+void readFile(const QString &path, TSBitmap &target)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        CodecIO::failRead(path, file.errorString());
+    readPng(file, path, target);
+}
+
+void readMemory(const QByteArray &data, const QString &name, TSBitmap &target)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    readPng(buffer, name, target);
+}
+
+void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)
+{
+    if (bitmap.isEmpty())
+        CodecIO::failWrite(name, QStringLiteral("the picture is empty"));
+    PngWriter w;
+    w.context.device = &device;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w.context, pngError, pngWarning);
+    if (!w.png || !(w.info = png_create_info_struct(w.png)))
+        CodecIO::failWrite(name, QStringLiteral("out of memory"));
+    png_set_write_fn(w.png, &w.context, pngWrite, pngFlush);
+
+    // A palette PNG gets as many entries as its pixels use (padded with
+    // black, which is what an index past the palette reads as), at most
+    // what its depth holds.
+    std::vector<png_color> palette;
+    const int depth = bitmap.isPalette() ? int(bitmap.pixelFormat()) : 8;
+    if (bitmap.isPalette()) {
+        int highest = 0;
+        for (int y = 0; y < bitmap.height(); ++y) {
+            const unsigned char *row = bitmap.scanLine(y);
+            highest = std::max(highest, int(*std::max_element(row, row + bitmap.width())));
+        }
+        const int entries = std::min(1 << depth, std::max<int>(highest + 1, int(bitmap.palette().size())));
+        palette.resize(size_t(std::max(entries, 1)), png_color{0, 0, 0});
+        for (int i = 0; i < std::min<int>(entries, int(bitmap.palette().size())); ++i) {
+            const QRgb c = bitmap.palette()[i];
+            palette[size_t(i)] = png_color{png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c))};
+        }
+    }
+
+    if (!pngGuard(w.png, [&] {
+            if (bitmap.isPalette()) {
+                png_set_IHDR(w.png, w.info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), depth,
+                             PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                             PNG_FILTER_TYPE_DEFAULT);
+                png_set_PLTE(w.png, w.info, palette.data(), int(palette.size()));
+            } else {
+                png_set_IHDR(w.png, w.info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), 8,
+                             PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                             PNG_FILTER_TYPE_DEFAULT);
+            }
+            png_write_info(w.png, w.info);
+            if (bitmap.isPalette()) {
+                // One index per byte in memory; libpng packs them to the depth.
+                if (depth < 8)
+                    png_set_packing(w.png);
+            } else {
+                png_set_bgr(w.png);
+            }
+            for (int y = 0; y < bitmap.height(); ++y)
+                png_write_row(w.png, const_cast<png_bytep>(bitmap.scanLine(y)));
+            png_write_end(w.png, nullptr);
+        }))
+        CodecIO::failWrite(name, QString::fromLocal8Bit(w.context.message));
+}
+
+void writeFile(const TSBitmap &bitmap, const QString &path)
+{
+    CodecIO::writeFile(path, [&](QIODevice &device, const QString &name) { write(bitmap, device, name); });
+}
+
+} // namespace Png
