@@ -1,8 +1,11 @@
 #include "model/tsbitmap.h"
 
+#include "model/tscanvas.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -14,11 +17,15 @@ int strideFor(int width, TSBitmap::PixelFormat format)
 
 } // namespace
 
+TSBitmap::TSBitmap() = default;
+
 TSBitmap::TSBitmap(int width, int height, PixelFormat format)
 {
     m_format = format;
     reset(width, height, format, true);
 }
+
+TSBitmap::~TSBitmap() = default;
 
 TSBitmap::TSBitmap(const TSBitmap &other)
 {
@@ -30,6 +37,46 @@ TSBitmap &TSBitmap::operator=(const TSBitmap &other)
     if (this != &other)
         Assign(other);
     return *this;
+}
+
+TSBitmap::TSBitmap(TSBitmap &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+TSBitmap &TSBitmap::operator=(TSBitmap &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    adoptPixels(std::move(other));
+    m_brushColor = other.m_brushColor;
+    m_transparent = other.m_transparent;
+    m_hasTransparentColor = other.m_hasTransparentColor;
+    m_transparentColor = other.m_transparentColor;
+    m_canvas = std::move(other.m_canvas);
+    if (m_canvas)
+        m_canvas->rebind(*this);
+    return *this;
+}
+
+TSCanvas &TSBitmap::canvas()
+{
+    if (!m_canvas)
+        m_canvas = std::make_unique<TSCanvas>(*this);
+    return *m_canvas;
+}
+
+void TSBitmap::adoptPixels(TSBitmap &&source)
+{
+    if (this == &source)
+        return;
+    m_memory = std::move(source.m_memory);
+    m_width = std::exchange(source.m_width, 0);
+    m_height = std::exchange(source.m_height, 0);
+    m_stride = std::exchange(source.m_stride, 0);
+    m_format = source.m_format;
+    m_palette = std::move(source.m_palette);
+    source.m_palette.clear();
 }
 
 void TSBitmap::Assign(const TSBitmap &source)
@@ -165,7 +212,9 @@ TColor TSBitmap::transparentColor() const
 {
     if (m_hasTransparentColor)
         return m_transparentColor;
-    return isEmpty() ? clWhite : pixel(0, m_height - 1);
+    if (isEmpty() || m_format == pf1bit)
+        return clWhite;
+    return pixel(0, m_height - 1);
 }
 
 void TSBitmap::setTransparentColor(TColor color)
@@ -249,7 +298,8 @@ void TSBitmap::RotateRight()
 {
     if (m_format != pf24bit)
         setPixelFormat(pf24bit);
-    TSBitmap rotated(m_height, m_width, pf24bit);
+    TSBitmap rotated;
+    rotated.reset(m_height, m_width, pf24bit, false);
     const int h = m_height;
     for (int y = 0; y < rotated.m_height; ++y) {
         unsigned char *dst = rotated.scanLine(y);
@@ -269,7 +319,8 @@ void TSBitmap::RotateLeft()
 {
     if (m_format != pf24bit)
         setPixelFormat(pf24bit);
-    TSBitmap rotated(m_height, m_width, pf24bit);
+    TSBitmap rotated;
+    rotated.reset(m_height, m_width, pf24bit, false);
     const int w = m_width;
     for (int y = 0; y < rotated.m_height; ++y) {
         unsigned char *dst = rotated.scanLine(y);
@@ -289,7 +340,8 @@ void TSBitmap::Rotate180()
 {
     if (m_format != pf24bit)
         setPixelFormat(pf24bit);
-    TSBitmap rotated(m_width, m_height, pf24bit);
+    TSBitmap rotated;
+    rotated.reset(m_width, m_height, pf24bit, false);
     for (int y = 0; y < m_height; ++y) {
         const unsigned char *src = scanLine(y);
         unsigned char *dst = rotated.scanLine(m_height - 1 - y);

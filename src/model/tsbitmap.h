@@ -5,7 +5,12 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QRgb>
+
+#include <memory>
+
+class TSCanvas;
 
 // The program's raster. Two kinds of pixel storage:
 //  - pf24bit: rows of 3-byte pixels in the order blue, green, red;
@@ -31,12 +36,16 @@ public:
             && width * height <= kMaxPixels;
     }
 
-    TSBitmap() = default;
+    TSBitmap();
     TSBitmap(int width, int height, PixelFormat format = pf24bit);
+    ~TSBitmap();
+    // Copies are made with Assign; the copy gets a canvas of its own with
+    // the default pen and font.
     TSBitmap(const TSBitmap &other);
     TSBitmap &operator=(const TSBitmap &other);
-    TSBitmap(TSBitmap &&other) noexcept = default;
-    TSBitmap &operator=(TSBitmap &&other) noexcept = default;
+    // A move takes the canvas along (bound to the new object).
+    TSBitmap(TSBitmap &&other) noexcept;
+    TSBitmap &operator=(TSBitmap &&other) noexcept;
 
     // Copies pixels, size, pixel format, palette, transparent flag and colour.
     void Assign(const TSBitmap &source);
@@ -44,6 +53,7 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     bool isEmpty() const { return m_width <= 0 || m_height <= 0; }
+    QRect rect() const { return QRect(0, 0, m_width, m_height); }
     PixelFormat pixelFormat() const { return m_format; }
     bool isPalette() const { return m_format != pf24bit; }
     int bytesPerLine() const { return m_stride; }
@@ -59,6 +69,12 @@ public:
     // brush colour; without, their content is unspecified (for decoders that
     // write every row).
     void reset(int width, int height, PixelFormat format, bool fill = true);
+
+    // Takes over the pixels, size, pixel format and palette of `source`
+    // (which is left empty); keeps this bitmap's brush colour, transparency
+    // and canvas. For decoders that build a picture aside and replace the
+    // target only when the whole file was read.
+    void adoptPixels(TSBitmap &&source);
 
     // Converts the pixels: palette to 24 bits by lookup; 24 bits to a palette
     // format by nearest entry of the current palette (or a grey ramp when the
@@ -78,7 +94,8 @@ public:
 
     bool transparent() const { return m_transparent; }
     void setTransparent(bool transparent) { m_transparent = transparent; }
-    // A colour that was never set reads as the bottom-left pixel's colour.
+    // A colour that was never set reads as the bottom-left pixel's colour;
+    // for a 1-bit (monochrome) bitmap as white.
     TColor transparentColor() const;
     void setTransparentColor(TColor color);
     void resetTransparentColor() { m_hasTransparentColor = false; }
@@ -100,8 +117,14 @@ public:
     void Rotate180();
     void RotateLeft();
 
+    // The bitmap's own canvas, created on first use; its pen, font and brush
+    // style stay set between uses. The brush colour is the bitmap's.
+    TSCanvas &canvas();
+
 private:
     void fillRect(int x0, int y0, int x1, int y1);
+
+    std::unique_ptr<TSCanvas> m_canvas;
 
     PixelMemory m_memory;
     int m_width = 0;

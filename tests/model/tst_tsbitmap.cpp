@@ -22,6 +22,8 @@ private Q_SLOTS:
     void resizeKeepsContentAndFillsWithBrush();
     void transparentColourDefaultsToBottomLeft();
     void paletteBitmapKeepsDepthAndPalette();
+    void monochromeTransparentColourIsWhite();
+    void adoptPixelsKeepsTransparencyAndBrush();
     void sizeLimit_data();
     void sizeLimit();
 };
@@ -111,6 +113,34 @@ void TestTSBitmap::paletteBitmapKeepsDepthAndPalette()
     QCOMPARE(copy.palette(), palette);
     QCOMPARE(copy.pixel(4, 1), rgbColor(0x50, 0, 0xAF));
     QCOMPARE(copy.image().pixel(4, 1), qRgb(0x50, 0, 0xAF));
+}
+
+void TestTSBitmap::monochromeTransparentColourIsWhite()
+{
+    TSBitmap b(2, 2, TSBitmap::pf1bit);
+    b.setPalette({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+    QCOMPARE(b.pixel(0, 1), clBlack);
+    QCOMPARE(b.transparentColor(), clWhite);
+    b.setTransparentColor(clBlack);
+    QCOMPARE(b.transparentColor(), clBlack);
+}
+
+void TestTSBitmap::adoptPixelsKeepsTransparencyAndBrush()
+{
+    TSBitmap target(1, 1);
+    target.setTransparent(true);
+    target.setTransparentColor(rgbColor(1, 2, 3));
+    target.setBrushColor(rgbColor(9, 9, 9));
+    TSBitmap decoded(3, 2, TSBitmap::pf8bit);
+    decoded.setPalette({ qRgb(10, 20, 30) });
+    target.adoptPixels(std::move(decoded));
+    QCOMPARE(target.width(), 3);
+    QCOMPARE(target.pixelFormat(), TSBitmap::pf8bit);
+    QCOMPARE(target.pixel(2, 1), rgbColor(10, 20, 30));
+    QVERIFY(target.transparent());
+    QCOMPARE(target.transparentColor(), rgbColor(1, 2, 3));
+    QCOMPARE(target.brushColor(), rgbColor(9, 9, 9));
+    QVERIFY(decoded.isEmpty());
 }
 
 void TestTSBitmap::sizeLimit_data()

@@ -1,0 +1,152 @@
+#include "cli/commands.h"
+
+#include "model/brandmerk.h"
+#include "model/codecs/codecs.h"
+#include "model/imagefiles.h"
+#include "platform/error.h"
+#include "platform/inifile.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+// stampel render MARK.bmk -o OUT.(png|bmp) [--background PICTURE [--at X,Y]]
+//
+// Writes the stampel as the program renders it: drawn and rotated, without
+// the see-through blend; or, with a background picture, blended with that
+// picture's pixels under the stampel's top-left corner placed at X,Y, which
+// is exactly what a burn draws into a photograph at that place.
+
+namespace {
+
+struct UsageError
+{
+    QString message;
+};
+
+// "X,Y" with optional blanks; negative values allowed.
+bool parsePoint(const QString &text, int &x, int &y)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\s*([+-]?\d+)\s*,\s*([+-]?\d+)\s*$)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    bool okX = false, okY = false;
+    x = match.captured(1).toInt(&okX);
+    y = match.captured(2).toInt(&okY);
+    return okX && okY;
+}
+
+// A file that holds none of a mark file's sections is something else; the
+// program itself would read it as a stampel of defaults, which is not what a
+// script that names the file means.
+bool looksLikeMarkFile(const QString &path)
+{
+    const IniFile ini(path);
+    for (const char *section : {"brandmerk", "position", "size", "font", "status"})
+        if (ini.sectionExists(QLatin1String(section)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int runRenderCommand(const QStringList &arguments)
+{
+    const QString name = arguments.value(0);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Renders the stampel of a mark file into a picture: as drawn, or blended with a\n"
+        "background picture as a burn blends it."));
+    parser.addPositionalArgument(QStringLiteral("MARK.bmk"), QStringLiteral("The mark file (its .bmp beside it for a logo stampel)."));
+    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("The picture to write: a .png or .bmp file."), QStringLiteral("OUT"));
+    const QCommandLineOption backgroundOption(QStringLiteral("background"),
+        QStringLiteral("Blend the stampel with the pixels of this picture (BMP, JPEG, PNG or GIF)."),
+        QStringLiteral("PICTURE"));
+    const QCommandLineOption atOption(QStringLiteral("at"),
+        QStringLiteral("Where the stampel's top-left corner lies on the background picture (default 0,0)."),
+        QStringLiteral("X,Y"));
+    const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
+        QStringLiteral("Tell what was written."));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+        QStringLiteral("Show this help."));
+    parser.addOptions({outputOption, backgroundOption, atOption, verboseOption, helpOption});
+
+    try {
+        if (!parser.parse(arguments))
+            throw UsageError{parser.errorText()};
+        if (parser.isSet(helpOption)) {
+            // The parser names the program as it was started; the usage line
+            // names the subcommand.
+            QString help = parser.helpText();
+            const qsizetype options = help.indexOf(QLatin1String(" [options]"));
+            if (help.startsWith(QLatin1String("Usage: ")) && options > 0)
+                help.replace(7, options - 7, name);
+            std::printf("%s", qUtf8Printable(help));
+            return ExitOk;
+        }
+        const QStringList positional = parser.positionalArguments();
+        if (positional.size() != 1)
+            throw UsageError{positional.isEmpty() ? QStringLiteral("no mark file given")
+                                                  : QStringLiteral("one mark file at a time")};
+        if (!parser.isSet(outputOption))
+            throw UsageError{QStringLiteral("no output picture given (-o OUT.png or OUT.bmp)")};
+        const QString markFile = positional.first();
+        const QString output = parser.value(outputOption);
+        const QString type = QFileInfo(output).suffix().toLower();
+        if (type != QLatin1String("png") && type != QLatin1String("bmp"))
+            throw UsageError{QStringLiteral("%1: the output must be a .png or .bmp file").arg(output)};
+        int x = 0, y = 0;
+        if (parser.isSet(atOption)) {
+            if (!parser.isSet(backgroundOption))
+                throw UsageError{QStringLiteral("--at needs --background")};
+            if (!parsePoint(parser.value(atOption), x, y))
+                throw UsageError{QStringLiteral("--at wants X,Y in pixels, not '%1'").arg(parser.value(atOption))};
+        }
+
+        if (!QFileInfo(markFile).isFile())
+            throw StampelError(QStringLiteral("%1: no such mark file").arg(markFile));
+        if (!looksLikeMarkFile(markFile))
+            throw StampelError(QStringLiteral("%1: not a mark file").arg(markFile));
+        TBrandmerk stampel;
+        stampel.LoadFromFile(markFile);
+
+        if (parser.isSet(backgroundOption)) {
+            const QString picturePath = parser.value(backgroundOption);
+            if (!QFileInfo(picturePath).isFile())
+                throw StampelError(QStringLiteral("%1: no such picture").arg(picturePath));
+            if (imageKindOfPath(picturePath) == ImageKind::None)
+                throw StampelError(QStringLiteral("%1: not a BMP, JPEG, PNG or GIF file").arg(picturePath));
+            TSBitmap picture;
+            LoadGraphic(picturePath, picture);
+            stampel.RenderOver(picture, x, y);
+        } else {
+            stampel.Render();
+        }
+
+        const TSBitmap &rendered = stampel.Bitmap();
+        if (rendered.isEmpty())
+            throw StampelError(QStringLiteral("%1: the stampel is empty (%2 × %3 pixels)")
+                                   .arg(markFile).arg(stampel.Width()).arg(stampel.Height()));
+        if (type == QLatin1String("png"))
+            Png::writeFile(rendered, output);
+        else
+            Bmp::writeFile(rendered, output);
+        if (parser.isSet(verboseOption))
+            std::printf("%s: %d × %d pixels\n", qUtf8Printable(output), rendered.width(), rendered.height());
+        return ExitOk;
+    } catch (const UsageError &e) {
+        printError(name, e.message);
+        std::fprintf(stderr, "Run '%s --help' for the options.\n", qUtf8Printable(name));
+        return ExitUsage;
+    } catch (const StampelError &e) {
+        printError(name, e.message());
+        return ExitFailure;
+    } catch (const std::bad_alloc &) {
+        printError(name, QStringLiteral("out of memory"));
+        return ExitFailure;
+    }
+}

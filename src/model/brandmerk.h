@@ -1,0 +1,243 @@
+#pragma once
+
+#include "model/color.h"
+#include "model/tsbitmap.h"
+#include "model/tsfont.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+class TSCanvas;
+struct TextLayout;
+
+// The anchor set: which edges of a picture a stampel's offsets are measured
+// from. Bit values as the program holds them; the mark file stores another
+// encoding (anchorWord).
+enum TAnchor { akLeft = 1, akRight = 2, akTop = 4, akBottom = 8, akCenter = 16 };
+using TAnchors = int;
+
+// The stampel document: every setting of one stampel, the raster they render
+// into, and the mark file (.bmk, an INI file, with a companion .bmp) they are
+// stored in.
+//
+// Settings with a setter (SetLeft, SetColor, ...) are read through the getter
+// of the same name; a setter ignores a value equal to the one held, otherwise
+// it stores the value and calls Changed(1). The settings without a setter
+// (MarkType, Font, Outline, OutlineColor, OutlineTransparent, Shadow,
+// ShadowColor, Logo, LogoFileName) are public fields: callers assign them and
+// then call Changed(1) once.
+//
+// Changed(1) marks the stampel modified, writes the edit lock (status/modified
+// = 1) into its mark file when that exists, and 500 ms after the last change
+// of a burst calls OnChange once. The raster is rendered again before anyone
+// reads Bitmap() after a change.
+//
+// Rendering keeps the stampel as drawn (laid out, rotated, not yet blended)
+// until a setting changes, so rendering the same stampel over many pictures
+// costs only the blend of its area per picture (RenderOver, BlendOver).
+//
+// Single-threaded except BlendOver, which only reads.
+class TBrandmerk
+{
+public:
+    TBrandmerk();
+    ~TBrandmerk();
+    TBrandmerk(const TBrandmerk &) = delete;
+    TBrandmerk &operator=(const TBrandmerk &) = delete;
+
+    // --- settings with setters ------------------------------------------
+
+    QString Tekst() const { return m_tekst; }              // lines separated by CR LF
+    int Alignment() const { return m_alignment; }          // 0 left, 1 right, 2 centred (a byte)
+    int Width() const { return m_width; }                  // pixels, before rotation
+    int Height() const { return m_height; }
+    TAnchors Anchor() const { return m_anchor; }
+    int Left() const { return m_left; }                    // pixels from the picture's edges
+    int Right() const { return m_right; }
+    int Top() const { return m_top; }
+    int Bottom() const { return m_bottom; }
+    int Angle() const { return m_angle; }                  // 1 right, 2 half, 3 left turn (a byte)
+    TColor Color() const { return m_color; }               // background; keyed out when Transparent
+    bool Transparent() const { return m_transparent; }
+    int SeeThrough() const { return m_seeThrough; }        // percent of the picture showing through
+    bool Border() const { return m_border; }
+    TColor BorderColor() const { return m_borderColor; }
+    int HorzShadow() const { return m_horzShadow; }        // 0 to the left, otherwise to the right
+    int VertShadow() const { return m_vertShadow; }        // 0 upwards, otherwise downwards
+    int ShadowDepth() const { return m_shadowDepth; }      // pixels, 1..15
+    QString FileName() const { return m_fileName; }        // the .bmk path; empty while never stored
+
+    void SetTekst(const QString &value);
+    void SetAlignment(int value);
+    void SetWidth(int value);
+    void SetHeight(int value);
+    void SetAnchor(TAnchors value);
+    // 0 or less is stored as 1 (but a 0 held is kept when 0 is set).
+    void SetLeft(int value);
+    void SetRight(int value);
+    void SetTop(int value);
+    void SetBottom(int value);
+    void SetAngle(int value);
+    // White is held as RGB 254, 254, 254: pure white is left for the pixels
+    // outside a logo. On a logo stampel the logo's background (the colour at
+    // (5, 5), filled from (1, 1)) is recoloured first.
+    void SetColor(TColor value);
+    void SetTransparent(bool value);
+    void SetSeeThrough(int value);
+    void SetBorder(bool value);
+    void SetBorderColor(TColor value);
+    void SetHorzShadow(int value);
+    void SetVertShadow(int value);
+    // Clamped to 1..15.
+    void SetShadowDepth(int value);
+    void SetFileName(const QString &value);
+
+    // --- settings without setters: assign, then Changed(1) ---------------
+
+    quint8 MarkType = 0;                // 0 text, 1 logo
+    TSFont Font;                        // face, colour and style; the size is the renderer's
+    bool Outline = false;               // letters drawn as contours in the font colour
+    TColor OutlineColor = 16777215;     // fill of outlined letters
+    bool OutlineTransparent = true;     // outlined letters left hollow
+    bool Shadow = false;
+    TColor ShadowColor = 8421504;
+    TSBitmap Logo;                      // the picture of a logo stampel
+    QString LogoFileName;               // where the user picked it; not stored
+
+    // --- state ----------------------------------------------------------
+
+    bool IsNew() const { return m_isNew; }          // never loaded or saved
+    int Modified() const { return m_modified; }     // 0 clean, 1 modified
+    bool Updating() const { return m_updating; }    // while loading or saving
+    // Whether a change notification is pending (the change timer exists).
+    bool ChangePending() const { return m_changeTimer != nullptr; }
+
+    // Called 500 ms after the last change of a burst.
+    std::function<void(TBrandmerk *sender)> OnChange;
+    // Asked by Render for the part of the picture the stampel will cover:
+    // paint it into `target`, which has the size of the rendered raster.
+    // Called synchronously from within Render.
+    std::function<void(TBrandmerk *sender, TSBitmap &target)> OnGetBackground;
+
+    // --- operations -----------------------------------------------------
+
+    // The rendered stampel: rotated and, when OnGetBackground is set, blended
+    // with the picture under it. Its transparent colour is Color and its
+    // transparent flag Transparent. Rendered first if a change is pending.
+    const TSBitmap &Bitmap();
+
+    // Rebuilds Bitmap from the settings, asking OnGetBackground for the
+    // background. Lays out and draws again only when a setting changed since
+    // the last time.
+    void Render();
+
+    // Change handling: kind 0 = clean, 1 = modified. Outside loading and
+    // saving it writes the lock into the mark file (throws StampelError when
+    // that file exists but cannot be written) and schedules OnChange.
+    void Changed(int kind);
+    // Writes status/modified as 1 or 0 into the mark file, if it exists.
+    void WriteStatusModified(bool modified);
+
+    // Reads a mark file (the extension of `path` is replaced by .bmk) and its
+    // companion bitmap. A missing file or key takes the reader's default.
+    // Throws StampelError when the companion bitmap cannot be read; what was
+    // read so far stays, and the stampel is rendered either way.
+    void LoadFromFile(const QString &path);
+    // Writes the mark file and the companion bitmap (the logo, or the
+    // stampel as rendered without the blend). Throws StampelError when a file
+    // cannot be written.
+    void SaveToFile(const QString &path);
+    // Copies another stampel's settings and logo; ends clean.
+    void Assign(const TBrandmerk &source);
+
+    // --- rendering for a burn --------------------------------------------
+
+    // The stampel as drawn and rotated, before any blend; current after the
+    // call.
+    const TSBitmap &UnblendedBitmap();
+    // How much of each pixel of UnblendedBitmap is foreground (frame,
+    // shadow, letters, outlines) rather than background (Color or the logo):
+    // 255 in every channel for foreground, 0 for background. Letter edges
+    // are not smoothed, so there is nothing in between yet; a smoothing
+    // renderer keeps its partial coverage here.
+    const TSBitmap &ForegroundCoverage();
+    // Bitmap := exactly what Render gives when OnGetBackground paints the
+    // pixels of `picture` from (x, y) on: the stampel blended with the area
+    // of `picture` it covers (white beyond the picture's edges). Reads only
+    // that area; lays out nothing when no setting changed.
+    void RenderOver(const TSBitmap &picture, int x, int y);
+    // The same into `out`, from the kept raster. Only reads this object, so
+    // several threads may call it at once once UnblendedBitmap() is current
+    // and while no setting changes.
+    void BlendOver(const TSBitmap &picture, int x, int y, TSBitmap &out) const;
+    // How many times the stampel was laid out and drawn (not blended): for
+    // diagnostics and tests of the kept raster.
+    quint64 DrawCount() const { return m_drawCount; }
+
+    // The `tekst` value of a mark file: LF as "|2", CR as "|1", "|" as "||".
+    static QString EncodeTekst(const QString &text);
+    // The reverse; "|" with any other character after it (or none) is
+    // dropped together with that character.
+    static QString DecodeTekst(const QString &stored);
+
+    // The anchor word and style word of a mark file.
+    static int anchorWord(TAnchors anchors);
+    static TAnchors anchorsFromWord(int word);
+    static int styleWord(TFontStyles style);
+    static TFontStyles styleFromWord(int word);
+
+    // The RGB a stored colour draws as (system colour resolved, flag bits
+    // dropped).
+    static TColor drawnColor(TColor color);
+
+private:
+    struct Look;
+    Look currentLook() const;
+    bool lookIsCurrent() const;
+    void drawUnblended();
+    void drawForeground(TSBitmap &layer, bool coverage, const TextLayout &layout) const;
+    void DrawTextLine(TSCanvas &canvas, bool coverage, int x, int y, bool shadowPass,
+                      const QString &line) const;
+    void ApplySeeThrough();
+    void finishBitmap(TSBitmap &bitmap) const;
+    void changeTimerTicked();
+    void discardChangeTimer();
+    bool setOffset(int &field, int value);
+
+    QString m_tekst;
+    int m_alignment = 0;
+    int m_width = 300;
+    int m_height = 200;
+    TAnchors m_anchor = akRight | akBottom;
+    int m_left = 1;
+    int m_right = 1;
+    int m_top = 1;
+    int m_bottom = 1;
+    int m_angle = 0;
+    TColor m_color = 16777215;
+    bool m_transparent = true;
+    int m_seeThrough = 0;
+    bool m_border = false;
+    TColor m_borderColor = 0;
+    int m_horzShadow = 1;
+    int m_vertShadow = 1;
+    int m_shadowDepth = 2;
+    QString m_fileName;
+
+    bool m_isNew = true;
+    int m_modified = 0;
+    bool m_updating = false;
+    QTimer *m_changeTimer = nullptr;
+
+    TSBitmap m_bitmap;
+    bool m_bitmapStale = false;
+    quint64 m_drawCount = 0;
+
+    // The kept rendering: what it was drawn from, the raster as drawn and
+    // rotated, and its foreground coverage.
+    struct Kept;
+    std::unique_ptr<Kept> m_kept;
+};

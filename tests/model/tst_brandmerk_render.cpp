@@ -1,0 +1,563 @@
+#include "model/blend.h"
+#include "model/brandmerk.h"
+#include "support/pixels.h"
+#include "model/textlayout.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Rendering a stampel: background, frame ring, text, logo, rotation, the
+// see-through blend with keying, and the kept raster that makes rendering
+// over many pictures cheap.
+
+namespace {
+
+const TColor kRed = rgbColor(220, 0, 0);
+const TColor kGreen = rgbColor(0, 200, 0);
+const TColor kBlue = rgbColor(0, 0, 230);
+const TColor kBackground = rgbColor(10, 200, 30);
+
+QSet<TColor> colours(const TSBitmap &b)
+{
+    QSet<TColor> set;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            set.insert(b.pixel(x, y));
+    return set;
+}
+
+
+// The smallest rectangle holding every pixel of colour `c`.
+QRect inkOf(const TSBitmap &b, TColor c)
+{
+    QRect r;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            if (b.pixel(x, y) == c)
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+
+// A picture with a different colour at every pixel.
+TSBitmap photo(int w, int h)
+{
+    TSBitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.setPixel(x, y, rgbColor((x * 7) & 255, (y * 5) & 255, (x + y) & 255));
+    return b;
+}
+
+void textStampel(TBrandmerk &b, const QString &text, int width = 300, int height = 200)
+{
+    b.SetWidth(width);
+    b.SetHeight(height);
+    b.SetColor(kBackground);
+    b.SetTekst(text);
+    b.Font.color = kRed;
+    b.Changed(1);
+}
+
+// The background an owner hands over: the picture's pixels from (x, y),
+// white beyond its edges.
+std::function<void(TBrandmerk *, TSBitmap &)> copyFrom(const TSBitmap &picture, int x, int y)
+{
+    return [&picture, x, y](TBrandmerk *, TSBitmap &target) {
+        for (int r = 0; r < target.height(); ++r)
+            for (int c = 0; c < target.width(); ++c) {
+                const TColor p = picture.pixel(x + c, y + r);
+                target.setPixel(c, r, p == clNone ? clWhite : p);
+            }
+    };
+}
+
+} // namespace
+
+class TestBrandmerkRender : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyTextGivesBackgroundAndRing_data();
+    void emptyTextGivesBackgroundAndRing();
+    void impossibleSizesGiveAnEmptyRaster_data();
+    void impossibleSizesGiveAnEmptyRaster();
+    void lettersAreDrawnUnsmoothedInTheirColours_data();
+    void lettersAreDrawnUnsmoothedInTheirColours();
+    void hollowOutlinesKeepTheBackground();
+    void textLandsWhereTheLayoutSays();
+    void rotation_data();
+    void rotation();
+    void keyingAndSeeThrough_data();
+    void keyingAndSeeThrough();
+    void renderOverEqualsRenderWithABackground_data();
+    void renderOverEqualsRenderWithABackground();
+    void keptRasterIsReusedUntilASettingChanges();
+    void bitmapIsCurrentAfterAChange();
+    void logoStampel();
+    void logoBackgroundFloodFill();
+    void logoKeyedOut();
+    void savingWritesTheUnblendedRaster();
+    void coverageMarksTheForeground();
+};
+
+void TestBrandmerkRender::emptyTextGivesBackgroundAndRing_data()
+{
+    QTest::addColumn<bool>("border");
+    QTest::newRow("no frame") << false;
+    QTest::newRow("frame") << true;
+}
+
+void TestBrandmerkRender::emptyTextGivesBackgroundAndRing()
+{
+    QFETCH(bool, border);
+    TBrandmerk b;
+    b.SetWidth(30);
+    b.SetHeight(20);
+    b.SetColor(kBackground);
+    b.SetBorderColor(kRed);
+    b.SetBorder(border);
+    const TSBitmap &r = b.Bitmap();
+    QCOMPARE(r.width(), 30);
+    QCOMPARE(r.height(), 20);
+    QCOMPARE(r.pixelFormat(), TSBitmap::pf24bit);
+    const TColor ring = border ? kRed : kBackground;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const bool onRing = x == 0 || y == 0 || x == 29 || y == 19;
+            QCOMPARE(r.pixel(x, y), onRing ? ring : kBackground);
+        }
+    QVERIFY(r.transparent());
+    QCOMPARE(r.transparentColor(), kBackground);
+}
+
+void TestBrandmerkRender::impossibleSizesGiveAnEmptyRaster_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("zero width") << 0 << 200;
+    QTest::newRow("zero height") << 300 << 0;
+    QTest::newRow("negative") << -5 << 10;
+    QTest::newRow("too wide") << 100000 << 10;
+    QTest::newRow("too many pixels") << 30000 << 30000;
+    QTest::newRow("largest int") << 2147483647 << 2147483647;
+}
+
+void TestBrandmerkRender::impossibleSizesGiveAnEmptyRaster()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    TBrandmerk b;
+    textStampel(b, QStringLiteral("damaged"), width, height);
+    int asked = 0;
+    b.OnGetBackground = [&](TBrandmerk *, TSBitmap &) { ++asked; };
+    b.Render();
+    QVERIFY(b.Bitmap().isEmpty());
+    QCOMPARE(asked, 0);
+    TSBitmap out;
+    b.RenderOver(photo(10, 10), 0, 0);
+    QVERIFY(b.Bitmap().isEmpty());
+}
+
+void TestBrandmerkRender::lettersAreDrawnUnsmoothedInTheirColours_data()
+{
+    QTest::addColumn<bool>("shadow");
+    QTest::addColumn<bool>("outline");
+    QTest::addColumn<bool>("hollow");
+    QTest::addColumn<QList<TColor>>("expected"); // besides the background
+    QTest::newRow("plain") << false << false << false << QList<TColor>{kRed};
+    QTest::newRow("shadow") << true << false << false << QList<TColor>{kRed, kBlue};
+    QTest::newRow("outline filled") << false << true << false << QList<TColor>{kRed, kGreen};
+    QTest::newRow("outline hollow") << false << true << true << QList<TColor>{kRed};
+    QTest::newRow("outline with shadow") << true << true << false << QList<TColor>{kRed, kGreen, kBlue};
+}
+
+void TestBrandmerkRender::lettersAreDrawnUnsmoothedInTheirColours()
+{
+    QFETCH(bool, shadow);
+    QFETCH(bool, outline);
+    QFETCH(bool, hollow);
+    QFETCH(QList<TColor>, expected);
+    TBrandmerk b;
+    textStampel(b, QStringLiteral("Omega"));
+    b.Shadow = shadow;
+    b.ShadowColor = kBlue;
+    b.Outline = outline;
+    b.OutlineColor = kGreen;
+    b.OutlineTransparent = hollow;
+    b.Font.name = QStringLiteral("Times New Roman");
+    b.Changed(1);
+    QSet<TColor> want(expected.begin(), expected.end());
+    want.insert(kBackground);
+    // Every pixel is exactly one of the colours: no smoothed edge mixes them.
+    QCOMPARE(colours(b.Bitmap()), want);
+}
+
+void TestBrandmerkRender::hollowOutlinesKeepTheBackground()
+{
+    // The middle of the stem of an "I": inside the letter, between its
+    // contours.
+    TBrandmerk b;
+    textStampel(b, QStringLiteral("I"));
+    b.Outline = true;
+    b.OutlineTransparent = true;
+    b.Changed(1);
+    const QPoint stem = inkOf(b.Bitmap(), kRed).center();
+    QCOMPARE(b.Bitmap().pixel(stem.x(), stem.y()), kBackground);
+    // Keyed out like the rest of the background.
+    const TSBitmap picture = photo(300, 200);
+    b.RenderOver(picture, 0, 0);
+    QCOMPARE(b.Bitmap().pixel(stem.x(), stem.y()), picture.pixel(stem.x(), stem.y()));
+
+    b.OutlineTransparent = false;
+    b.OutlineColor = kGreen;
+    b.Changed(1);
+    QCOMPARE(b.Bitmap().pixel(stem.x(), stem.y()), kGreen);
+    QCOMPARE(inkOf(b.Bitmap(), kRed).center(), stem); // the contour stays where it was
+}
+
+void TestBrandmerkRender::textLandsWhereTheLayoutSays()
+{
+    for (int alignment : {0, 1, 2}) {
+        TBrandmerk b;
+        textStampel(b, QStringLiteral("HIH\r\nH"));
+        b.SetAlignment(alignment);
+        TextLayoutInput input;
+        input.text = b.Tekst();
+        input.font = b.Font;
+        input.width = 300;
+        input.height = 200;
+        input.alignment = alignment;
+        const TextLayout layout = layoutText(input);
+        QRect cells;
+        for (const TextLayoutLine &line : layout.lines)
+            cells |= QRect(line.position, QSize(line.width, layout.lineHeight));
+        const QRect ink = inkOf(b.Bitmap(), kRed);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(cells.contains(ink), qPrintable(QStringLiteral("alignment %1").arg(alignment)));
+        if (alignment == 1)
+            QVERIFY(ink.right() <= 298); // the advance ends one pixel before the edge
+        // "H" has straight sides: its ink nearly fills its advance.
+        QVERIFY(ink.width() > cells.width() - 12);
+    }
+}
+
+void TestBrandmerkRender::rotation_data()
+{
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("none") << 0 << QSize(300, 200);
+    QTest::newRow("right") << 1 << QSize(200, 300);
+    QTest::newRow("half") << 2 << QSize(300, 200);
+    QTest::newRow("left") << 3 << QSize(200, 300);
+    QTest::newRow("other values: none") << 7 << QSize(300, 200);
+}
+
+void TestBrandmerkRender::rotation()
+{
+    QFETCH(int, angle);
+    QFETCH(QSize, size);
+    TBrandmerk upright;
+    textStampel(upright, QStringLiteral("Up"));
+    upright.SetBorder(true);
+    TSBitmap expected(upright.Bitmap());
+    switch (angle) {
+    case 1: expected.RotateRight(); break;
+    case 2: expected.Rotate180(); break;
+    case 3: expected.RotateLeft(); break;
+    }
+
+    TBrandmerk turned;
+    textStampel(turned, QStringLiteral("Up"));
+    turned.SetBorder(true);
+    turned.SetAngle(angle);
+    QCOMPARE(turned.Bitmap().width(), size.width());
+    QCOMPARE(turned.Bitmap().height(), size.height());
+    QVERIFY(samePixels(turned.Bitmap(), expected));
+    QCOMPARE(turned.ForegroundCoverage().width(), size.width()); // turned alike
+}
+
+void TestBrandmerkRender::keyingAndSeeThrough_data()
+{
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("solid, keyed") << true << 0;
+    QTest::newRow("solid, not keyed") << false << 0;
+    QTest::newRow("half, keyed") << true << 50;
+    QTest::newRow("invisible") << false << 100;
+    QTest::newRow("past 100 wraps") << true << 150;
+}
+
+// Every pixel by the blend's definition: background-coloured pixels become
+// the picture's when keyed, all others move toward it by the percentage.
+void TestBrandmerkRender::keyingAndSeeThrough()
+{
+    QFETCH(bool, transparent);
+    QFETCH(int, percent);
+    TBrandmerk b;
+    textStampel(b, QStringLiteral("Key"), 120, 60);
+    b.SetBorder(true);
+    b.SetBorderColor(kBlue);
+    b.SetTransparent(transparent);
+    b.SetSeeThrough(percent);
+    const TSBitmap drawn(b.Bitmap()); // no background callback: not blended
+    QVERIFY(countPixels(drawn, kBackground) > 0);
+    QVERIFY(countPixels(drawn, kRed) > 0);
+
+    const TSBitmap picture = photo(120, 60);
+    b.OnGetBackground = copyFrom(picture, 0, 0);
+    b.Render();
+    const TSBitmap &blended = b.Bitmap();
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const TColor s = drawn.pixel(x, y), p = picture.pixel(x, y);
+            TColor want;
+            if (transparent && s == kBackground)
+                want = p;
+            else
+                want = rgbColor(blendChannel(colorRed(s), colorRed(p), percent),
+                                blendChannel(colorGreen(s), colorGreen(p), percent),
+                                blendChannel(colorBlue(s), colorBlue(p), percent));
+            if (blended.pixel(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+        }
+    QCOMPARE(blended.transparent(), transparent);
+    QCOMPARE(blended.transparentColor(), kBackground);
+}
+
+void TestBrandmerkRender::renderOverEqualsRenderWithABackground_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("palette");
+    QTest::addColumn<int>("angle");
+    QTest::newRow("inside") << QPoint(20, 30) << false << 0;
+    QTest::newRow("past the right and bottom") << QPoint(150, 100) << false << 0;
+    QTest::newRow("negative") << QPoint(-40, -10) << false << 1;
+    QTest::newRow("palette picture") << QPoint(5, 5) << true << 3;
+}
+
+void TestBrandmerkRender::renderOverEqualsRenderWithABackground()
+{
+    QFETCH(QPoint, at);
+    QFETCH(bool, palette);
+    QFETCH(int, angle);
+    TSBitmap picture = photo(200, 150);
+    if (palette)
+        picture.setPixelFormat(TSBitmap::pf8bit);
+
+    TBrandmerk b;
+    textStampel(b, QStringLiteral("Over"), 100, 60);
+    b.SetSeeThrough(35);
+    b.SetAngle(angle);
+    b.Shadow = true;
+    b.Changed(1);
+
+    b.OnGetBackground = copyFrom(picture, at.x(), at.y());
+    b.Render();
+    const TSBitmap viaCallback(b.Bitmap());
+    b.OnGetBackground = nullptr;
+
+    b.RenderOver(picture, at.x(), at.y());
+    QVERIFY(samePixels(b.Bitmap(), viaCallback));
+    QCOMPARE(b.Bitmap().transparent(), viaCallback.transparent());
+    QCOMPARE(b.Bitmap().transparentColor(), viaCallback.transparentColor());
+
+    TSBitmap out;
+    b.BlendOver(picture, at.x(), at.y(), out);
+    QVERIFY(samePixels(out, viaCallback));
+}
+
+void TestBrandmerkRender::keptRasterIsReusedUntilASettingChanges()
+{
+    TBrandmerk b;
+    textStampel(b, QStringLiteral("Kept"));
+    b.Render();
+    const quint64 drawn = b.DrawCount();
+
+    // Per picture only the blend is done again.
+    const TSBitmap a = photo(400, 300), c = photo(500, 400);
+    b.RenderOver(a, 0, 0);
+    b.RenderOver(c, 10, 10);
+    b.OnGetBackground = copyFrom(a, 3, 4);
+    b.Render();
+    b.Render();
+    QCOMPARE(b.DrawCount(), drawn);
+
+    // Settings the drawing does not depend on keep it too.
+    b.SetLeft(77);
+    b.SetSeeThrough(20);
+    b.SetTransparent(false);
+    b.Render();
+    QCOMPARE(b.DrawCount(), drawn);
+
+    // A field assigned directly is seen even without Changed.
+    b.Font.style = fsBold;
+    b.Render();
+    QCOMPARE(b.DrawCount(), drawn + 1);
+
+    b.SetTekst(QStringLiteral("Changed"));
+    b.SetAlignment(2);
+    b.SetBorder(true);
+    (void)b.Bitmap(); // three changes, one drawing
+    QCOMPARE(b.DrawCount(), drawn + 2);
+}
+
+void TestBrandmerkRender::bitmapIsCurrentAfterAChange()
+{
+    TBrandmerk b;
+    textStampel(b, QString(), 20, 20);
+    QCOMPARE(b.Bitmap().pixel(5, 5), kBackground);
+    b.SetColor(kBlue);
+    QCOMPARE(b.Bitmap().pixel(5, 5), kBlue);
+    b.SetWidth(40);
+    QCOMPARE(b.Bitmap().width(), 40);
+}
+
+void TestBrandmerkRender::logoStampel()
+{
+    TBrandmerk b;
+    b.SetColor(kRed);
+    b.MarkType = 1;
+    TSBitmap logo(20, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            logo.setPixel(x, y, x < 10 ? kBlue : kGreen);
+    b.Logo = logo;
+    b.SetTekst(QStringLiteral("text is not drawn on a logo stampel"));
+    b.SetWidth(30);
+    b.SetHeight(20);
+    const TSBitmap &r = b.Bitmap();
+    QCOMPARE(r.pixel(5, 5), kBlue);
+    QCOMPARE(r.pixel(15, 5), kGreen);
+    QCOMPARE(r.pixel(25, 5), clWhite); // beyond the logo
+    QCOMPARE(r.pixel(5, 15), clWhite);
+    QCOMPARE(r.pixel(0, 5), kRed);     // the ring, in Color without a frame
+    QCOMPARE(r.pixel(29, 19), kRed);
+    QCOMPARE(colours(r), (QSet<TColor>{kBlue, kGreen, clWhite, kRed}));
+
+    // The logo's own transparency is honoured.
+    b.Logo.setTransparent(true);
+    b.Logo.setTransparentColor(kGreen);
+    b.Changed(1);
+    QCOMPARE(b.Bitmap().pixel(15, 5), clWhite);
+}
+
+void TestBrandmerkRender::logoBackgroundFloodFill()
+{
+    // Red background with a blue square ring; red also inside the ring,
+    // which is not connected to (1, 1).
+    auto makeLogo = [] {
+        TSBitmap logo(14, 14);
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 14; ++x) {
+                const bool ring = x >= 7 && x <= 11 && y >= 7 && y <= 11 && (x == 7 || x == 11 || y == 7 || y == 11);
+                logo.setPixel(x, y, ring ? kBlue : kRed);
+            }
+        return logo;
+    };
+    TBrandmerk b;
+    b.MarkType = 1;
+    b.Logo = makeLogo();
+    b.SetWidth(14);
+    b.SetHeight(14);
+    b.SetColor(kGreen);
+    QCOMPARE(b.Logo.pixel(1, 1), kGreen);
+    QCOMPARE(b.Logo.pixel(13, 13), kGreen);
+    QCOMPARE(b.Logo.pixel(7, 7), kBlue);
+    QCOMPARE(b.Logo.pixel(9, 9), kRed); // enclosed
+    QCOMPARE(b.Color(), kGreen);
+    QCOMPARE(b.Bitmap().pixel(3, 3), kGreen);
+
+    // White fills white, though Color holds 254.
+    b.SetColor(16777215);
+    QCOMPARE(b.Logo.pixel(1, 1), clWhite);
+    QCOMPARE(b.Color(), 16711422);
+
+    // Nothing is filled when (1, 1) is not the colour at (5, 5).
+    TBrandmerk c;
+    c.MarkType = 1;
+    c.Logo = makeLogo();
+    c.Logo.setPixel(5, 5, kBlue);
+    c.SetColor(kGreen);
+    QCOMPARE(c.Logo.pixel(1, 1), kRed);
+
+    // A logo too small to have a (5, 5) stays as it is.
+    TBrandmerk d;
+    d.MarkType = 1;
+    d.Logo = TSBitmap(4, 4);
+    d.SetColor(kGreen);
+    QCOMPARE(d.Logo.pixel(1, 1), clWhite);
+
+    // A text stampel has no logo to fill.
+    TBrandmerk e;
+    e.Logo = makeLogo();
+    e.SetColor(kGreen);
+    QCOMPARE(e.Logo.pixel(1, 1), kRed);
+}
+
+void TestBrandmerkRender::logoKeyedOut()
+{
+    TBrandmerk b;
+    b.MarkType = 1;
+    TSBitmap logo(20, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            logo.setPixel(x, y, (x > 6 && x < 14 && y > 6 && y < 14) ? kBlue : rgbColor(255, 0, 255));
+    b.Logo = logo;
+    b.SetWidth(20);
+    b.SetHeight(20);
+    b.SetColor(rgbColor(255, 0, 255)); // the logo's own background: refilled alike
+    const TSBitmap picture = photo(50, 50);
+    b.RenderOver(picture, 8, 9);
+    const TSBitmap &r = b.Bitmap();
+    QCOMPARE(r.pixel(2, 3), picture.pixel(10, 12));
+    QCOMPARE(r.pixel(0, 0), picture.pixel(8, 9)); // the ring too
+    QCOMPARE(r.pixel(10, 10), kBlue);
+}
+
+void TestBrandmerkRender::savingWritesTheUnblendedRaster()
+{
+    QTemporaryDir dir;
+    TBrandmerk b;
+    textStampel(b, QStringLiteral("Saved"));
+    b.SetSeeThrough(60);
+    const TSBitmap picture = photo(300, 200);
+    int asked = 0;
+    b.OnGetBackground = [&](TBrandmerk *s, TSBitmap &t) {
+        ++asked;
+        copyFrom(picture, 0, 0)(s, t);
+    };
+    b.SaveToFile(dir.filePath(QStringLiteral("saved.bmk")));
+    QCOMPARE(asked, 0);
+    QVERIFY(samePixels(b.Bitmap(), b.UnblendedBitmap())); // until the next Render
+    b.Render();
+    QCOMPARE(asked, 1);
+    QVERIFY(!samePixels(b.Bitmap(), b.UnblendedBitmap()));
+}
+
+void TestBrandmerkRender::coverageMarksTheForeground()
+{
+    TBrandmerk b;
+    textStampel(b, QStringLiteral("Cover"), 200, 80);
+    b.SetBorder(true);
+    b.SetBorderColor(kBlue);
+    b.Shadow = true;
+    b.ShadowColor = kGreen;
+    b.SetAngle(1);
+    b.Changed(1);
+    const TSBitmap &raster = b.UnblendedBitmap();
+    const TSBitmap &coverage = b.ForegroundCoverage();
+    QCOMPARE(coverage.width(), raster.width());
+    QCOMPARE(coverage.height(), raster.height());
+    for (int y = 0; y < raster.height(); ++y)
+        for (int x = 0; x < raster.width(); ++x) {
+            const TColor c = coverage.pixel(x, y);
+            QVERIFY(c == clBlack || c == clWhite);
+            if ((c == clWhite) != (raster.pixel(x, y) != kBackground))
+                QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+        }
+}
+
+QTEST_MAIN(TestBrandmerkRender)
+#include "tst_brandmerk_render.moc"
