@@ -95,6 +95,9 @@ int main(int argc, char **argv)
         help.ShowTopic(QStringLiteral("06"));
         QTest::qWait(300);
         saveGrab(help.window(), QStringLiteral("help-topic-06.png"));
+        help.window()->followLink(QUrl(QStringLiteral("stampels.html#samples")));
+        QTest::qWait(300);
+        saveGrab(help.window(), QStringLiteral("help-samples.png"));
         help.ShowTopic(QStringLiteral("42"));
         QTest::qWait(300);
         saveGrab(help.window(), QStringLiteral("help-missing-topic.png"));
