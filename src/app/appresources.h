@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QIcon>
+
+// The pictures the program's own windows show (tip picture, about photograph,
+// program icon) are built into the GUI library. A static library's resources
+// are only linked when something refers to them, so every window that uses
+// them calls this first; calling it again does nothing.
+void initAppResources();
+
+// The program icon in every size it is drawn at (16 to 256 pixels).
+QIcon programIcon();

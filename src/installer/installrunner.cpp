@@ -1,0 +1,299 @@
+#include "installer/installrunner.h"
+
+#include "installer/directoryobject.h"
+#include "installer/installdirparser.h"
+#include "platform/error.h"
+#include "platform/filecopy.h"
+#include "platform/files.h"
+#include "platform/inifile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtDebug>
+
+const QString TInstallRunner::CountMismatchError =
+    QStringLiteral("Install Error (PrepareInstallGroup): Source and Destination count are not equal");
+const QString TInstallRunner::NoSeparatorError =
+    QStringLiteral("Install Error (ReadShortcut): No ;-Seperator found in inifile");
+const QString TInstallRunner::NoFilenameError =
+    QStringLiteral("Install Error (ReadShortcut): No Filename found in inifile");
+const QString TInstallRunner::NoTypeError =
+    QStringLiteral("Install Error (ReadShortcut): No Shortcut type found in inifile");
+
+namespace {
+
+// Takes the next item off a ";"-separated list: the text up to the first ";"
+// (or all of it), without apostrophes, so that items may be quoted.
+QString takeItem(QString &list)
+{
+    const qsizetype semicolon = list.indexOf(u';');
+    QString item;
+    if (semicolon < 0) {
+        item = list;
+        list.clear();
+    } else {
+        item = list.left(semicolon);
+        list.remove(0, semicolon + 1);
+    }
+    item.remove(u'\'');
+    return item;
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    if (path == folder)
+        return true;
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    return path.startsWith(prefix);
+}
+
+} // namespace
+
+QString TInstallRunner::expandHome(const QString &path)
+{
+    if (path == QLatin1String("~"))
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+QString TInstallRunner::normalizedFolder(const QString &folder)
+{
+    if (folder.trimmed().isEmpty())
+        return {};
+    return QDir::cleanPath(QDir::current().absoluteFilePath(expandHome(folder)));
+}
+
+void TInstallRunner::reportScriptError(const QString &message) const
+{
+    if (m_onScriptError)
+        m_onScriptError(message);
+    else
+        qWarning().noquote() << message;
+}
+
+void TInstallRunner::LoadScript(const QString &scriptPath)
+{
+    m_scriptPath = scriptPath;
+    m_installerFolder = Files::withSeparator(QFileInfo(scriptPath).absolutePath());
+    const IniFile script(scriptPath);
+
+    readGroups(script.readString(QStringLiteral("Install"), QStringLiteral("Source")),
+               script.readString(QStringLiteral("Install"), QStringLiteral("Destination")));
+    markMainProgram(m_installerFolder + script.readString(QStringLiteral("Program"), QStringLiteral("MainProgram")));
+
+    m_title = script.readString(QStringLiteral("Program"), QStringLiteral("Title"));
+    m_defaultPath = expandHome(script.readString(QStringLiteral("Program"), QStringLiteral("DefaultPath")));
+    m_autoStart = script.readInteger(QStringLiteral("Program"), QStringLiteral("AutoStart"), 0) != 0;
+    m_logo = script.readString(QStringLiteral("Program"), QStringLiteral("Logo"));
+    SetInstallDir(m_defaultPath);
+
+    readShortCuts(script);
+    readRegisterEntries(script);
+}
+
+void TInstallRunner::readGroups(QString sources, QString destinations)
+{
+    m_groups.clear();
+    // At least one group, and the count message once: at the pair after
+    // which one list has run out while the other has not.
+    bool reported = false;
+    do {
+        auto group = std::make_unique<TInstallGroup>();
+        group->setOnGroupStart(m_onGroupStart);
+        group->setOnFileStart(m_onFileStart);
+        if (!sources.isEmpty())
+            group->fillFromFolder(m_installerFolder + takeItem(sources));
+        group->setDestination(takeItem(destinations));
+        if (sources.isEmpty() != destinations.isEmpty() && !reported) {
+            reportScriptError(CountMismatchError);
+            reported = true;
+        }
+        m_groups.append(std::move(group));
+    } while (!sources.isEmpty() || !destinations.isEmpty());
+}
+
+void TInstallRunner::markMainProgram(const QString &mainProgramPath)
+{
+    for (int g = 0; g < m_groups.count(); ++g) {
+        TInstallGroup &group = m_groups.group(g);
+        for (int e = 0; e < group.count(); ++e) {
+            TInstallObject &entry = group.entry(e);
+            if (entry.sourcePath().compare(mainProgramPath, Qt::CaseInsensitive) == 0)
+                entry.setMainProgram(true);
+        }
+    }
+}
+
+void TInstallRunner::readShortCuts(const IniFile &script)
+{
+    m_shortCuts.clear();
+    // Numbered from 1 up to the first missing or empty key.
+    for (int number = 1;; ++number) {
+        const QString value = script.readString(QStringLiteral("ShortCut"), QStringLiteral("ShortCut%1").arg(number));
+        if (value.isEmpty())
+            break;
+        const qsizetype semicolon = value.indexOf(u';');
+        if (semicolon < 0) {
+            reportScriptError(NoSeparatorError);
+            continue;
+        }
+        const QString target = value.left(semicolon);
+        const QString kind = value.mid(semicolon + 1);
+        if (target.isEmpty())
+            reportScriptError(NoFilenameError);
+        if (kind.isEmpty())
+            reportScriptError(NoTypeError);
+        m_shortCuts.emplace_back(TShortCutObject::kindFromText(kind), target, m_title);
+    }
+}
+
+void TInstallRunner::readRegisterEntries(const IniFile &script)
+{
+    m_registerEntries.clear();
+    for (int number = 1;; ++number) {
+        const QString value = script.readString(QStringLiteral("Register"), QStringLiteral("Register%1").arg(number));
+        if (value.isEmpty())
+            break;
+        // The kind letter and one separator character of any kind.
+        const QString fields = value.mid(2);
+        const qsizetype semicolon = fields.indexOf(u';');
+        if (semicolon < 0) {
+            reportScriptError(NoSeparatorError);
+            continue;
+        }
+        const QString field1 = fields.left(semicolon);
+        const QString field2 = fields.mid(semicolon + 1);
+        if (field1.isEmpty())
+            reportScriptError(NoFilenameError);
+        if (field2.isEmpty())
+            reportScriptError(NoTypeError);
+        m_registerEntries.emplace_back(TRegisterObject::kindFromLetter(value.at(0)), field1, field2);
+    }
+}
+
+void TInstallRunner::SetInstallDir(const QString &folder)
+{
+    m_installDir = normalizedFolder(folder);
+    if (!m_installDir.isEmpty() && !m_installDir.endsWith(u'/'))
+        m_installDir += u'/';
+}
+
+void TInstallRunner::SetOnGroupStart(GroupStartEvent event)
+{
+    m_onGroupStart = std::move(event);
+    for (int g = 0; g < m_groups.count(); ++g)
+        m_groups.group(g).setOnGroupStart(m_onGroupStart);
+}
+
+void TInstallRunner::SetOnFileStart(FileStartEvent event)
+{
+    m_onFileStart = std::move(event);
+    for (int g = 0; g < m_groups.count(); ++g)
+        m_groups.group(g).setOnFileStart(m_onFileStart);
+}
+
+// The folder one destination stands for, created when missing.
+QString TInstallRunner::prepareDestination(const QString &destination) const
+{
+    QString folder = TINSTALLDIRParser(m_installDir).Expand(destination);
+    // A "." in what the script wrote makes the destination a file path, cut
+    // back to its folder. Dots in the installation folder the user chose
+    // ("/home/jan.smit/...") are no part of that rule.
+    if (TINSTALLDIRParser::withoutPlaceholder(destination).contains(u'.')) {
+        const qsizetype slash = folder.lastIndexOf(u'/');
+        folder = slash < 0 ? QString() : folder.left(slash);
+    }
+    folder = QDir::cleanPath(folder);
+    const QString root = QDir::cleanPath(m_installDir);
+    if (!isInside(folder, root))
+        throw StampelError(QStringLiteral("Can not install into %1: it is outside the installation folder %2")
+                               .arg(folder.isEmpty() ? destination : folder, m_installDir));
+    if (!QFileInfo(folder).isDir() && !TDirectoryObject(folder).Create())
+        throw StampelError(QStringLiteral("Can not create directory ") + folder);
+    return folder;
+}
+
+void TInstallRunner::InstallFiles()
+{
+    // Prepare: every destination first, so that a folder that cannot be made
+    // stops the installation before anything is copied.
+    for (int g = 0; g < m_groups.count(); ++g) {
+        TInstallGroup &group = m_groups.group(g);
+        // A group without a destination copies nothing.
+        if (group.destination().trimmed().isEmpty()) {
+            for (int e = 0; e < group.count(); ++e)
+                group.entry(e).setDestinationFolder(QString());
+            continue;
+        }
+        if (group.count() == 0)
+            continue;
+        const QString folder = prepareDestination(group.destination());
+        for (int e = 0; e < group.count(); ++e)
+            group.entry(e).setDestinationFolder(folder);
+    }
+    const TINSTALLDIRParser parser(m_installDir);
+    for (TShortCutObject &shortCut : m_shortCuts)
+        shortCut.setTarget(parser.Expand(shortCut.target()));
+    for (TRegisterObject &entry : m_registerEntries)
+        entry.setFields(parser.Expand(entry.field1()), parser.Expand(entry.field2()));
+
+    // Copy.
+    for (int g = 0; g < m_groups.count(); ++g) {
+        TInstallGroup &group = m_groups.group(g);
+        if (group.OnGroupStart())
+            group.OnGroupStart()(group, group.count());
+        for (int e = 0; e < group.count() && !group.cancelled(); ++e) {
+            TInstallObject &entry = group.entry(e);
+            if (entry.OnFileStart())
+                entry.OnFileStart()(entry);
+            if (entry.skip() || entry.destinationFolder().isEmpty())
+                continue;
+            // Subfolders (and anything else that is not a file) are counted
+            // but not copied.
+            if (!QFileInfo(entry.sourcePath()).isFile())
+                continue;
+            if (!FileCopy::copyReplacing(entry.sourcePath(), entry.destinationPath()))
+                throw StampelError(QStringLiteral("Can not copy %1 to %2").arg(entry.sourcePath(), entry.destinationPath()));
+        }
+    }
+}
+
+void TInstallRunner::Cancel()
+{
+    m_cancelled = true;
+    for (int g = 0; g < m_groups.count(); ++g) {
+        TInstallGroup &group = m_groups.group(g);
+        group.setCancelled(true);
+        for (int e = 0; e < group.count(); ++e)
+            group.entry(e).setSkip(true);
+    }
+}
+
+void TInstallRunner::CreateShortCuts()
+{
+    for (const TShortCutObject &shortCut : m_shortCuts)
+        shortCut.Create();
+}
+
+void TInstallRunner::UpdateRegister()
+{
+    for (const TRegisterObject &entry : m_registerEntries)
+        entry.Execute();
+}
+
+void TInstallRunner::StartMainProgram()
+{
+    for (int g = 0; g < m_groups.count(); ++g) {
+        const TInstallGroup &group = m_groups.group(g);
+        for (int e = 0; e < group.count(); ++e) {
+            const TInstallObject &entry = group.entry(e);
+            if (entry.isMainProgram() && !entry.destinationFolder().isEmpty())
+                QProcess::startDetached(entry.destinationPath(), {}, entry.destinationFolder());
+        }
+    }
+}

@@ -1,0 +1,106 @@
+// Takes pictures of the windows of the help, tip, about and splash pieces, as
+// they come up on a real display, so that they can be looked at (and two of
+// them shown in the manual). Run it through script/screenshots, which builds
+// it against the GUI library and runs it under Xvfb.
+//
+//     screenshots PROGRAM_FOLDER OUTPUT_FOLDER
+
+#include "app/aboutbox.h"
+#include "app/helpfile.h"
+#include "app/showtipdialog.h"
+#include "app/splash.h"
+#include "platform/files.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QDir g_output;
+
+void settle(QWidget *window)
+{
+    window->show();
+    (void)QTest::qWaitForWindowExposed(window, 3000);
+    QTest::qWait(300);
+}
+
+void saveGrab(QWidget *window, const QString &name)
+{
+    const QString path = g_output.filePath(name);
+    if (!window->grab().save(path)) {
+        std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+// The whole screen, to see where a window stands on it.
+void saveScreen(const QString &name)
+{
+    const QString path = g_output.filePath(name);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: screenshots PROGRAM_FOLDER OUTPUT_FOLDER\n");
+        return 2;
+    }
+    Files::setProgramFolder(QString::fromLocal8Bit(argv[1]));
+    g_output = QDir(QString::fromLocal8Bit(argv[2]));
+    g_output.mkpath(QStringLiteral("."));
+
+    {
+        auto *splash = new TfrmSplash;
+        splash->showAndPaint();
+        settle(splash);
+        saveGrab(splash, QStringLiteral("splash.png"));
+        saveScreen(QStringLiteral("splash-on-screen.png"));
+        splash->close();
+    }
+    {
+        TShowTipDialog tip;
+        tip.setTip(0);  // the longest tip but two, to see that it fits
+        settle(&tip);
+        saveGrab(&tip, QStringLiteral("tip-dialog.png"));
+        tip.setTip(20);
+        QTest::qWait(100);
+        saveGrab(&tip, QStringLiteral("tip-dialog-21.png"));
+    }
+    {
+        TAboutBox about;
+        settle(&about);
+        saveGrab(&about, QStringLiteral("about-box.png"));
+    }
+    {
+        THelpFile help(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("Stampelier Manual")));
+        help.ShowContents();
+        settle(help.window());
+        saveGrab(help.window(), QStringLiteral("help-contents.png"));
+        help.ShowTopic(QStringLiteral("07"));
+        QTest::qWait(300);
+        saveGrab(help.window(), QStringLiteral("help-topic-07.png"));
+        help.ShowTopic(QStringLiteral("06"));
+        QTest::qWait(300);
+        saveGrab(help.window(), QStringLiteral("help-topic-06.png"));
+        help.window()->followLink(QUrl(QStringLiteral("stampels.html#samples")));
+        QTest::qWait(300);
+        saveGrab(help.window(), QStringLiteral("help-samples.png"));
+        help.ShowTopic(QStringLiteral("42"));
+        QTest::qWait(300);
+        saveGrab(help.window(), QStringLiteral("help-missing-topic.png"));
+    }
+    return 0;
+}
