@@ -69,7 +69,22 @@ struct BurnResult
 // and written as JPEG not even that: their rows stream from the decoder
 // through the stampel into the encoder) and reuses its buffers from photo to
 // photo. The stampel is drawn once; per picture only its own area is
-// blended.
+// blended. Files are renamed into place on a thread of their own, so a slow
+// disk does not hold up the thread that reports.
+//
+// A progress window drives it from the user-interface thread:
+//
+//     BurnEngine engine(stampel);            // the burn window's stampel
+//     engine.setDestination(folder);
+//     engine.setFormat(format);              // from the format dialog
+//     BurnResult result = engine.run(selection, &window);
+//     // window.fileCount          -> SetFileCount
+//     // window.fileStarting       -> StepProgress, ShowFileName
+//     // window.waiting            -> process pending events: repaints and
+//     //                              the Cancel button, whose confirmed
+//     //                              question calls engine.cancel()
+//     // Completed: "Burning completed succesfully"; Failed: result.error in
+//     // the error box; Cancelled: no message.
 class BurnEngine
 {
 public:
