@@ -76,7 +76,8 @@ int main(int argc, char **argv)
     {
         TfrmMain frmMain;
         frmMain.settings().ShowTips = false;  // the tip has a picture of its own
-        frmMain.showMaximized();
+        // Smaller than the screen, so that the manual's picture stays legible.
+        frmMain.resize(760, 420);
         settle(&frmMain);
         saveGrab(&frmMain, QStringLiteral("main-window.png"));
         QMenu *stampelMenu = frmMain.findChild<QMenu *>(QStringLiteral("Bestand1"));
