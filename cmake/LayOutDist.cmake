@@ -86,11 +86,27 @@ if("UnInstall" IN_LIST programs)
   add_register("C;INSTALLDIR/UnInstall;Stampelier")
 endif()
 
+# The installer copies the files of one folder per group and does not descend,
+# so every folder below Program (the manual with its pictures, the icons) gets
+# a group of its own.
+set(sources "Program")
+set(destinations "INSTALLDIR")
+file(GLOB_RECURSE program_dirs LIST_DIRECTORIES true RELATIVE ${DIST_DIR}/Program ${DIST_DIR}/Program/*)
+list(SORT program_dirs)
+foreach(dir IN LISTS program_dirs)
+  if(IS_DIRECTORY ${DIST_DIR}/Program/${dir})
+    string(APPEND sources ";Program/${dir}")
+    string(APPEND destinations ";INSTALLDIR/${dir}")
+  endif()
+endforeach()
+string(APPEND sources ";Markfile")
+string(APPEND destinations ";INSTALLDIR/markfile")
+
 set(script
 "; Install script of Stampelier ${VERSION}. setup reads it from its own folder.
 [Install]
-Source=Program;Markfile
-Destination=INSTALLDIR;INSTALLDIR/markfile
+Source=${sources}
+Destination=${destinations}
 
 [Program]
 MainProgram=Program/Stampelier

@@ -1,0 +1,68 @@
+// UnInstall: removes an installation of Stampelier.
+//
+//   UnInstall [product]           shows the uninstall window (the product name
+//                                 the list of installed programs passes is ignored)
+//   UnInstall --silent [product]  removes the installation at once, without a
+//                                 window, and prints the outcome
+#include "restart.h"
+#include "uninstallsteps.h"
+#include "uuninstall.h"
+
+#include "platform/error.h"
+#include "platform/privatetemp.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstring>
+
+namespace {
+
+bool hasSilentArgument(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--silent") == 0)
+            return true;
+    }
+    return false;
+}
+
+int runSilent(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream(stdout) << Uninstall::message(Uninstall::run()) << '\n';
+    return 0;
+}
+
+// The program started from the installation moves to the private temporary
+// folder first, because the uninstall deletes the folder it runs from. When
+// no safe copy can be started there, this process shows the window itself:
+// a running program here keeps working after its file has been deleted.
+bool movedToTemporaryFolder()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    QString temp;
+    try {
+        temp = PrivateTemp::folder();
+    } catch (const StampelError &) {
+        return false;
+    }
+    return Restart::mustRestart(QFileInfo(program).absolutePath(), temp) && Restart::restartFrom(program, temp);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (hasSilentArgument(argc, argv))
+        return runSilent(argc, argv);
+
+    QApplication app(argc, argv);
+    if (movedToTemporaryFolder())
+        return 0;
+
+    TForm1 form;
+    form.show();
+    return app.exec();
+}

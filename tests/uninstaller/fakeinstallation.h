@@ -1,0 +1,131 @@
+#pragma once
+
+// What an installation of Stampelier leaves on the machine, laid out by hand
+// for the uninstaller's tests: the program folder with its stampels, the
+// registry entries and the links. The end-to-end test installs for real.
+
+#include "platform/registry.h"
+#include "platform/shellfolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTest>
+
+namespace FakeInstallation {
+
+inline const QString productKey = QStringLiteral("SOFTWARE\\Korvel Software\\Stampelier");
+inline const QString uninstallEntry = QStringLiteral("software\\microsoft\\windows\\currentversion\\uninstall\\Stampelier");
+inline const QString groupsFolderName = QStringLiteral("Korvel software");
+
+inline void writeFile(const QString &path, const QByteArray &content = "x")
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(content);
+}
+
+inline QString groupsFolder() { return ShellFolders::programs() + QLatin1Char('/') + groupsFolderName; }
+inline QString group() { return groupsFolder() + QStringLiteral("/Stampelier"); }
+inline QString desktopLink() { return ShellFolders::desktop() + QStringLiteral("/Stampelier.desktop"); }
+
+inline bool keyExists(const QString &key)
+{
+    return Registry(Registry::LocalMachine).keyExists(key);
+}
+
+inline void writeValue(const QString &key, const QString &name, const QString &value)
+{
+    Registry registry(Registry::LocalMachine);
+    QVERIFY(registry.openKey(key, true));
+    registry.writeString(name, value);
+}
+
+inline QString mimePackage()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/mime/packages/bmk_auto_file.xml");
+}
+inline QString associationEntry() { return ShellFolders::programs() + QStringLiteral("/bmk_auto_file.desktop"); }
+
+inline void writeDefault(Registry::Root root, const QString &key, const QString &value)
+{
+    Registry registry(root);
+    QVERIFY(registry.openKey(key, true));
+    registry.writeString(QString(), value);
+}
+
+// The association of mark files with `program`, as the installer makes it.
+inline void writeAssociation(const QString &program)
+{
+    writeDefault(Registry::ClassesRoot, QStringLiteral(".bmk"), QStringLiteral("bmk_auto_file"));
+    writeDefault(Registry::ClassesRoot, QStringLiteral("bmk_auto_file"), QStringLiteral("Stampelier"));
+    writeDefault(Registry::ClassesRoot, QStringLiteral("bmk_auto_file\\Shell\\Open"), QStringLiteral("&Open"));
+    writeDefault(Registry::ClassesRoot, QStringLiteral("bmk_auto_file\\Shell\\Open\\Command"),
+                 QLatin1Char('"') + program + QStringLiteral("\" \"%1\""));
+    writeFile(mimePackage(), "<mime-info><mime-type type=\"application/x-bmk\"><glob pattern=\"*.bmk\"/>"
+                             "</mime-type></mime-info>\n");
+    writeFile(associationEntry(), "[Desktop Entry]\nType=Application\nName=Stampelier\nExec=\"" + program.toUtf8()
+                                      + "\" %f\nMimeType=application/x-bmk;\nNoDisplay=true\n");
+}
+
+inline bool associationExists()
+{
+    return Registry(Registry::ClassesRoot).keyExists(QStringLiteral(".bmk"))
+        || Registry(Registry::ClassesRoot).keyExists(QStringLiteral("bmk_auto_file"))
+        || QFileInfo::exists(mimePackage()) || QFileInfo::exists(associationEntry());
+}
+
+// Forgets every earlier installation: the registry, the links, the association.
+inline void reset()
+{
+    QFile::remove(Registry::filePath());
+    QDir(ShellFolders::desktop()).removeRecursively();
+    QDir(groupsFolder()).removeRecursively();
+    QFile::remove(mimePackage());
+    QFile::remove(associationEntry());
+}
+
+inline void writeLink(const QString &path, const QString &target)
+{
+    writeFile(path, "[Desktop Entry]\nType=Application\nName=" + QFileInfo(target).fileName().toUtf8()
+                        + "\nExec=\"" + target.toUtf8() + "\"\n");
+}
+
+// The files of the program folder, relative to it, that an installation lays.
+inline QStringList files()
+{
+    return {
+        QStringLiteral("Stampelier"),
+        QStringLiteral("UnInstall"),
+        QStringLiteral("Stampelier Manual/index.html"),
+        QStringLiteral("stampel.ini"),
+        QStringLiteral("empty.gif"),
+        QStringLiteral("markfile/Copyright.bmk"),
+        QStringLiteral("markfile/Copyright.bmp"),
+        QStringLiteral("markfile/Logos/Studio.bmk"),
+        QStringLiteral("markfile/Logos/Studio.bmp"),
+        QStringLiteral("markfile/Logos/Old/Studio 2019.bmk"),
+    };
+}
+
+// Lays an installation in `folder` and records it with `recordedPath` as
+// the value "Path" (the folder with its final separator by default).
+inline void install(const QString &folder, const QString &recordedPath = QString())
+{
+    for (const QString &file : files())
+        writeFile(folder + QLatin1Char('/') + file);
+    const QString path = recordedPath.isNull() ? folder + QLatin1Char('/') : recordedPath;
+    writeValue(productKey, QStringLiteral("Path"), path);
+    writeValue(uninstallEntry, QStringLiteral("DisplayName"), QStringLiteral("Stampelier"));
+    writeValue(uninstallEntry, QStringLiteral("UninstallString"), folder + QStringLiteral("/UnInstall Stampelier"));
+    writeLink(desktopLink(), folder + QStringLiteral("/Stampelier"));
+    writeLink(group() + QStringLiteral("/Stampelier.desktop"), folder + QStringLiteral("/Stampelier"));
+    writeLink(group() + QStringLiteral("/UnInstall.desktop"), folder + QStringLiteral("/UnInstall"));
+    writeAssociation(folder + QStringLiteral("/Stampelier"));
+}
+
+} // namespace FakeInstallation
