@@ -70,7 +70,14 @@ TfrmMain::TfrmMain(QWidget *parent)
     ActionList1Update();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The base class's destructor still closes the frame's windows, which
+    // makes the frame report activations; this object can no longer take them.
+    disconnect(m_frame, nullptr, this, nullptr);
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        disconnect(dispatcher, nullptr, this, nullptr);
+}
 
 void TfrmMain::createActions()
 {
