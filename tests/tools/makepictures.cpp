@@ -1,7 +1,8 @@
 // Draws the pictures Stampelier ships: the program icon in every size, the
-// tip dialog's picture, the about box's photograph, the splash picture
-// "logo.jpg" and the diagrams of the manual. The pictures are committed;
-// run script/pictures after changing this file or one of the SVG sources.
+// toolbar pictures, the tip dialog's picture, the about box's photograph, the
+// splash picture "logo.jpg" and the diagrams of the manual. The pictures are
+// committed; run script/pictures after changing this file or one of the SVG
+// sources.
 //
 //     makepictures SOURCE_DIR
 //
@@ -162,6 +163,11 @@ void makeIcons()
     // the icon of the program's shortcuts.
     save(renderSvg(QStringLiteral("resources/icons/stampelier.svg"), 256), QStringLiteral("resources/Stampelier.png"));
     save(renderSvg(QStringLiteral("src/app/pictures/tip.svg"), 48), QStringLiteral("src/app/pictures/tip.png"));
+    // The main window's toolbar, at its size and twice that for dense screens.
+    for (const char *name : {"new", "open", "save", "properties", "burn", "help"})
+        for (int size : {24, 48})
+            save(renderSvg(QStringLiteral("src/app/pictures/toolbar/%1.svg").arg(QLatin1String(name)), size),
+                 QStringLiteral("src/app/pictures/toolbar/%1-%2.png").arg(QLatin1String(name)).arg(size));
 }
 
 // The about box's photograph, 204 × 305: a landscape with a vertical credit

@@ -1,11 +1,12 @@
-// Takes pictures of the windows of the help, tip, about and splash pieces, as
-// they come up on a real display, so that they can be looked at (and two of
-// them shown in the manual). Run it through script/screenshots, which builds
+// Takes pictures of the main window and of the help, tip, about and splash
+// pieces as they come up on a real display, so that they can be looked at
+// (and some of them shown in the manual). Run it through script/screenshots, which builds
 // it against the GUI library and runs it under Xvfb.
 //
 //     screenshots PROGRAM_FOLDER OUTPUT_FOLDER
 
 #include "app/aboutbox.h"
+#include "app/frmmain.h"
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
 #include "app/splash.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
@@ -69,6 +72,19 @@ int main(int argc, char **argv)
         saveGrab(splash, QStringLiteral("splash.png"));
         saveScreen(QStringLiteral("splash-on-screen.png"));
         splash->close();
+    }
+    {
+        TfrmMain frmMain;
+        frmMain.settings().ShowTips = false;  // the tip has a picture of its own
+        // Smaller than the screen, so that the manual's picture stays legible.
+        frmMain.resize(760, 420);
+        settle(&frmMain);
+        saveGrab(&frmMain, QStringLiteral("main-window.png"));
+        QMenu *stampelMenu = frmMain.findChild<QMenu *>(QStringLiteral("Bestand1"));
+        frmMain.menuBar()->setActiveAction(stampelMenu->menuAction());
+        QTest::qWait(300);
+        saveScreen(QStringLiteral("main-window-stampel-menu.png"));
+        stampelMenu->close();
     }
     {
         TShowTipDialog tip;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QCloseEvent;
+class QMdiSubWindow;
+class TBrandmerk;
+
+// What the main window needs of a child window of its frame: every child is
+// an editor window, which owns one stampel and decides itself whether it may
+// close. The editor window derives from this; the main window routes its
+// commands to the active one and never looks further inside.
+//
+// Closing: a close request (the window's close box, the main window's Close,
+// Close All and exit) asks queryClose() once. When it refuses, the window
+// stays open and is minimized inside the frame, so that the user sees which
+// stampel is still open; when it agrees, the window closes and the frame
+// destroys it.
+class TEditorWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TEditorWindow(QWidget *parent = nullptr);
+
+    // The stampel this window shows and owns; valid while the window exists.
+    virtual TBrandmerk *Brandmerk() const = 0;
+
+    // The frame's window around this one; null while it is not in a frame.
+    QMdiSubWindow *subWindow() const;
+
+protected:
+    // The close flow: ask about unsaved changes, save when the user wants,
+    // and tidy up. Returns false to stay open (the user cancelled).
+    virtual bool queryClose() = 0;
+
+    void closeEvent(QCloseEvent *event) override;
+};

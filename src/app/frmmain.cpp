@@ -1,0 +1,470 @@
+#include "app/frmmain.h"
+
+#include "app/aboutbox.h"
+#include "app/appresources.h"
+#include "app/editorwindow.h"
+#include "app/helpfile.h"
+#include "app/showtipdialog.h"
+#include "app/unlockall.h"
+#include "model/brandmerk.h"
+#include "platform/error.h"
+#include "platform/files.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Stampelier 1.5");
+
+// The toolbar pictures, drawn for 24 pixels and twice that for dense screens.
+QIcon toolbarIcon(const QString &name)
+{
+    initAppResources();
+    QIcon icon;
+    for (int size : {24, 48})
+        icon.addFile(QStringLiteral(":/app/toolbar/%1-%2.png").arg(name).arg(size), QSize(size, size));
+    return icon;
+}
+
+// A window title or path as a menu shows it: "&" stands for itself, not for
+// a shortcut letter.
+QString menuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *parent)
+    : QMainWindow(parent)
+    , m_settingsFile(Settings::fileBesideProgram())
+{
+    initAppResources();
+    setWindowTitle(kTitle);
+    setWindowIcon(programIcon());
+    createActions();
+    createMenus();
+    createToolBar();
+    createStatusBar();
+    createFrame();
+
+    prepareStampelFolder();
+    new THelpFile(THelpFile::manualBesideProgram(), this);
+    TipShown = false;
+    ReadSettings();
+
+    // The command states follow the active editor, and whatever an editor
+    // did to its stampel, whenever the program is idle.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TfrmMain::ActionList1Update);
+    ActionList1Update();
+}
+
+TfrmMain::~TfrmMain()
+{
+    // The base class's destructor still closes the frame's windows, which
+    // makes the frame report activations; this object can no longer take them.
+    disconnect(m_frame, nullptr, this, nullptr);
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        disconnect(dispatcher, nullptr, this, nullptr);
+}
+
+void TfrmMain::createActions()
+{
+    const auto makeAction = [this](const char *name, const QString &text, const QString &iconName,
+                                   const QString &hint, void (TfrmMain::*handler)()) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        if (!iconName.isEmpty())
+            action->setIcon(toolbarIcon(iconName));
+        // The toolbar shows the menu text, dots included.
+        action->setIconText(text);
+        action->setToolTip(hint);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    actNewBrandmerk = makeAction("actNewBrandmerk", QStringLiteral("New..."), QStringLiteral("new"),
+                                 QStringLiteral("Create new stampel"), &TfrmMain::actNewBrandmerkExecute);
+    actOpenBrandmerk = makeAction("actOpenBrandmerk", QStringLiteral("Open..."), QStringLiteral("open"),
+                                  QStringLiteral("Open stampel"), &TfrmMain::actOpenBrandmerkExecute);
+    actSaveBrandmerk = makeAction("actSaveBrandmerk", QStringLiteral("Save"), QStringLiteral("save"),
+                                  QStringLiteral("Save stampel"), &TfrmMain::actSaveBrandmerkExecute);
+    actSaveAs = makeAction("actSaveAs", QStringLiteral("Save As..."), QString(), QString(),
+                           &TfrmMain::actSaveAsExecute);
+    actClose = makeAction("actClose", QStringLiteral("Close"), QString(), QString(),
+                          &TfrmMain::actCloseExecute);
+    actCloseAll = makeAction("actCloseAll", QStringLiteral("Close All"), QString(), QString(),
+                             &TfrmMain::actCloseAllExecute);
+    actBrand = makeAction("actBrand", QStringLiteral("Burn..."), QStringLiteral("burn"),
+                          QStringLiteral("Burn stampel"), &TfrmMain::actBrandExecute);
+    actBrandmerkEigenschappen = makeAction("actBrandmerkEigenschappen", QStringLiteral("Edit"),
+                                           QStringLiteral("properties"), QStringLiteral("Stampel properties"),
+                                           &TfrmMain::actBrandmerkEigenschappenExecute);
+    actBrandmerkEigenschappen->setIconText(QStringLiteral("Properties"));
+    actHelp = makeAction("actHelp", QStringLiteral("Help"), QStringLiteral("help"), QString(),
+                         &TfrmMain::actHelpExecute);
+    actHelp->setShortcut(QKeySequence(Qt::Key_F1));
+
+    Afsluiten1 = new QAction(QStringLiteral("Exit"), this);
+    Afsluiten1->setObjectName(QStringLiteral("Afsluiten1"));
+    connect(Afsluiten1, &QAction::triggered, this, &TfrmMain::Afsluiten1Click);
+    Uitgever1 = new QAction(QStringLiteral("About"), this);
+    Uitgever1->setObjectName(QStringLiteral("Uitgever1"));
+    connect(Uitgever1, &QAction::triggered, this, &TfrmMain::Uitgever1Click);
+}
+
+void TfrmMain::createMenus()
+{
+    Bestand1 = menuBar()->addMenu(QStringLiteral("&Stampel"));
+    Bestand1->setObjectName(QStringLiteral("Bestand1"));
+    Bestand1->addAction(actNewBrandmerk);
+    Bestand1->addAction(actOpenBrandmerk);
+    Heropen1 = Bestand1->addMenu(QStringLiteral("Reopen"));
+    Heropen1->setObjectName(QStringLiteral("Heropen1"));
+    QAction *leeg = Heropen1->addAction(QStringLiteral("leeg"));
+    leeg->setEnabled(false);
+    Bestand1->addAction(actSaveBrandmerk);
+    Bestand1->addAction(actSaveAs);
+    Bestand1->addSeparator();
+    Bestand1->addAction(actClose);
+    Bestand1->addAction(actCloseAll);
+    Bestand1->addSeparator();
+    Bestand1->addAction(actBrand);
+    Bestand1->addSeparator();
+    Bestand1->addAction(Afsluiten1);
+
+    Branden1 = menuBar()->addMenu(QStringLiteral("&Properties"));
+    Branden1->setObjectName(QStringLiteral("Branden1"));
+    Branden1->addAction(actBrandmerkEigenschappen);
+
+    Windows1 = menuBar()->addMenu(QStringLiteral("&Window"));
+    Windows1->setObjectName(QStringLiteral("Windows1"));
+    connect(Windows1, &QMenu::aboutToShow, this, &TfrmMain::Windows1Popup);
+
+    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Help1->addAction(actHelp);
+    Help1->addSeparator();
+    Help1->addAction(Uitgever1);
+}
+
+void TfrmMain::createToolBar()
+{
+    ToolBar1 = new QToolBar(QStringLiteral("Toolbar"), this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(24, 24));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->addAction(actNewBrandmerk);
+    ToolBar1->addAction(actOpenBrandmerk);
+    ToolBar1->addAction(actSaveBrandmerk);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actBrandmerkEigenschappen);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actBrand);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actHelp);
+    // The Help button has no tooltip: its picture and text say it all, and
+    // a tooltip would only repeat its text.
+    if (QWidget *helpButton = ToolBar1->widgetForAction(actHelp))
+        helpButton->installEventFilter(this);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+    // The toolbar is always there; no menu offers to hide it.
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void TfrmMain::createStatusBar()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+}
+
+void TfrmMain::createFrame()
+{
+    m_frame = new QMdiArea(this);
+    m_frame->setObjectName(QStringLiteral("frame"));
+    m_frame->setBackground(QColor(0xAB, 0xAB, 0xAB));
+    m_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_frame->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_frame);
+    connect(m_frame, &QMdiArea::subWindowActivated, this, &TfrmMain::ActionList1Update);
+}
+
+void TfrmMain::prepareStampelFolder()
+{
+    // The folder's name is spelled in several ways; any letter case of
+    // "markfile" is the one folder, and "MarkFile" is made when there is none.
+    const QString folder = Files::stampelFolder(true);
+    m_startupProblems += UnlockAll(Files::withSeparator(folder));
+}
+
+// --- frame ------------------------------------------------------------------
+
+QMdiSubWindow *TfrmMain::addEditorWindow(TEditorWindow *editor)
+{
+    QMdiSubWindow *window = m_frame->addSubWindow(editor);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
+QMdiSubWindow *TfrmMain::subWindowAt(int index) const
+{
+    return m_frame->subWindowList(QMdiArea::CreationOrder).value(index);
+}
+
+int TfrmMain::childCount() const
+{
+    return int(m_frame->subWindowList(QMdiArea::CreationOrder).size());
+}
+
+TEditorWindow *TfrmMain::child(int index) const
+{
+    QMdiSubWindow *window = subWindowAt(index);
+    return window ? qobject_cast<TEditorWindow *>(window->widget()) : nullptr;
+}
+
+TEditorWindow *TfrmMain::activeEditor() const
+{
+    QMdiSubWindow *window = m_frame->currentSubWindow();
+    return window ? qobject_cast<TEditorWindow *>(window->widget()) : nullptr;
+}
+
+TBrandmerk *TfrmMain::activeBrandmerk() const
+{
+    TEditorWindow *editor = activeEditor();
+    return editor ? editor->Brandmerk() : nullptr;
+}
+
+// --- settings ---------------------------------------------------------------
+
+void TfrmMain::ReadSettings()
+{
+    m_settings.ReadSettings(m_settingsFile);
+}
+
+bool TfrmMain::WriteSettings()
+{
+    try {
+        m_settings.WriteSettings(m_settingsFile);
+        return true;
+    } catch (const StampelError &error) {
+        QMessageBox box(QMessageBox::Critical, kTitle, error.message(), QMessageBox::Ok, this);
+        box.setInformativeText(QStringLiteral("The settings of this session (recent stampels, example pictures, "
+                                              "burn folders, tips) were not saved."));
+        box.exec();
+        return false;
+    }
+}
+
+void TfrmMain::AddToHeropenList(const QString &fileName)
+{
+    m_settings.AddToHeropenList(fileName);
+}
+
+// --- stampels ---------------------------------------------------------------
+
+bool TfrmMain::BrandmerkOpen(const QString &fileName)
+{
+    for (int i = 0; i < childCount(); ++i) {
+        TEditorWindow *editor = child(i);
+        if (editor && editor->Brandmerk() && editor->Brandmerk()->FileName() == fileName) {
+            m_frame->setActiveSubWindow(subWindowAt(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrmMain::OpenBrandmerk(const QString &fileName)
+{
+    if (BrandmerkOpen(fileName))
+        return;
+    notYetAvailable(QStringLiteral("Open"));
+}
+
+// --- command states ---------------------------------------------------------
+
+void TfrmMain::ActionList1Update()
+{
+    TEditorWindow *editor = activeEditor();
+    const TBrandmerk *brandmerk = editor ? editor->Brandmerk() : nullptr;
+    actSaveBrandmerk->setEnabled(brandmerk && brandmerk->Modified());
+    const bool editorActive = editor != nullptr;
+    actSaveAs->setEnabled(editorActive);
+    actBrandmerkEigenschappen->setEnabled(editorActive);
+    actClose->setEnabled(editorActive);
+    actCloseAll->setEnabled(editorActive);
+}
+
+// --- commands ---------------------------------------------------------------
+
+void TfrmMain::notYetAvailable(const QString &command)
+{
+    QMessageBox::information(this, kTitle,
+                             QStringLiteral("\"%1\" is not available yet in this version of Stampelier.").arg(command));
+}
+
+void TfrmMain::actNewBrandmerkExecute()
+{
+    notYetAvailable(QStringLiteral("New"));
+}
+
+void TfrmMain::actOpenBrandmerkExecute()
+{
+    notYetAvailable(QStringLiteral("Open"));
+}
+
+void TfrmMain::actSaveBrandmerkExecute()
+{
+    notYetAvailable(QStringLiteral("Save"));
+}
+
+void TfrmMain::actSaveAsExecute()
+{
+    notYetAvailable(QStringLiteral("Save As"));
+}
+
+void TfrmMain::actBrandExecute()
+{
+    notYetAvailable(QStringLiteral("Burn"));
+}
+
+void TfrmMain::actBrandmerkEigenschappenExecute()
+{
+    notYetAvailable(QStringLiteral("Properties"));
+}
+
+void TfrmMain::actCloseExecute()
+{
+    // The editor's own close flow asks about unsaved changes.
+    if (QMdiSubWindow *window = m_frame->currentSubWindow())
+        window->close();
+}
+
+void TfrmMain::actCloseAllExecute()
+{
+    for (int i = childCount() - 1; i >= 0; --i) {
+        const int before = childCount();
+        // A close may take other windows with it; go on from the last left.
+        QMdiSubWindow *window = subWindowAt(qMin(i, before - 1));
+        if (!window)
+            break;
+        window->close();
+        QCoreApplication::processEvents();
+        // The user cancelled in this window's prompt: the windows before it
+        // in the list are not asked.
+        if (childCount() >= before)
+            break;
+    }
+}
+
+void TfrmMain::actHelpExecute()
+{
+    if (HelpFile)
+        HelpFile->ShowContents();
+}
+
+void TfrmMain::setAboutBox(TAboutBox *aboutBox)
+{
+    m_aboutBox = aboutBox;
+}
+
+void TfrmMain::Uitgever1Click()
+{
+    if (!m_aboutBox)
+        m_aboutBox = new TAboutBox(this);
+    m_aboutBox->exec();
+}
+
+void TfrmMain::Afsluiten1Click()
+{
+    actCloseAllExecute();
+    QCoreApplication::processEvents();
+    if (childCount() == 0)
+        close();
+}
+
+void TfrmMain::Windows1Popup()
+{
+    Windows1->clear();
+    Windows1->addSeparator();
+    QMdiSubWindow *current = m_frame->currentSubWindow();
+    for (QMdiSubWindow *window : m_frame->subWindowList(QMdiArea::CreationOrder)) {
+        QAction *entry = Windows1->addAction(menuText(window->windowTitle()));
+        entry->setCheckable(true);
+        entry->setChecked(window == current);
+        connect(entry, &QAction::triggered, m_frame, [this, window = QPointer<QMdiSubWindow>(window)] {
+            if (window)
+                m_frame->setActiveSubWindow(window);
+        });
+    }
+}
+
+// --- window events ----------------------------------------------------------
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Dialogs shown at activation run after the activation has been handled.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QMetaObject::invokeMethod(this, &TfrmMain::FormActivate, Qt::QueuedConnection);
+}
+
+void TfrmMain::FormActivate()
+{
+    // Queued: by now the window may have closed or lost its activation again.
+    if (!isActiveWindow())
+        return;
+    reportStartupProblems();
+    if (m_settings.ShowTips && !TipShown) {
+        TipShown = true;
+        TShowTipDialog tip;
+        tip.ShowTip();
+        m_settings.ShowTips = tip.ShowAtStartup();
+    }
+}
+
+void TfrmMain::reportStartupProblems()
+{
+    if (m_startupProblems.isEmpty())
+        return;
+    const QString text = m_startupProblems.join(QLatin1Char('\n'));
+    m_startupProblems.clear();
+    QMessageBox::critical(this, kTitle, text);
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    actCloseAllExecute();
+    QCoreApplication::processEvents();
+    if (childCount() > 0) {
+        // An editor stayed open: the program goes on, and the settings file
+        // is left as it is.
+        event->ignore();
+        return;
+    }
+    // A failed write is reported; the program still ends, since staying open
+    // would not make the file writable.
+    WriteSettings();
+    event->accept();
+    Q_EMIT closed();
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && watched == ToolBar1->widgetForAction(actHelp))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "app/settings.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class TAboutBox;
+class TBrandmerk;
+class TEditorWindow;
+
+// The main window "Stampelier 1.5": a frame whose child windows are editor
+// windows, one per open stampel, with the menus, the toolbar and the
+// commands that work on the active one. It owns the settings and the recent
+// lists (read when it is created, written when it closes with no editor
+// left) and the program's help object.
+//
+// Creating it makes sure the stampel folder exists, clears the edit lock of
+// every mark file in it and reads "stampel.ini" from the program folder
+// (Files::programFolder()). A mark file it could not unlock is reported once
+// the window is first active; the window comes up complete either way.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // --- the frame's child windows -----------------------------------------
+
+    // Adds an editor to the frame (not yet shown); the frame owns it from now
+    // on and destroys it when it closes.
+    QMdiSubWindow *addEditorWindow(TEditorWindow *editor);
+    // The child windows in the order they were opened (the frame's list).
+    int childCount() const;
+    TEditorWindow *child(int index) const;
+    // The editor of the frame's current child window, or null. It stays the
+    // current one while another program is in front.
+    TEditorWindow *activeEditor() const;
+    // The stampel of the active editor, or null.
+    TBrandmerk *activeBrandmerk() const;
+
+    // --- settings and lists --------------------------------------------------
+
+    Settings &settings() { return m_settings; }
+    const Settings &settings() const { return m_settings; }
+    QString settingsFile() const { return m_settingsFile; }
+    // Whether the tip dialog was shown in this run.
+    bool tipShown() const { return TipShown; }
+
+    // Reads "stampel.ini" into the settings (called while the window is
+    // created).
+    void ReadSettings();
+    // Writes the settings into "stampel.ini". When the file cannot be
+    // written, says so in an error box and returns false.
+    bool WriteSettings();
+    void AddToHeropenList(const QString &fileName);
+
+    // --- published operations on stampels -----------------------------------
+
+    // Brings the first editor (in the frame's order) whose stampel's file
+    // name equals `fileName` exactly, letter case included, to the front.
+    bool BrandmerkOpen(const QString &fileName);
+    // Shows the stampel stored in `fileName` in an editor window.
+    void OpenBrandmerk(const QString &fileName);
+
+    // --- commands ------------------------------------------------------------
+
+    // Sets every command's enabled state from the active editor. Runs
+    // whenever the program has nothing else to do and when another child
+    // becomes active.
+    void ActionList1Update();
+
+    // The commands the editor windows' context menu offers.
+    QAction *propertiesAction() const { return actBrandmerkEigenschappen; }
+    QAction *burnAction() const { return actBrand; }
+
+    // The about box created at start-up and kept for the run; the window
+    // makes its own when none was given.
+    void setAboutBox(TAboutBox *aboutBox);
+
+    // Close All, then (when no editor is left) the main window's close; what
+    // "Exit" does.
+    void Afsluiten1Click();
+    // Closes the child windows from the last to the first, stopping at the
+    // first that stays open.
+    void actCloseAllExecute();
+
+Q_SIGNALS:
+    // The window closed for good: every editor is gone and the settings were
+    // written (or their failure reported). The program ends here.
+    void closed();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void createFrame();
+    void prepareStampelFolder();
+
+    // Every time the window becomes active: reports what went wrong while
+    // it was created, then shows the tip dialog once per run while tips are on.
+    void FormActivate();
+    void reportStartupProblems();
+
+    void actNewBrandmerkExecute();
+    void actOpenBrandmerkExecute();
+    void actSaveBrandmerkExecute();
+    void actSaveAsExecute();
+    void actCloseExecute();
+    void actBrandExecute();
+    void actBrandmerkEigenschappenExecute();
+    void actHelpExecute();
+    void Uitgever1Click();
+    void Windows1Popup();
+    void notYetAvailable(const QString &command);
+
+    QMdiSubWindow *subWindowAt(int index) const;
+
+    Settings m_settings;
+    QString m_settingsFile;
+    bool TipShown = false;
+    QStringList m_startupProblems;
+
+    QMdiArea *m_frame = nullptr;
+    QPointer<TAboutBox> m_aboutBox;
+
+    QAction *actNewBrandmerk = nullptr;
+    QAction *actOpenBrandmerk = nullptr;
+    QAction *actSaveBrandmerk = nullptr;
+    QAction *actSaveAs = nullptr;
+    QAction *actClose = nullptr;
+    QAction *actCloseAll = nullptr;
+    QAction *actBrand = nullptr;
+    QAction *actBrandmerkEigenschappen = nullptr;
+    QAction *actHelp = nullptr;
+    QAction *Afsluiten1 = nullptr;
+    QAction *Uitgever1 = nullptr;
+
+    QMenu *Bestand1 = nullptr;
+    QMenu *Heropen1 = nullptr;
+    QMenu *Branden1 = nullptr;
+    QMenu *Windows1 = nullptr;
+    QMenu *Help1 = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+};
