@@ -30,7 +30,7 @@ while (($#)); do
   shift
 done
 
-script/bootstrap mate-backgrounds imagemagick libvips-tools time >&2
+script/bootstrap --bench >&2
 build_dir=${STAMPELIER_BUILD_DIR:-build}
 # Configured anew: a build folder made before bench/ existed lacks its targets.
 cmake -S . -B "$build_dir" -G Ninja >/dev/null
@@ -136,7 +136,7 @@ while i + 4 <= len(data):
     elif marker == 0xDA:
         break
     i += 2 + length
-# The standard tables of the JPEG specification, Annex K.3: their counts.
+# The standard tables of the JPEG standard (ITU T.81, Annex K.3): their counts.
 standard = {bytes([0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]),
             bytes([0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0]),
             bytes([0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7D]),

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct PngSpec
+struct PngCase
 {
     int width = 13; // odd, so sub-byte rows end mid-byte
     int height = 9; // not a multiple of 8, so interlace passes are partial
@@ -39,12 +39,12 @@ int channelsOf(int colorType)
 
 // Sample c of pixel (x, y), spread over the whole range of the depth, with
 // alpha samples hitting 0 and the maximum too.
-unsigned sampleAt(const PngSpec &spec, int x, int y, int c)
+unsigned sampleAt(const PngCase &pic, int x, int y, int c)
 {
-    const unsigned max = (1u << spec.depth) - 1;
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE)
+    const unsigned max = (1u << pic.depth) - 1;
+    if (pic.colorType == PNG_COLOR_TYPE_PALETTE)
         return unsigned(x + y) % std::min(max + 1, 6u);
-    const unsigned step = spec.depth == 16 ? 4099 : spec.depth == 8 ? 37 : 1;
+    const unsigned step = pic.depth == 16 ? 4099 : pic.depth == 8 ? 37 : 1;
     return (unsigned(x * 3 + y * 5 + c * 7) * step) % (max + 1);
 }
 
@@ -56,40 +56,40 @@ void writeToArray(png_structp png, png_bytep data, size_t length)
     static_cast<QByteArray *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data), qsizetype(length));
 }
 
-// Encodes the picture of `spec` with libpng itself.
-QByteArray makePng(const PngSpec &spec)
+// Encodes the picture of `pic` with libpng itself.
+QByteArray makePng(const PngCase &pic)
 {
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, writeToArray, nullptr);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.depth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, png_uint_32(pic.width), png_uint_32(pic.height), pic.depth, pic.colorType,
+                 pic.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
-        const int entries = std::min(6, 1 << spec.depth);
+    if (pic.colorType == PNG_COLOR_TYPE_PALETTE) {
+        const int entries = std::min(6, 1 << pic.depth);
         png_set_PLTE(png, info, kPalette, entries);
-        if (spec.trns)
+        if (pic.trns)
             png_set_tRNS(png, info, kPaletteAlpha, std::min(3, entries), nullptr);
-    } else if (spec.trns) {
+    } else if (pic.trns) {
         // The colour of pixel (1, 0) becomes transparent.
         png_color_16 key{};
-        key.gray = png_uint_16(sampleAt(spec, 1, 0, 0));
-        key.red = png_uint_16(sampleAt(spec, 1, 0, 0));
-        key.green = png_uint_16(sampleAt(spec, 1, 0, 1));
-        key.blue = png_uint_16(sampleAt(spec, 1, 0, 2));
+        key.gray = png_uint_16(sampleAt(pic, 1, 0, 0));
+        key.red = png_uint_16(sampleAt(pic, 1, 0, 0));
+        key.green = png_uint_16(sampleAt(pic, 1, 0, 1));
+        key.blue = png_uint_16(sampleAt(pic, 1, 0, 2));
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
     png_write_info(png, info);
-    if (spec.depth < 8)
+    if (pic.depth < 8)
         png_set_packing(png);
-    const int channels = channelsOf(spec.colorType);
-    const int bytes = spec.depth == 16 ? 2 : 1;
-    std::vector<std::vector<png_byte>> rows(size_t(spec.height), std::vector<png_byte>(size_t(spec.width * channels * bytes)));
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x)
+    const int channels = channelsOf(pic.colorType);
+    const int bytes = pic.depth == 16 ? 2 : 1;
+    std::vector<std::vector<png_byte>> rows(size_t(pic.height), std::vector<png_byte>(size_t(pic.width * channels * bytes)));
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x)
             for (int c = 0; c < channels; ++c) {
-                const unsigned v = sampleAt(spec, x, y, c);
+                const unsigned v = sampleAt(pic, x, y, c);
                 png_byte *p = rows[size_t(y)].data() + (x * channels + c) * bytes;
                 if (bytes == 2)
                     p[0] = png_byte(v >> 8), p[1] = png_byte(v & 0xFF);
@@ -105,30 +105,30 @@ QByteArray makePng(const PngSpec &spec)
     return out;
 }
 
-// The colour pixel (x, y) of `spec` has once drawn over `background`.
-TColor expectedAt(const PngSpec &spec, int x, int y, TColor background)
+// The colour pixel (x, y) of `pic` has once drawn over `background`.
+TColor expectedAt(const PngCase &pic, int x, int y, TColor background)
 {
-    const double max = double((1u << spec.depth) - 1);
+    const double max = double((1u << pic.depth) - 1);
     auto to8 = [&](unsigned v) { return int(std::lround(v * 255.0 / max)); };
     int r, g, b, a = 255;
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
-        const unsigned index = sampleAt(spec, x, y, 0);
+    if (pic.colorType == PNG_COLOR_TYPE_PALETTE) {
+        const unsigned index = sampleAt(pic, x, y, 0);
         r = kPalette[index].red, g = kPalette[index].green, b = kPalette[index].blue;
-        if (spec.trns && index < 3)
+        if (pic.trns && index < 3)
             a = kPaletteAlpha[index];
     } else {
-        const int channels = channelsOf(spec.colorType);
+        const int channels = channelsOf(pic.colorType);
         const bool gray = channels <= 2;
-        r = to8(sampleAt(spec, x, y, 0));
-        g = gray ? r : to8(sampleAt(spec, x, y, 1));
-        b = gray ? r : to8(sampleAt(spec, x, y, 2));
+        r = to8(sampleAt(pic, x, y, 0));
+        g = gray ? r : to8(sampleAt(pic, x, y, 1));
+        b = gray ? r : to8(sampleAt(pic, x, y, 2));
         if (channels == 2 || channels == 4)
-            a = to8(sampleAt(spec, x, y, channels - 1));
-        if (spec.trns) {
-            bool keyed = sampleAt(spec, x, y, 0) == sampleAt(spec, 1, 0, 0);
+            a = to8(sampleAt(pic, x, y, channels - 1));
+        if (pic.trns) {
+            bool keyed = sampleAt(pic, x, y, 0) == sampleAt(pic, 1, 0, 0);
             if (!gray)
-                keyed = keyed && sampleAt(spec, x, y, 1) == sampleAt(spec, 1, 0, 1)
-                        && sampleAt(spec, x, y, 2) == sampleAt(spec, 1, 0, 2);
+                keyed = keyed && sampleAt(pic, x, y, 1) == sampleAt(pic, 1, 0, 1)
+                        && sampleAt(pic, x, y, 2) == sampleAt(pic, 1, 0, 2);
             if (keyed)
                 a = 0;
         }
@@ -182,7 +182,7 @@ QString readError(const QByteArray &data, const QString &name)
 
 } // namespace
 
-Q_DECLARE_METATYPE(PngSpec)
+Q_DECLARE_METATYPE(PngCase)
 
 class TestPngCodec : public QObject
 {
@@ -204,7 +204,7 @@ private Q_SLOTS:
 
 void TestPngCodec::everyColourTypeAndDepth_data()
 {
-    QTest::addColumn<PngSpec>("spec");
+    QTest::addColumn<PngCase>("pic");
     struct Type { int colorType; const char *name; std::vector<int> depths; bool canKey; };
     const Type types[] = {
         {PNG_COLOR_TYPE_GRAY, "gray", {1, 2, 4, 8, 16}, true},
@@ -219,29 +219,29 @@ void TestPngCodec::everyColourTypeAndDepth_data()
                 for (bool trns : {false, true}) {
                     if (trns && !type.canKey)
                         continue;
-                    PngSpec spec;
-                    spec.colorType = type.colorType;
-                    spec.depth = depth;
-                    spec.interlaced = interlaced;
-                    spec.trns = trns;
+                    PngCase pic;
+                    pic.colorType = type.colorType;
+                    pic.depth = depth;
+                    pic.interlaced = interlaced;
+                    pic.trns = trns;
                     QTest::addRow("%s %d%s%s", type.name, depth, interlaced ? " interlaced" : "", trns ? " tRNS" : "")
-                        << spec;
+                        << pic;
                 }
 }
 
 void TestPngCodec::everyColourTypeAndDepth()
 {
-    QFETCH(PngSpec, spec);
+    QFETCH(PngCase, pic);
     TSBitmap target; // new: white background
-    Png::readMemory(makePng(spec), QStringLiteral("fixture"), target);
+    Png::readMemory(makePng(pic), QStringLiteral("fixture"), target);
     QCOMPARE(target.pixelFormat(), TSBitmap::pf24bit);
-    QCOMPARE(target.width(), spec.width);
-    QCOMPARE(target.height(), spec.height);
+    QCOMPARE(target.width(), pic.width);
+    QCOMPARE(target.height(), pic.height);
     // 16-bit samples are scaled to 8 bits with rounding: within one level.
-    const int tolerance = spec.depth == 16 ? 1 : 0;
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
-            const TColor want = expectedAt(spec, x, y, clWhite);
+    const int tolerance = pic.depth == 16 ? 1 : 0;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            const TColor want = expectedAt(pic, x, y, clWhite);
             const TColor got = target.pixel(x, y);
             if (channelDistance(got, want) > tolerance)
                 QFAIL(qPrintable(QStringLiteral("pixel (%1, %2): got %3 %4 %5, want %6 %7 %8")
@@ -253,11 +253,11 @@ void TestPngCodec::everyColourTypeAndDepth()
 
 void TestPngCodec::alphaBlendsWithTheTargetsBackground()
 {
-    PngSpec spec;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.width = 8;
-    spec.height = 8;
-    const QByteArray png = makePng(spec);
+    PngCase pic;
+    pic.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    pic.width = 8;
+    pic.height = 8;
+    const QByteArray png = makePng(pic);
 
     // A smaller target keeps its content at the top left; the area it grows
     // by takes its brush colour; the picture is drawn over both.
@@ -272,19 +272,19 @@ void TestPngCodec::alphaBlendsWithTheTargetsBackground()
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             const TColor background = x < 4 && y < 4 ? content : brush;
-            QVERIFY2(channelDistance(target.pixel(x, y), expectedAt(spec, x, y, background)) == 0,
+            QVERIFY2(channelDistance(target.pixel(x, y), expectedAt(pic, x, y, background)) == 0,
                      qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
         }
 }
 
 void TestPngCodec::paletteTargetBecomesTrueColour()
 {
-    PngSpec spec;
+    PngCase pic;
     TSBitmap target(2, 2, TSBitmap::pf8bit);
     target.setPalette({qRgb(1, 2, 3)});
-    Png::readMemory(makePng(spec), QStringLiteral("fixture"), target);
+    Png::readMemory(makePng(pic), QStringLiteral("fixture"), target);
     QCOMPARE(target.pixelFormat(), TSBitmap::pf24bit);
-    QCOMPARE(target.pixel(5, 5), expectedAt(spec, 5, 5, clWhite));
+    QCOMPARE(target.pixel(5, 5), expectedAt(pic, 5, 5, clWhite));
 }
 
 void TestPngCodec::trueColourRoundTripIsExact()
@@ -354,10 +354,10 @@ void TestPngCodec::badFilesGiveErrorsNamingTheFile_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("reason");
-    PngSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    const QByteArray good = makePng(spec);
+    PngCase pic;
+    pic.width = 64;
+    pic.height = 64;
+    const QByteArray good = makePng(pic);
     const qsizetype idat = chunkOffset(good, "IDAT");
     QTest::newRow("empty") << QByteArray() << "empty";
     QTest::newRow("a JPEG") << QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11) << "Not a PNG file";
@@ -383,17 +383,17 @@ void TestPngCodec::badFilesGiveErrorsNamingTheFile()
 
 void TestPngCodec::missingTrailerIsAccepted()
 {
-    PngSpec spec;
-    const QByteArray png = makePng(spec);
+    PngCase pic;
+    const QByteArray png = makePng(pic);
     QVERIFY(png.endsWith(QByteArray("IEND\xAE\x42\x60\x82", 8)));
     TSBitmap target;
     Png::readMemory(png.left(png.size() - 12), QStringLiteral("no end"), target);
-    QCOMPARE(target.pixel(3, 4), expectedAt(spec, 3, 4, clWhite));
+    QCOMPARE(target.pixel(3, 4), expectedAt(pic, 3, 4, clWhite));
 }
 
 void TestPngCodec::oversizedHeadersAreRefused()
 {
-    QByteArray png = makePng(PngSpec());
+    QByteArray png = makePng(PngCase());
     const quint32 width = 40000;
     for (int i = 0; i < 4; ++i)
         png[kIhdrWidth + i] = char(width >> (24 - 8 * i) & 0xFF);
