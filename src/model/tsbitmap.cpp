@@ -112,6 +112,12 @@ void TSBitmap::setSize(int width, int height)
     height = std::max(height, 0);
     if (width == m_width && height == m_height)
         return;
+    if (isEmpty()) {
+        // Nothing to keep: the memory held is reused (a decoder's target
+        // from picture to picture).
+        reset(width, height, m_format);
+        return;
+    }
     const int stride = strideFor(width, m_format);
     PixelMemory fresh;
     fresh.reserve(size_t(stride) * size_t(height));

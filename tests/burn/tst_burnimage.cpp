@@ -83,6 +83,8 @@ private Q_SLOTS:
     void keepFileTypeWithoutAType();
     void folderNamedLikeATypeDecidesTheKind();
     void animatedGifIsBurntAsItsFirstFrameWithANotice();
+    void decodingReusesTheBitmapsMemory_data();
+    void decodingReusesTheBitmapsMemory();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -470,6 +472,60 @@ void TestBurnImage::animatedGifIsBurntAsItsFirstFrameWithANotice()
     TSBitmap written;
     QCOMPARE(Gif::readFile(out + QStringLiteral("/animated.gif"), written).frames, 1);
     QCOMPARE(written.width(), first.width());
+}
+
+void TestBurnImage::decodingReusesTheBitmapsMemory_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("png") << "png";
+    QTest::newRow("gif") << "gif";
+    QTest::newRow("jpg") << "jpg";
+    QTest::newRow("24-bit bmp") << "bmp";
+}
+
+// A worker decodes photo after photo into one bitmap: a smaller picture
+// after a larger one lands in the memory already held, not in fresh memory
+// (which costs more to touch than to decode into), and reads exactly as it
+// does into a new bitmap: the transparent half of the small PNG is white, not
+// what the large picture left there.
+void TestBurnImage::decodingReusesTheBitmapsMemory()
+{
+    QFETCH(QString, type);
+    const QString large = path(QStringLiteral("reuse-large.") + type);
+    const QString small = path(QStringLiteral("reuse-small.") + type);
+    auto write = [&](const TSBitmap &picture, const QString &file) {
+        if (type == QLatin1String("png"))
+            Png::writeFile(picture, file);
+        else if (type == QLatin1String("gif"))
+            Gif::writeFile(picture, file);
+        else if (type == QLatin1String("jpg"))
+            Jpeg::writeFile(picture, file);
+        else
+            Bmp::writeFile(picture, file);
+    };
+    write(photo(300, 200, 1), large);
+    if (type == QLatin1String("png")) {
+        QImage image = photo(120, 90, 2).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 2; ++x)
+                image.setPixel(x, y, qRgba(0, 0, 0, 0));
+        QVERIFY(image.save(small, "PNG"));
+    } else {
+        write(photo(120, 90, 2), small);
+    }
+
+    TSBitmap bitmap;
+    decodeImage(large, bitmap);
+    const unsigned char *memory = bitmap.scanLine(0);
+    decodeImage(small, bitmap);
+    QCOMPARE(bitmap.width(), 120);
+    QCOMPARE(bitmap.height(), 90);
+    QCOMPARE(bitmap.scanLine(0), memory);
+    TSBitmap fresh;
+    decodeImage(small, fresh);
+    QVERIFY(samePixels(bitmap, fresh));
+    if (type == QLatin1String("png"))
+        QCOMPARE(bitmap.pixel(10, 10), clWhite);
 }
 
 QTEST_MAIN(TestBurnImage)
