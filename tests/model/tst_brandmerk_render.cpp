@@ -73,7 +73,48 @@ std::function<void(TBrandmerk *, TSBitmap &)> copyFrom(const TSBitmap &picture, 
     };
 }
 
+// The public fields a caller assigns before calling Changed(1).
+enum class Field { FontStyle, FontName, FontColor, Outline, OutlineColor, OutlineTransparent, Shadow, ShadowColor,
+                   MarkType, LogoPixel };
+
+// A framed text with filled outlines and a shadow, and a logo held aside; a
+// logo stampel of that logo with `logo`.
+void outlinedStampel(TBrandmerk &b, bool logo)
+{
+    textStampel(b, QStringLiteral("Ab"), 120, 60);
+    b.Outline = true;
+    b.OutlineColor = kGreen;
+    b.OutlineTransparent = false;
+    b.Shadow = true;
+    b.ShadowColor = kBlue;
+    TSBitmap picture(40, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.setPixel(x, y, x < 20 ? kBlue : kGreen);
+    b.Logo = picture;
+    b.MarkType = logo ? 1 : 0;
+    b.Changed(1);
+}
+
+void assign(TBrandmerk &b, Field field)
+{
+    switch (field) {
+    case Field::FontStyle: b.Font.style = fsBold; break;
+    case Field::FontName: b.Font.name = QStringLiteral("Liberation Sans"); break;
+    case Field::FontColor: b.Font.color = rgbColor(90, 0, 90); break;
+    case Field::Outline: b.Outline = false; break;
+    case Field::OutlineColor: b.OutlineColor = rgbColor(0, 90, 90); break;
+    case Field::OutlineTransparent: b.OutlineTransparent = true; break;
+    case Field::Shadow: b.Shadow = false; break;
+    case Field::ShadowColor: b.ShadowColor = rgbColor(90, 90, 0); break;
+    case Field::MarkType: b.MarkType = 1; break;
+    case Field::LogoPixel: b.Logo.setPixel(5, 5, kRed); break;
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Field)
 
 class TestBrandmerkRender : public QObject
 {
@@ -94,6 +135,8 @@ private Q_SLOTS:
     void renderOverEqualsRenderWithABackground_data();
     void renderOverEqualsRenderWithABackground();
     void keptRasterIsReusedUntilASettingChanges();
+    void fieldsAssignedWithoutChangedAreDrawn_data();
+    void fieldsAssignedWithoutChangedAreDrawn();
     void bitmapIsCurrentAfterAChange();
     void logoStampel();
     void logoBackgroundFloodFill();
@@ -401,6 +444,43 @@ void TestBrandmerkRender::keptRasterIsReusedUntilASettingChanges()
     b.SetBorder(true);
     (void)b.Bitmap(); // three changes, one drawing
     QCOMPARE(b.DrawCount(), drawn + 2);
+}
+
+void TestBrandmerkRender::fieldsAssignedWithoutChangedAreDrawn_data()
+{
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<bool>("logo");
+    QTest::newRow("font style") << Field::FontStyle << false;
+    QTest::newRow("font name") << Field::FontName << false;
+    QTest::newRow("font colour") << Field::FontColor << false;
+    QTest::newRow("outline") << Field::Outline << false;
+    QTest::newRow("outline colour") << Field::OutlineColor << false;
+    QTest::newRow("hollow outline") << Field::OutlineTransparent << false;
+    QTest::newRow("shadow") << Field::Shadow << false;
+    QTest::newRow("shadow colour") << Field::ShadowColor << false;
+    QTest::newRow("mark type") << Field::MarkType << false;
+    QTest::newRow("a pixel of the logo") << Field::LogoPixel << true;
+}
+
+// The kept raster is not trusted past a public field assigned without
+// Changed: the next Render draws what a stampel set up that way draws.
+void TestBrandmerkRender::fieldsAssignedWithoutChangedAreDrawn()
+{
+    QFETCH(Field, field);
+    QFETCH(bool, logo);
+    TBrandmerk b;
+    outlinedStampel(b, logo);
+    const TSBitmap before(b.Bitmap());
+
+    assign(b, field);
+    b.Render();
+
+    TBrandmerk expected;
+    outlinedStampel(expected, logo);
+    assign(expected, field);
+    expected.Changed(1);
+    QVERIFY(!samePixels(expected.Bitmap(), before)); // the field shows
+    QVERIFY(samePixels(b.Bitmap(), expected.Bitmap()));
 }
 
 void TestBrandmerkRender::bitmapIsCurrentAfterAChange()
