@@ -14,6 +14,8 @@
 
 #include <cstring>
 #include <new>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -126,33 +128,26 @@ void flatten(TSBitmap &background, const TSBitmap &layer, const TSBitmap &covera
     }
 }
 
-} // namespace
-
-// Everything the drawn raster depends on; when it is unchanged since the
-// raster was drawn, rendering only blends again. Colours as drawn.
-struct TBrandmerk::Look
+// Everything the drawn raster depends on besides the logo, as one value:
+// while it equals what the kept raster was drawn from, rendering only blends
+// again. It is read from the settings each time, so a public field assigned
+// without Changed is noticed too. Colours count as drawn (a system colour
+// follows the desktop), the text settings only on a text stampel, and the
+// font's size not at all (the layout chooses it).
+auto lookOf(const TBrandmerk &b)
 {
-    int markType = 0;
-    QString tekst;
-    TSFont font;
-    int alignment = 0;
-    int width = 0;
-    int height = 0;
-    int angle = 0;
-    TColor color = 0;
-    bool border = false;
-    TColor borderColor = 0;
-    bool outline = false;
-    TColor outlineColor = 0;
-    bool outlineTransparent = false;
-    bool shadow = false;
-    TColor shadowColor = 0;
-    int horzShadow = 0;
-    int vertShadow = 0;
-    int shadowDepth = 0;
+    TSFont font = b.Font;
+    font.color = TBrandmerk::drawnColor(font.color);
+    font.size = 0;
+    auto text = std::tuple(b.Tekst(), font, b.Alignment(), b.Outline, TBrandmerk::drawnColor(b.OutlineColor),
+                           b.OutlineTransparent, b.Shadow, TBrandmerk::drawnColor(b.ShadowColor), b.HorzShadow(),
+                           b.VertShadow(), b.ShadowDepth());
+    return std::tuple(b.MarkType, b.Width(), b.Height(), b.Angle(), TBrandmerk::drawnColor(b.Color()), b.Border(),
+                      TBrandmerk::drawnColor(b.BorderColor()), b.MarkType == 0 ? text : decltype(text)());
+}
+using Look = decltype(lookOf(std::declval<const TBrandmerk &>()));
 
-    bool operator==(const Look &other) const = default;
-};
+} // namespace
 
 struct TBrandmerk::Kept
 {
@@ -647,40 +642,10 @@ TColor TBrandmerk::drawnColor(TColor color)
     return fromQColor(toQColor(color));
 }
 
-TBrandmerk::Look TBrandmerk::currentLook() const
-{
-    Look look;
-    look.markType = MarkType;
-    look.width = m_width;
-    look.height = m_height;
-    look.angle = m_angle;
-    look.color = drawnColor(m_color);
-    look.border = m_border;
-    look.borderColor = drawnColor(m_borderColor);
-    if (MarkType == 0) {
-        look.tekst = m_tekst;
-        look.font = Font;
-        look.font.color = drawnColor(Font.color);
-        look.font.size = 0; // chosen by the layout
-        look.alignment = m_alignment;
-        look.outline = Outline;
-        look.outlineColor = drawnColor(OutlineColor);
-        look.outlineTransparent = OutlineTransparent;
-        look.shadow = Shadow;
-        look.shadowColor = drawnColor(ShadowColor);
-        look.horzShadow = m_horzShadow;
-        look.vertShadow = m_vertShadow;
-        look.shadowDepth = m_shadowDepth;
-    }
-    return look;
-}
-
 bool TBrandmerk::lookIsCurrent() const
 {
     const Kept &kept = *m_kept;
-    if (!kept.valid || !(kept.look == currentLook()))
-        return false;
-    return MarkType != 1 || samePicture(kept.logo, Logo);
+    return kept.valid && kept.look == lookOf(*this) && (MarkType != 1 || samePicture(kept.logo, Logo));
 }
 
 const TSBitmap &TBrandmerk::Bitmap()
@@ -754,7 +719,7 @@ void TBrandmerk::drawUnblended()
     Kept &kept = *m_kept;
     ++m_drawCount;
     kept.valid = true;
-    kept.look = currentLook();
+    kept.look = lookOf(*this);
     if (MarkType == 1)
         kept.logo.Assign(Logo);
     else

@@ -194,8 +194,6 @@ public:
     static TColor drawnColor(TColor color);
 
 private:
-    struct Look;
-    Look currentLook() const;
     bool lookIsCurrent() const;
     void drawUnblended();
     void drawForeground(TSBitmap &layer, bool coverage, const TextLayout &layout) const;
