@@ -245,7 +245,6 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, Outcome &outcome
         }
         decoder.readImage(buffers.picture);
         decoder.finish();
-        decoded.kind = ImageKind::Jpeg;
         decoded.grayscale = decoder.grayscale();
     } else {
         decoded = decodeImage(item.source, buffers.picture);

@@ -51,10 +51,9 @@ void CopyBackground(const TSBitmap &snapshot, QPoint position, TSBitmap &target)
 DecodedImage decodeImage(const QString &path, TSBitmap &bitmap)
 {
     DecodedImage decoded;
-    decoded.kind = imageKindOfPath(path);
     // PNG and GIF readers draw over what the target holds; an empty 24-bit
     // target gives transparent parts white, as a fresh bitmap would.
-    switch (decoded.kind) {
+    switch (imageKindOfPath(path)) {
     case ImageKind::Png:
         bitmap.reset(0, 0, TSBitmap::pf24bit);
         Png::readFile(path, bitmap);
@@ -63,12 +62,9 @@ DecodedImage decodeImage(const QString &path, TSBitmap &bitmap)
         bitmap.reset(0, 0, TSBitmap::pf24bit);
         decoded.frames = Gif::readFile(path, bitmap).frames;
         break;
-    case ImageKind::Jpeg: {
-        const Jpeg::Info info = Jpeg::readFile(path, bitmap);
-        decoded.grayscale = info.grayscale;
-        decoded.orientation = info.orientation;
+    case ImageKind::Jpeg:
+        decoded.grayscale = Jpeg::readFile(path, bitmap).grayscale;
         break;
-    }
     case ImageKind::Bmp:
     case ImageKind::None:
         Bmp::readFile(path, bitmap);

@@ -31,10 +31,8 @@ void CopyBackground(const TSBitmap &snapshot, QPoint position, TSBitmap &target)
 // What decoding a file found out.
 struct DecodedImage
 {
-    ImageKind kind = ImageKind::None; // the kind of the path (None: read as BMP)
-    bool grayscale = false;           // a grayscale JPEG
-    int frames = 1;                   // images in the file (an animated GIF has more)
-    int orientation = 1;              // a JPEG's EXIF orientation; the picture is upright
+    bool grayscale = false; // a grayscale JPEG
+    int frames = 1;         // images in the file (an animated GIF has more)
 };
 
 // Decodes a file by the kind of its path into `bitmap`, which is emptied
