@@ -188,15 +188,11 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("No progress bar, warnings or summary; only errors."));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Print the path of every file written, one a line, as it is written."));
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-        QStringLiteral("Show this help."));
     parser.addOptions({markOption, destOption, formatOption, recursiveOption, jobsOption, quietOption,
-                       verboseOption, helpOption});
+                       verboseOption});
 
     return runReportingErrors(name, [&]() -> int {
-        if (!parser.parse(arguments))
-            throw UsageError{parser.errorText()};
-        if (parser.isSet(helpOption)) {
+        if (parseArguments(parser, arguments)) {
             std::printf("%s", qUtf8Printable(helpText(parser, name)));
             return ExitOk;
         }

@@ -66,6 +66,16 @@ int runReportingErrors(const QString &command, const std::function<int()> &body)
     }
 }
 
+bool parseArguments(QCommandLineParser &parser, const QStringList &arguments)
+{
+    // Qt's own help option would print the program's usage and exit.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    parser.addOption(help);
+    if (!parser.parse(arguments))
+        throw UsageError{parser.errorText()};
+    return parser.isSet(help);
+}
+
 QString subcommandHelp(const QCommandLineParser &parser, const QString &command)
 {
     QString help = parser.helpText();

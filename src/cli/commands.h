@@ -44,6 +44,11 @@ struct UsageError
 // running out of memory ExitFailure.
 int runReportingErrors(const QString &command, const std::function<int()> &body);
 
+// Adds -h/--help to a subcommand's `parser` (after its own options) and
+// parses `arguments`. Throws UsageError for a wrong command line. True when
+// help was asked for: the caller prints its help and ends with ExitOk.
+bool parseArguments(QCommandLineParser &parser, const QStringList &arguments);
+
 // The parser's help text with its usage line naming the subcommand ("stampel
 // burn") rather than the program as it was started.
 QString subcommandHelp(const QCommandLineParser &parser, const QString &command);

@@ -53,14 +53,10 @@ int runRenderCommand(const QStringList &arguments)
         QStringLiteral("X,Y"));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Tell what was written."));
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-        QStringLiteral("Show this help."));
-    parser.addOptions({outputOption, backgroundOption, atOption, verboseOption, helpOption});
+    parser.addOptions({outputOption, backgroundOption, atOption, verboseOption});
 
     return runReportingErrors(name, [&]() -> int {
-        if (!parser.parse(arguments))
-            throw UsageError{parser.errorText()};
-        if (parser.isSet(helpOption)) {
+        if (parseArguments(parser, arguments)) {
             std::printf("%s", qUtf8Printable(subcommandHelp(parser, name)));
             return ExitOk;
         }
