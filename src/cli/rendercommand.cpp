@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "burn/burnimage.h"
 #include "model/brandmerk.h"
 #include "model/codecs/codecs.h"
 #include "model/imagefiles.h"
@@ -88,8 +89,9 @@ int runRenderCommand(const QStringList &arguments)
                 throw StampelError(QStringLiteral("%1: no such picture").arg(picturePath));
             if (imageKindOfPath(picturePath) == ImageKind::None)
                 throw StampelError(QStringLiteral("%1: not a BMP, JPEG, PNG or GIF file").arg(picturePath));
+            // Read as a burn reads it: by the first type its name holds.
             TSBitmap picture;
-            LoadGraphic(picturePath, picture);
+            decodeImage(picturePath, picture);
             stampel.RenderOver(picture, x, y);
         } else {
             stampel.Render();

@@ -164,22 +164,33 @@ void TestRender::rendersOverABackground_data()
 {
     QTest::addColumn<QString>("mark");
     QTest::addColumn<QPoint>("at");
-    QTest::newRow("text inside") << "small.bmk" << QPoint(0, 0);
-    QTest::newRow("text partly outside") << "small.bmk" << QPoint(-7, 12);
-    QTest::newRow("logo") << "logo.bmk" << QPoint(30, 25);
+    QTest::addColumn<QString>("pngName"); // empty: the test data's BMP; else that picture as a PNG of this name
+    QTest::newRow("text inside") << "small.bmk" << QPoint(0, 0) << QString();
+    QTest::newRow("text partly outside") << "small.bmk" << QPoint(-7, 12) << QString();
+    QTest::newRow("logo") << "logo.bmk" << QPoint(30, 25) << QString();
+    // A burn reads a file by the first type its name holds, PNG before GIF.
+    QTest::newRow("PNG named .gif.png") << "small.bmk" << QPoint(3, 4) << "background.gif.png";
 }
 
 void TestRender::rendersOverABackground()
 {
     QFETCH(QString, mark);
     QFETCH(QPoint, at);
-    const QString output = m_dir.filePath(QStringLiteral("over.png"));
-    const CliRun run = runStampel({"render", data(mark), "-o", output, "--background", data("background.bmp"),
-                             "--at", QStringLiteral("%1,%2").arg(at.x()).arg(at.y())});
-    QCOMPARE(run.status, 0);
-
+    QFETCH(QString, pngName);
     TSBitmap picture;
     Bmp::readFile(data(QStringLiteral("background.bmp")), picture);
+    QTemporaryDir pictures;
+    QString background = data(QStringLiteral("background.bmp"));
+    if (!pngName.isEmpty()) {
+        background = pictures.filePath(pngName);
+        Png::writeFile(picture, background);
+    }
+
+    const QString output = m_dir.filePath(QStringLiteral("over.png"));
+    const CliRun run = runStampel({"render", data(mark), "-o", output, "--background", background,
+                             "--at", QStringLiteral("%1,%2").arg(at.x()).arg(at.y())});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+
     TBrandmerk expected;
     expected.LoadFromFile(data(mark));
     expected.RenderOver(picture, at.x(), at.y());
