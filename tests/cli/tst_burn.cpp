@@ -22,7 +22,6 @@ using namespace burnfixtures;
 
 namespace {
 
-
 QStringList lines(const QString &text)
 {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

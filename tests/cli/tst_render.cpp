@@ -24,8 +24,6 @@ QString sample(const QString &name)
     return QStringLiteral(STAMPELIER_BIN_DIR "/markfile/") + name;
 }
 
-
-
 TSBitmap readPicture(const QString &path)
 {
     TSBitmap picture;

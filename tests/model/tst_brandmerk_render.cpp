@@ -27,7 +27,6 @@ QSet<TColor> colours(const TSBitmap &b)
     return set;
 }
 
-
 // The smallest rectangle holding every pixel of colour `c`.
 QRect inkOf(const TSBitmap &b, TColor c)
 {
@@ -38,7 +37,6 @@ QRect inkOf(const TSBitmap &b, TColor c)
                 r |= QRect(x, y, 1, 1);
     return r;
 }
-
 
 // A picture with a different colour at every pixel.
 TSBitmap photo(int w, int h)
@@ -198,9 +196,11 @@ void TestBrandmerkRender::impossibleSizesGiveAnEmptyRaster()
     b.Render();
     QVERIFY(b.Bitmap().isEmpty());
     QCOMPARE(asked, 0);
-    TSBitmap out;
     b.RenderOver(photo(10, 10), 0, 0);
     QVERIFY(b.Bitmap().isEmpty());
+    TSBitmap out(5, 5);
+    b.BlendOver(photo(10, 10), 0, 0, out);
+    QVERIFY(out.isEmpty());
 }
 
 void TestBrandmerkRender::lettersAreDrawnUnsmoothedInTheirColours_data()
