@@ -5,6 +5,7 @@
 
 #include "model/brandmerk.h"
 #include "model/codecs/codecs.h"
+#include "model/imagefiles.h"
 #include "model/tsbitmap.h"
 
 #include <QDir>
@@ -91,6 +92,19 @@ inline bool writeAll(const QString &path, const QByteArray &data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
+}
+
+// Writes `bitmap` in the type its path names by the burn's rules (BMP for
+// none), as the codecs write it.
+inline void writePicture(const QString &path, const TSBitmap &bitmap)
+{
+    switch (imageKindOfPath(path)) {
+    case ImageKind::Png: Png::writeFile(bitmap, path); break;
+    case ImageKind::Gif: Gif::writeFile(bitmap, path); break;
+    case ImageKind::Jpeg: Jpeg::writeFile(bitmap, path); break;
+    case ImageKind::Bmp:
+    case ImageKind::None: Bmp::writeFile(bitmap, path); break;
+    }
 }
 
 inline void writeGrayJpeg(const QString &path, const TSBitmap &bitmap)

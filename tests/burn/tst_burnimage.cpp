@@ -254,15 +254,7 @@ void TestBurnImage::previewAndBatchAgree()
 {
     QFETCH(QString, name);
     const QString source = path(name);
-    const TSBitmap picture = photo(70, 45, 3);
-    if (name == QLatin1String("a.jpg"))
-        Jpeg::writeFile(picture, source);
-    else if (name == QLatin1String("a.png"))
-        Png::writeFile(picture, source);
-    else if (name == QLatin1String("a.gif"))
-        Gif::writeFile(picture, source);
-    else
-        Bmp::writeFile(name == QLatin1String("p.bmp") ? palettePhoto(70, 45) : picture, source);
+    writePicture(source, name == QLatin1String("p.bmp") ? palettePhoto(70, 45) : photo(70, 45, 3));
 
     TBrandmerk stampel;
     logoStampel(stampel, 30, 16, akRight | akBottom, 4, 40);
@@ -493,17 +485,7 @@ void TestBurnImage::decodingReusesTheBitmapsMemory()
     QFETCH(QString, type);
     const QString large = path(QStringLiteral("reuse-large.") + type);
     const QString small = path(QStringLiteral("reuse-small.") + type);
-    auto write = [&](const TSBitmap &picture, const QString &file) {
-        if (type == QLatin1String("png"))
-            Png::writeFile(picture, file);
-        else if (type == QLatin1String("gif"))
-            Gif::writeFile(picture, file);
-        else if (type == QLatin1String("jpg"))
-            Jpeg::writeFile(picture, file);
-        else
-            Bmp::writeFile(picture, file);
-    };
-    write(photo(300, 200, 1), large);
+    writePicture(large, photo(300, 200, 1));
     if (type == QLatin1String("png")) {
         QImage image = photo(120, 90, 2).toImage().convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < image.height(); ++y)
@@ -511,7 +493,7 @@ void TestBurnImage::decodingReusesTheBitmapsMemory()
                 image.setPixel(x, y, qRgba(0, 0, 0, 0));
         QVERIFY(image.save(small, "PNG"));
     } else {
-        write(photo(120, 90, 2), small);
+        writePicture(small, photo(120, 90, 2));
     }
 
     TSBitmap bitmap;
