@@ -156,6 +156,9 @@ struct TBrandmerk::Kept
     TSBitmap logo;      // the logo it was drawn with (logo stampels only)
     TSBitmap raster;    // as drawn and rotated, not blended
     TSBitmap coverage;  // foreground coverage, rotated alike
+    // Color as drawn, resolved once here: resolving the window-text colour
+    // reads the application's palette, which worker threads must not do.
+    TColor keyColor = clWhite;
 };
 
 TBrandmerk::TBrandmerk()
@@ -688,7 +691,7 @@ void TBrandmerk::BlendOver(const TSBitmap &picture, int x, int y, TSBitmap &out)
 {
     out.Assign(m_kept->raster);
     if (!m_updating && !out.isEmpty())
-        blendOnto(out, picture, x, y, m_transparent, drawnColor(m_color), m_seeThrough);
+        blendOnto(out, picture, x, y, m_transparent, m_kept->keyColor, m_seeThrough);
     finishBitmap(out);
 }
 
@@ -698,12 +701,12 @@ void TBrandmerk::ApplySeeThrough()
         return;
     TSBitmap background(m_bitmap.width(), m_bitmap.height());
     OnGetBackground(this, background);
-    blendOnto(m_bitmap, background, 0, 0, m_transparent, drawnColor(m_color), m_seeThrough);
+    blendOnto(m_bitmap, background, 0, 0, m_transparent, m_kept->keyColor, m_seeThrough);
 }
 
 void TBrandmerk::finishBitmap(TSBitmap &bitmap) const
 {
-    bitmap.setTransparentColor(drawnColor(m_color));
+    bitmap.setTransparentColor(m_kept->keyColor);
     bitmap.setTransparent(m_transparent);
 }
 
@@ -720,6 +723,7 @@ void TBrandmerk::drawUnblended()
     ++m_drawCount;
     kept.valid = true;
     kept.look = lookOf(*this);
+    kept.keyColor = drawnColor(m_color);
     if (MarkType == 1)
         kept.logo.Assign(Logo);
     else
