@@ -338,9 +338,9 @@ void TBrandmerk::Changed(int kind)
     // lays the text out once.
     m_bitmapStale = true;
     if (kind == 0)
-        WriteStatusModified(false);
+        updateStatusModified(false);
     else if (kind == 1)
-        WriteStatusModified(true);
+        updateStatusModified(true);
     if (!m_changeTimer) {
         m_changeTimer = new QTimer;
         m_changeTimer->setSingleShot(true);
@@ -366,6 +366,19 @@ void TBrandmerk::discardChangeTimer()
 {
     delete m_changeTimer;
     m_changeTimer = nullptr;
+}
+
+// A drag or a typed word changes the stampel dozens of times a second, and
+// every write replaces and syncs the whole mark file; reading the one key
+// first costs a read from the page cache. The file is asked each time rather
+// than remembered, since another copy of the program may have changed it.
+void TBrandmerk::updateStatusModified(bool modified)
+{
+    if (m_fileName.isEmpty() || !QFileInfo(m_fileName).isFile())
+        return;
+    if ((IniFile(m_fileName).readInteger(kStatus, QStringLiteral("modified"), 0) != 0) == modified)
+        return;
+    WriteStatusModified(modified);
 }
 
 void TBrandmerk::WriteStatusModified(bool modified)

@@ -30,9 +30,10 @@ using TAnchors = int;
 // ShadowColor, Logo, LogoFileName) are public fields: callers assign them and
 // then call Changed(1) once.
 //
-// Changed(1) marks the stampel modified, writes the edit lock (status/modified
-// = 1) into its mark file when that exists, and 500 ms after the last change
-// of a burst calls OnChange once. The raster is rendered again before anyone
+// Changed(1) marks the stampel modified, sets the edit lock (status/modified
+// = 1) in its mark file when that exists, and 500 ms after the last change
+// of a burst calls OnChange once. The lock is written only when the file
+// holds the other value, so a burst of changes writes the file once. The raster is rendered again before anyone
 // reads Bitmap() after a change.
 //
 // Rendering keeps the stampel as drawn (laid out, rotated, not yet blended)
@@ -135,8 +136,9 @@ public:
     void Render();
 
     // Change handling: kind 0 = clean, 1 = modified. Outside loading and
-    // saving it writes the lock into the mark file (throws StampelError when
-    // that file exists but cannot be written) and schedules OnChange.
+    // saving it sets the lock in the mark file to match, writing only when
+    // the file holds the other value (throws StampelError when that write
+    // fails), and schedules OnChange.
     void Changed(int kind);
     // Writes status/modified as 1 or 0 into the mark file, if it exists.
     void WriteStatusModified(bool modified);
@@ -201,6 +203,7 @@ private:
                       const QString &line) const;
     void ApplySeeThrough();
     void finishBitmap(TSBitmap &bitmap) const;
+    void updateStatusModified(bool modified);
     void changeTimerTicked();
     void discardChangeTimer();
     bool setOffset(int &field, int value);

@@ -153,6 +153,7 @@ private Q_SLOTS:
     void lockFlagFollowsChangesAndSaves();
     void unsavedStampelWritesNothing();
     void lockOnAReadOnlyFileReachesTheSetter();
+    void lockIsWrittenOnlyWhenItsValueChanges();
     void tekstEncoding_data();
     void tekstEncoding();
     void tekstDecoding_data();
@@ -403,6 +404,52 @@ void TestBrandmerk::unsavedStampelWritesNothing()
     b.Changed(0);
     QDir::setCurrent(cwd);
     QVERIFY(QDir(empty.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// A drag or a typed word calls setters dozens of times a second: only the
+// first change of a clean stampel may write the mark file. A read-only file
+// shows whether a write was attempted.
+void TestBrandmerk::lockIsWrittenOnlyWhenItsValueChanges()
+{
+    const QString file = path(QStringLiteral("burst.bmk"));
+    const auto setReadOnly = [&](bool readOnly) {
+        QFile::setPermissions(file, readOnly ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
+    };
+    TBrandmerk b;
+    b.SaveToFile(file);
+    b.SetLeft(40);
+    QCOMPARE(statusModified(file), QStringLiteral("1"));
+
+    setReadOnly(true);
+    try {
+        for (int left = 41; left < 60; ++left)
+            b.SetLeft(left);
+        b.SetTekst(QStringLiteral("typed"));
+        b.Changed(1);
+    } catch (const StampelError &e) {
+        setReadOnly(false);
+        QFAIL(qPrintable(QStringLiteral("the lock was written again: ") + e.message()));
+    }
+    QCOMPARE(b.Left(), 59);
+
+    // Releasing it is a change of value: written, and refused on a read-only file.
+    QVERIFY_THROWS_EXCEPTION(StampelError, b.Changed(0));
+    setReadOnly(false);
+    b.Changed(0);
+    QCOMPARE(statusModified(file), QStringLiteral("0"));
+    setReadOnly(true);
+    b.Changed(0); // already released: nothing to write
+    setReadOnly(false);
+
+    // Another program's lock in the file counts: releasing writes 0 over it,
+    // and a change after another program released it writes 1 again.
+    TBrandmerk other;
+    other.LoadFromFile(file);
+    other.SetTop(9);
+    b.Changed(0);
+    QCOMPARE(statusModified(file), QStringLiteral("0"));
+    other.SetTop(10);
+    QCOMPARE(statusModified(file), QStringLiteral("1"));
 }
 
 void TestBrandmerk::lockOnAReadOnlyFileReachesTheSetter()
