@@ -1,6 +1,7 @@
 // Draws the pictures Stampelier ships: the program icon in every size, the
 // toolbar pictures, the tip dialog's picture, the about box's photograph, the
-// splash picture "logo.jpg" and the diagrams of the manual. The pictures are
+// splash picture "logo.jpg", the empty picture "empty.gif" and the diagrams of
+// the manual. The pictures are
 // committed; run script/pictures after changing this file or one of the SVG
 // sources.
 //
@@ -20,6 +21,8 @@
 #include <QRandomGenerator>
 #include <QSvgRenderer>
 #include <QTextStream>
+
+#include <gif_lib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -41,6 +44,39 @@ void save(const QImage &image, const QString &relative, int quality = -1)
         std::fprintf(stderr, "makepictures: cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
+    std::printf("%s\n", qPrintable(relative));
+}
+
+// Qt writes no GIF; the palette picture goes through giflib.
+void saveGif(const QImage &picture, const QString &relative)
+{
+    const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    const QString path = sourcePath(relative);
+    int error = 0;
+    GifFileType *gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
+    bool ok = gif != nullptr;
+    if (ok) {
+        QList<QRgb> table = indexed.colorTable();
+        table.resize(256, qRgb(0, 0, 0));
+        GifColorType colors[256];
+        for (int i = 0; i < 256; ++i)
+            colors[i] = GifColorType{GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])),
+                                     GifByteType(qBlue(table[i]))};
+        ColorMapObject *map = GifMakeMapObject(256, colors);
+        EGifSetGifVersion(gif, false);
+        ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map) == GIF_OK
+            && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
+        for (int y = 0; ok && y < indexed.height(); ++y)
+            ok = EGifPutLine(gif, const_cast<GifByteType *>(indexed.constScanLine(y)), indexed.width()) == GIF_OK;
+        GifFreeMapObject(map);
+        ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "makepictures: cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    // giflib creates the file readable by its owner only.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     std::printf("%s\n", qPrintable(relative));
 }
 
@@ -217,6 +253,27 @@ void makeSplash()
 }
 
 const QString kManual = QStringLiteral("resources/Stampelier Manual/images/");
+
+// The picture an editor shows under its stampel while no example is
+// chosen, and the burn window behind its example: a plain light surface that
+// says what it is, quiet enough not to compete with the stampel.
+void makeEmptyPicture()
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(QColor(0xDC, 0xDC, 0xDC));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setPen(QColor(0xC8, 0xC8, 0xC8));
+    painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.setPen(QColor(0x9A, 0x9A, 0x9A));
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("No example picture"));
+    painter.end();
+    saveGif(image, QStringLiteral("resources/empty.gif"));
+}
 
 // A photograph with a framed stampel anchored right and bottom, and the two
 // distances measured from the edges.
@@ -397,6 +454,7 @@ int main(int argc, char **argv)
     makeIcons();
     makeAboutPhoto();
     makeSplash();
+    makeEmptyPicture();
     makeDistances();
     makeAnchors();
     makeSeeThrough();
