@@ -172,8 +172,9 @@ void TfrmBrandmerk::ShowEditor()
 
 void TfrmBrandmerk::RefreshView()
 {
+    // Placing repaints what changed: where the stampel and its outline stood
+    // and now stand. The rest of a large example is not drawn again.
     placeMark();
-    ScrollBox1->viewport()->update();
     updateTitle();
 }
 
