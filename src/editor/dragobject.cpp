@@ -59,7 +59,8 @@ TDragObject::TDragObject(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     // The cursor follows the zones as the mouse passes over them.
     setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab: a click is a drag, and leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Stampel"));
     setAccessibleDescription(QStringLiteral("Drag to place the stampel, or move it with the arrow keys "
                                             "(Shift for ten pixels at a time)"));
@@ -167,6 +168,11 @@ void TDragObject::mouseReleaseEvent(QMouseEvent *event)
 
 void TDragObject::keyPressEvent(QKeyEvent *event)
 {
+    // Shift+F10 stands in for the menu key on keyboards without one.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        Q_EMIT contextMenuRequested(this, rect().center());
+        return;
+    }
     const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
     QPoint offset;
     switch (event->key()) {

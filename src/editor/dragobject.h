@@ -23,7 +23,7 @@
 //
 // From the keyboard: the arrow keys move a focused control by one pixel
 // (with Shift by ten), as a drag that ends when the key is let go; the menu
-// key asks for the context menu (contextMenuRequested).
+// key or Shift+F10 asks for the context menu (contextMenuRequested).
 class TDragObject : public QWidget
 {
     Q_OBJECT
@@ -68,7 +68,8 @@ public:
 Q_SIGNALS:
     void mousePressed(TDragObject *sender, Qt::MouseButton button, QPoint position);
     void mouseReleased(TDragObject *sender, Qt::MouseButton button, QPoint position);
-    // The context menu key on the focused control; `position` is its centre.
+    // The menu key or Shift+F10 on the focused control; `position` is its
+    // centre.
     void contextMenuRequested(TDragObject *sender, QPoint position);
 
 protected:

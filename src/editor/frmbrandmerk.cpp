@@ -1,5 +1,6 @@
 #include "editor/frmbrandmerk.h"
 
+#include "app/appresources.h"
 #include "app/settings.h"
 #include "burn/burnimage.h"
 #include "editor/dragobject.h"
@@ -66,6 +67,8 @@ TfrmBrandmerk::~TfrmBrandmerk()
 void TfrmBrandmerk::createControls()
 {
     setObjectName(QStringLiteral("frmBrandmerk"));
+    initAppResources();
+    setWindowIcon(programIcon());
     resize(656, 540);
 
     Panel1 = new QWidget(this);

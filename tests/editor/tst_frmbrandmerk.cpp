@@ -602,6 +602,9 @@ void TestEditorWindow::contextMenuOffersEditAndBurn()
     QApplication::sendEvent(control, &key);
     QVERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
     QApplication::activePopupWidget()->close();
+    QTest::keyClick(control, Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    QApplication::activePopupWidget()->close();
 }
 
 void TestEditorWindow::wheelDoesNothing()

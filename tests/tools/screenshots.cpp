@@ -1,5 +1,5 @@
-// Takes pictures of the main window and of the help, tip, about and splash
-// pieces as they come up on a real display, so that they can be looked at
+// Takes pictures of the main window, the editor window and the help, tip,
+// about and splash pieces as they come up on a real display, so that they can be looked at
 // (and some of them shown in the manual). Run it through script/screenshots, which builds
 // it against the GUI library and runs it under Xvfb.
 //
@@ -10,10 +10,14 @@
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
 #include "app/splash.h"
+#include "editor/dragobject.h"
+#include "editor/frmbrandmerk.h"
 #include "platform/files.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -85,6 +89,32 @@ int main(int argc, char **argv)
         QTest::qWait(300);
         saveScreen(QStringLiteral("main-window-stampel-menu.png"));
         stampelMenu->close();
+    }
+    // The editor over a photo of mate-backgrounds (script/bootstrap --demo),
+    // at rest and while the stampel is dragged.
+    const QString photo = QStringLiteral("/usr/share/backgrounds/mate/nature/Dune.jpg");
+    if (QFileInfo(photo).isFile()) {
+        TfrmMain frmMain;
+        frmMain.settings().ShowTips = false;
+        frmMain.resize(900, 640);
+        settle(&frmMain);
+        auto *editor = new TfrmBrandmerk(&frmMain.settings());
+        editor->setCommands(frmMain.propertiesAction(), frmMain.burnAction());
+        frmMain.addEditorWindow(editor);
+        editor->Brandmerk()->LoadFromFile(QDir(Files::stampelFolder()).filePath(QStringLiteral("Credit line.bmk")));
+        editor->ShowEditor();
+        editor->ShowExample(photo);
+        QTest::qWait(300);
+        saveGrab(&frmMain, QStringLiteral("editor.png"));
+        TDragObject *mark = editor->MarkControl();
+        const QPoint grab = mark->rect().center();
+        QTest::mouseMove(mark, grab);
+        QTest::mousePress(mark, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(mark, grab + QPoint(-260, -140));
+        QTest::qWait(300);
+        saveGrab(&frmMain, QStringLiteral("editor-dragging.png"));
+        QTest::mouseRelease(mark, Qt::LeftButton, {}, grab);
+        editor->Brandmerk()->Changed(0); // the sample stays as it is stored
     }
     {
         TShowTipDialog tip;
