@@ -97,6 +97,7 @@ void TestEditorWindow::initTestCase()
     writeGrayJpeg(picture(QStringLiteral("gray.jpg")), photo(640, 480, 2));
     writePicture(picture(QStringLiteral("palette.bmp")), palettePhoto(500, 400));
     writeTruncatedJpeg(picture(QStringLiteral("damaged.jpg")), photo(400, 300));
+    writeSidewaysJpeg(picture(QStringLiteral("sideways.jpg")), photo(640, 480, 4), 6); // upright 480 x 640
 }
 
 void TestEditorWindow::init()
@@ -414,6 +415,7 @@ void TestEditorWindow::shownAsBurnt_data()
     QTest::newRow("colour photo, centred") << QStringLiteral("photo.png") << int(akCenter);
     QTest::newRow("grayscale JPEG: gray stampel") << QStringLiteral("gray.jpg") << int(akLeft | akTop);
     QTest::newRow("palette BMP: palette colours") << QStringLiteral("palette.bmp") << int(akRight | akTop);
+    QTest::newRow("photo stored on its side: upright") << QStringLiteral("sideways.jpg") << int(akRight | akBottom);
 }
 
 void TestEditorWindow::shownAsBurnt()
@@ -423,6 +425,8 @@ void TestEditorWindow::shownAsBurnt()
     TfrmBrandmerk *editor = openEditor(anchor, 12, 40);
     editor->ShowExample(picture(example));
     QCOMPARE(editor->examplePath(), picture(example));
+    if (example == QLatin1String("sideways.jpg"))
+        QCOMPARE(QSize(editor->example().width(), editor->example().height()), QSize(480, 640));
 
     TBrandmerk stampel;
     stampel.LoadFromFile(m_markFile);
