@@ -5,7 +5,9 @@
 #include "app/editorwindow.h"
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
+#include "app/stampelviewer.h"
 #include "app/unlockall.h"
+#include "editor/frmexplorer.h"
 #include "model/brandmerk.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -21,6 +23,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -291,7 +295,20 @@ void TfrmMain::OpenBrandmerk(const QString &fileName)
 {
     if (BrandmerkOpen(fileName))
         return;
-    notYetAvailable(QStringLiteral("Open"));
+    // Loaded before it joins the frame: a mark file that cannot be read is
+    // reported and leaves neither a window nor an entry in the reopen list.
+    auto editor = std::make_unique<TStampelViewer>();
+    try {
+        editor->Brandmerk()->LoadFromFile(fileName);
+    } catch (const StampelError &error) {
+        QMessageBox::critical(this, kTitle, error.message());
+        return;
+    }
+    AddToHeropenList(fileName);
+    TStampelViewer *shown = editor.get();
+    QMdiSubWindow *window = addEditorWindow(editor.release());
+    shown->ShowEditor();
+    m_frame->setActiveSubWindow(window);
 }
 
 // --- command states ---------------------------------------------------------
@@ -323,7 +340,15 @@ void TfrmMain::actNewBrandmerkExecute()
 
 void TfrmMain::actOpenBrandmerkExecute()
 {
-    notYetAvailable(QStringLiteral("Open"));
+    // No lock check here: an editor opens the stampel as stored, whoever
+    // else holds unsaved changes of it.
+    TfrmExplorer explorer(this);
+    explorer.SetFolder(Files::stampelFolder(true));
+    explorer.HelpTopic = QStringLiteral("05");
+    explorer.SetMode(TfrmExplorer::OpenMode);
+    explorer.CheckLock = false;
+    if (explorer.Execute())
+        OpenBrandmerk(explorer.SelectedFile());
 }
 
 void TfrmMain::actSaveBrandmerkExecute()
