@@ -1,5 +1,6 @@
 #include "editor/frmexplorer.h"
 
+#include "app/appresources.h"
 #include "app/helpfile.h"
 #include "burn/ui/frmbrandmerkexample.h"
 #include "editor/editorresources.h"
@@ -92,6 +93,24 @@ public:
 
 } // namespace
 
+// The list. Coming to it with nothing selected leaves no entry current, so
+// that the first Down or Up selects the first entry (a view otherwise makes
+// the first entry current on focus without selecting it, and Down then
+// skips it).
+class TExplorerList : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QTreeWidget::focusInEvent(event);
+        if (selectedItems().isEmpty())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+};
+
 // The small example: the stampel stretched over the button's area, a hand
 // cursor, and a button for the keyboard (Space or Enter shows it at its own
 // size).
@@ -166,6 +185,8 @@ void TfrmExplorer::SetSortColumn(int column)
 
 void TfrmExplorer::createActions()
 {
+    // The Help button has the main window's Help picture.
+    initAppResources();
     const auto makeAction = [this](const char *name, const QString &text, const QString &icon,
                                    void (TfrmExplorer::*handler)()) {
         auto *action = new QAction(text, this);
@@ -234,7 +255,7 @@ void TfrmExplorer::createControls()
     grey.setColor(QPalette::Base, grey.color(QPalette::Window));
     Edit1->setPalette(grey);
 
-    ListView1 = new QTreeWidget(this);
+    ListView1 = new TExplorerList(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setAccessibleName(QStringLiteral("Stampels and folders"));
     ListView1->setColumnCount(3);

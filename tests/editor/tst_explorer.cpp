@@ -321,14 +321,15 @@ void TestExplorer::previewNeverTouchesTheLock()
     QMap<QString, QByteArray> before;
     for (const QString &name : {QStringLiteral("alpha.bmk"), QStringLiteral("Credit.bmk"), QStringLiteral("Logo.v2.bmk")})
         before[name] = readFile(at(name));
-    // By type the folder comes first: the list's first current entry, which
-    // Down leaves.
-    TfrmExplorer::SetSortColumn(1);
+    // The first Down selects the first entry.
     const auto explorer = makeExplorer(TfrmExplorer::OpenMode);
     QTreeWidget *view = list(explorer.get());
     view->setFocus();
     auto *picture = control(explorer.get(), "Image1");
     QSet<QRect> shapes;
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(view->selectedItems().value(0), item(explorer.get(), QStringLiteral("alpha")));
+    shapes << picture->geometry();
     for (int i = 0; i < 3; ++i) {
         QTest::keyClick(view, Qt::Key_Down);
         if (picture->isVisible())
