@@ -26,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -255,6 +254,9 @@ void TfrmExplorer::createControls()
     grey.setColor(QPalette::Base, grey.color(QPalette::Window));
     Edit1->setPalette(grey);
 
+    m_folderIcon = editorIcon(QStringLiteral("folder"), 16);
+    m_textIcon = editorIcon(QStringLiteral("textstampel"), 16);
+    m_imageIcon = editorIcon(QStringLiteral("imagestampel"), 16);
     ListView1 = new TExplorerList(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setAccessibleName(QStringLiteral("Stampels and folders"));
@@ -484,14 +486,11 @@ void TfrmExplorer::FillList()
     WaitCursor wait;
     const QSignalBlocker quiet(ListView1);
     ListView1->clear();
-    static const QIcon folderIcon = editorIcon(QStringLiteral("folder"), 16);
-    static const QIcon textIcon = editorIcon(QStringLiteral("textstampel"), 16);
-    static const QIcon imageIcon = editorIcon(QStringLiteral("imagestampel"), 16);
     QList<QTreeWidgetItem *> items;
     for (const ExplorerEntry &entry : listExplorerFolder(m_folder)) {
-        const QIcon &icon = entry.kind == ExplorerEntry::Folder      ? folderIcon
-                          : entry.kind == ExplorerEntry::ImageStampel ? imageIcon
-                                                                      : textIcon;
+        const QIcon &icon = entry.kind == ExplorerEntry::Folder      ? m_folderIcon
+                          : entry.kind == ExplorerEntry::ImageStampel ? m_imageIcon
+                                                                      : m_textIcon;
         items.append(new ExplorerItem(entry, icon));
     }
     ListView1->addTopLevelItems(items);
@@ -566,7 +565,7 @@ void TfrmExplorer::showPreviewOf(const ExplorerEntry &entry)
     }
     if (!error.isEmpty() || stampel.Bitmap().isEmpty()) {
         m_previewBitmap = TSBitmap();
-        m_previewName.clear();
+        m_previewPath.clear();
         Image1->hide();
         lblPreviewError->setText(QStringLiteral("This stampel cannot be shown."));
         lblPreviewError->setToolTip(error);
@@ -575,7 +574,7 @@ void TfrmExplorer::showPreviewOf(const ExplorerEntry &entry)
         return;
     }
     m_previewBitmap = stampel.Bitmap();
-    m_previewName = entry.name;
+    m_previewPath = path;
     lblPreviewError->hide();
     Image1->setImage(keyedImage(m_previewBitmap));
     Image1->setGeometry(fitImageInPanel(QSize(m_previewBitmap.width(), m_previewBitmap.height()), Panel4->size()));
@@ -619,7 +618,7 @@ void TfrmExplorer::btnActionClick()
 void TfrmExplorer::Image1Click()
 {
     const ExplorerEntry *entry = selectedEntry();
-    if (!entry || !entry->isStampel() || m_previewBitmap.isEmpty() || m_previewName != entry->name)
+    if (!entry || !entry->isStampel() || m_previewBitmap.isEmpty() || m_previewPath != entryPath(*entry))
         return;
     TfrmBrandmerkExample example(this);
     example.ShowExampleOf(m_previewBitmap, entry->name);

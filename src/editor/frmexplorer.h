@@ -3,6 +3,7 @@
 #include "model/tsbitmap.h"
 
 #include <QDialog>
+#include <QIcon>
 
 class QAction;
 class QGroupBox;
@@ -134,9 +135,13 @@ private:
     QString m_initialFile;
     bool m_accepted = false;
 
-    // The stampel the example shows, as rendered, and whose it is.
+    // The stampel the example shows, as rendered, and its mark file.
     TSBitmap m_previewBitmap;
-    QString m_previewName;
+    QString m_previewPath;
+
+    QIcon m_folderIcon;
+    QIcon m_textIcon;
+    QIcon m_imageIcon;
 
     QAction *actUp = nullptr;
     QAction *actNewFolder = nullptr;
