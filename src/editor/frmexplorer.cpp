@@ -190,8 +190,14 @@ void TfrmExplorer::createActions()
                                    void (TfrmExplorer::*handler)()) {
         auto *action = new QAction(text, this);
         action->setObjectName(QLatin1String(name));
-        action->setIcon(icon == QLatin1String("help") ? QIcon(QStringLiteral(":/app/toolbar/help-24.png"))
-                                                      : editorIcon(icon, 24));
+        if (icon == QLatin1String("help")) {
+            QIcon help;
+            for (int size : {24, 48})
+                help.addFile(QStringLiteral(":/app/toolbar/help-%1.png").arg(size), QSize(size, size));
+            action->setIcon(help);
+        } else {
+            action->setIcon(editorIcon(icon, 24));
+        }
         action->setToolTip(text);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, handler);
