@@ -3,6 +3,8 @@
 // Small installation media, homes and readers of what an installation
 // leaves, shared by the installer's tests.
 
+#include "support/isolation.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -54,15 +56,7 @@ inline void layOutExample(const QString &folder)
 }
 
 // Points HOME, the XDG folders and the emulated registry into `home`.
-inline void useHome(const QString &home)
-{
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
-    qputenv("STAMPELIER_REGISTRY", QFile::encodeName(home + QStringLiteral("/registry.ini")));
-    qunsetenv("XDG_DESKTOP_DIR");
-}
+using Isolation::useHome;
 
 // The keys of the [Desktop Entry] group of a .desktop file, values as written.
 inline QHash<QString, QString> readDesktopEntry(const QString &path)

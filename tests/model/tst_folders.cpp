@@ -1,6 +1,7 @@
 #include "model/imagefiles.h"
 #include "platform/registry.h"
 #include "platform/shellfolders.h"
+#include "support/isolation.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,7 +206,7 @@ void TestFolders::myPicturesFolder()
     QCOMPARE(GetMyPicturesFolder(), ShellFolders::pictures());
     QVERIFY(!GetMyPicturesFolder().isEmpty());
 
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const Isolation::UserLocations locations;
     QTemporaryDir config;
     QFile dirs(config.filePath("user-dirs.dirs"));
     QVERIFY(dirs.open(QIODevice::WriteOnly));
@@ -213,7 +214,6 @@ void TestFolders::myPicturesFolder()
     dirs.close();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QCOMPARE(GetMyPicturesFolder(), QDir::homePath() + "/Fotos");
-    qputenv("XDG_CONFIG_HOME", saved);
 }
 
 QTEST_GUILESS_MAIN(TestFolders)

@@ -6,6 +6,7 @@
 
 #include "platform/registry.h"
 #include "platform/shellfolders.h"
+#include "support/isolation.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,10 @@ inline bool associationExists()
 // Forgets every earlier installation: the registry, the links, the association.
 inline void reset()
 {
+    Isolation::requireInside(Registry::filePath(), "the registry");
+    Isolation::requireInside(ShellFolders::desktop(), "the desktop folder");
+    Isolation::requireInside(ShellFolders::programs(), "the menu folder");
+    Isolation::requireInside(mimePackage(), "the file types");
     QFile::remove(Registry::filePath());
     QDir(ShellFolders::desktop()).removeRecursively();
     QDir(groupsFolder()).removeRecursively();
