@@ -1,6 +1,7 @@
 #include "app/helpfile.h"
 #include "modaldriver.h"
 #include "platform/files.h"
+#include "support/files.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -69,11 +70,7 @@ private:
 
 void TestHelpFile::writeFile(const QString &relative, const QByteArray &text)
 {
-    const QString path = QDir(manualPath()).filePath(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    ::writeFile(QDir(manualPath()).filePath(relative), text);
 }
 
 // A small manual of its own, so that the tests say exactly what they expect.

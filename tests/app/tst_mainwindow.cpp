@@ -3,9 +3,9 @@
 #include "app/helpfile.h"
 #include "app/helpwindow.h"
 #include "modaldriver.h"
-#include "platform/files.h"
 #include "platform/inifile.h"
 #include "testeditor.h"
+#include "support/files.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -17,7 +17,6 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,16 +67,15 @@ private:
     // Lets the program be idle once, as it is between the user's actions.
     static void idle();
 
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<TfrmMain> m_window;
     QStringList m_closeLog;
 };
 
 void TestMainWindow::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
+    m_folder = std::make_unique<ProgramFolder>();
     QVERIFY(m_folder->isValid());
-    Files::setProgramFolder(m_folder->path());
     // No tip dialog in the way of these tests; the start-up tests show it.
     writeIni("[setting]\ntip=0\n");
     m_closeLog.clear();
@@ -91,15 +89,12 @@ void TestMainWindow::cleanup()
 
 QByteArray TestMainWindow::readIni() const
 {
-    QFile file(iniPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readAll(iniPath());
 }
 
 void TestMainWindow::writeIni(const QByteArray &content)
 {
-    QFile file(iniPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
+    writeFile(iniPath(), content);
 }
 
 TfrmMain *TestMainWindow::makeWindow()

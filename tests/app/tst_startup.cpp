@@ -2,8 +2,8 @@
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
 #include "modaldriver.h"
-#include "platform/files.h"
 #include "platform/inifile.h"
+#include "support/files.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -43,15 +42,14 @@ private:
     static QStringList modalsDuring(int ms);
     static QProcess *runProgram(const QStringList &arguments, const QProcessEnvironment &environment);
 
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ProgramFolder> m_folder;
     QString m_readOnly;
 };
 
 void TestStartup::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
+    m_folder = std::make_unique<ProgramFolder>();
     QVERIFY(m_folder->isValid());
-    Files::setProgramFolder(m_folder->path());
 }
 
 void TestStartup::cleanup()
@@ -63,10 +61,7 @@ void TestStartup::cleanup()
 
 void TestStartup::writeFile(const QString &relative, const QByteArray &content)
 {
-    QDir().mkpath(QFileInfo(path(relative)).absolutePath());
-    QFile file(path(relative));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
+    ::writeFile(path(relative), content);
 }
 
 void TestStartup::activate(QWidget *window)

@@ -419,7 +419,7 @@ void TestBurnImage::keepFileTypeWithoutAType()
     // A file of no type that is no BMP either ends the batch with the
     // reader's error.
     const QString text = folder + QStringLiteral("/notes.txt");
-    writeAll(text, "just words");
+    writeFile(text, "just words");
     engine.setFormat(OutputFormat::KeepFileType);
     const QString error = burnError(engine, {text});
     QVERIFY2(error.contains(text), qPrintable(error));

@@ -3,6 +3,7 @@
 // Small installation media, homes and readers of what an installation
 // leaves, shared by the installer's tests.
 
+#include "support/files.h"
 #include "support/isolation.h"
 
 #include <QByteArray>
@@ -21,16 +22,7 @@ inline QString exampleScript()
     return QStringLiteral(STAMPELIER_TEST_DATA "/installer/example/Install.ini");
 }
 
-inline void writeFile(const QString &path, const QByteArray &content,
-                      QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(content);
-    file.close();
-    QVERIFY(file.setPermissions(permissions));
-}
+using ::writeFile;
 
 inline const QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
     | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;

@@ -1,6 +1,7 @@
 #include "model/imagefiles.h"
 #include "platform/registry.h"
 #include "platform/shellfolders.h"
+#include "support/files.h"
 #include "support/isolation.h"
 
 #include <QDir>
@@ -10,19 +11,12 @@
 
 namespace {
 
-void makeFile(const QString &path)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write("x");
-}
-
 void makeTree(const QString &root, const QStringList &folders, const QStringList &files)
 {
     for (const QString &folder : folders)
         QVERIFY(QDir(root).mkpath(folder));
     for (const QString &file : files)
-        makeFile(QDir(root).filePath(file));
+        writeFile(QDir(root).filePath(file));
 }
 
 // Every path below `root`, relative and sorted; links are not followed.
@@ -144,7 +138,7 @@ void TestFolders::deleteFolderEmptyPath()
     QVERIFY(!DeleteFolder(QString()));
     QTemporaryDir dir;
     QVERIFY(!DeleteFolder(dir.filePath("missing")));
-    makeFile(dir.filePath("file"));
+    writeFile(dir.filePath("file"));
     QVERIFY(!DeleteFolder(dir.filePath("file")));
     QVERIFY(QFileInfo::exists(dir.filePath("file")));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/registry.h"
 #include "platform/shellfolders.h"
+#include "support/files.h"
 #include "support/isolation.h"
 
 #include <QDir>
@@ -21,13 +22,7 @@ inline const QString productKey = QStringLiteral("SOFTWARE\\Korvel Software\\Sta
 inline const QString uninstallEntry = QStringLiteral("software\\microsoft\\windows\\currentversion\\uninstall\\Stampelier");
 inline const QString groupsFolderName = QStringLiteral("Korvel software");
 
-inline void writeFile(const QString &path, const QByteArray &content = "x")
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(content);
-}
+using ::writeFile;
 
 inline QString groupsFolder() { return ShellFolders::programs() + QLatin1Char('/') + groupsFolderName; }
 inline QString group() { return groupsFolder() + QStringLiteral("/Stampelier"); }
