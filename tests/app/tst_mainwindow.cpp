@@ -49,6 +49,7 @@ private Q_SLOTS:
     void failedSettingsWriteIsReportedAndProgramEnds();
 
     void windowMenuListsTheEditors();
+    void windowMenuSaysWhenNoStampelIsOpen();
     void brandmerkOpenComparesExactly();
     void helpOpensTheContents();
     void aboutShowsTheAboutBox();
@@ -438,6 +439,30 @@ void TestMainWindow::windowMenuListsTheEditors()
 
     entries[1]->trigger();
     QCOMPARE(m_window->activeEditor(), first);
+}
+
+void TestMainWindow::windowMenuSaysWhenNoStampelIsOpen()
+{
+    // Also before it was ever shown: an empty menu would not open at all.
+    makeWindow();
+    auto *menu = m_window->findChild<QMenu *>(QStringLiteral("Windows1"));
+    const auto entries = [menu] {
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        return texts;
+    };
+    QCOMPARE(entries(), QStringList{QStringLiteral("No stampel open (disabled)")});
+
+    addEditor(QStringLiteral("A"));
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(entries(), QStringList{QStringLiteral("Stampel - A")});
+
+    action("actCloseAll")->trigger();
+    QTRY_VERIFY(frame()->subWindowList().isEmpty());
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(entries(), QStringList{QStringLiteral("No stampel open (disabled)")});
 }
 
 void TestMainWindow::brandmerkOpenComparesExactly()
