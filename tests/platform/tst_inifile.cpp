@@ -391,8 +391,8 @@ void TestIniFile::fuzzRegressions_data()
 void TestIniFile::fuzzRegressions()
 {
     QFETCH(QString, path);
-    if (path.isEmpty())
-        QSKIP("no kept fuzz inputs");
+    // A missing or emptied folder fails rather than replaying nothing.
+    QVERIFY2(!path.isEmpty(), STAMPELIER_TEST_DATA "/fuzz/ini holds no inputs");
     const QByteArray data = readAll(path);
     QCOMPARE(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size())), 0);
 }
