@@ -7,18 +7,24 @@
 
 #include <QRect>
 
+#include <algorithm>
+#include <climits>
+
 QPoint BurnPosition(TAnchors anchor, int left, int right, int top, int bottom, QSize picture, QSize stampel)
 {
-    int x = -1;
-    int y = -1;
+    // In 64 bits: a mark file may hold any distance, and one near the end of
+    // the int range must not overflow. The result is clipped into the int
+    // range, where it lies wholly off any picture all the same.
+    qint64 x = -1;
+    qint64 y = -1;
     if (anchor & akLeft)
         x = left;
     if (anchor & akRight)
-        x = picture.width() - stampel.width() - right;
+        x = qint64(picture.width()) - stampel.width() - right;
     if (anchor & akTop)
         y = top;
     if (anchor & akBottom)
-        y = picture.height() - stampel.height() - bottom;
+        y = qint64(picture.height()) - stampel.height() - bottom;
     if (anchor & akCenter) {
         if (x == -1)
             x = picture.width() / 2 - stampel.width() / 2;
@@ -29,7 +35,8 @@ QPoint BurnPosition(TAnchors anchor, int left, int right, int top, int bottom, Q
         x = 0;
     if (y == -1)
         y = 0;
-    return QPoint(x, y);
+    const auto clip = [](qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); };
+    return QPoint(clip(x), clip(y));
 }
 
 QPoint BurnPosition(const TBrandmerk &stampel, QSize picture, QSize raster)
