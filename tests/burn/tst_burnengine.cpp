@@ -160,7 +160,7 @@ void TestBurnEngine::errorEndsTheBatchAtItsFile()
         else if (damage == QLatin1String("truncated"))
             writeTruncatedJpeg(f, photo(1600, 1200, i), 0.8);
         else if (damage == QLatin1String("garbage"))
-            writeAll(f, QByteArray(5000, 'x'));
+            writeFile(f, QByteArray(5000, 'x'));
         files << f;
     }
     const QString out = folder(QStringLiteral("out"));
@@ -248,7 +248,7 @@ void TestBurnEngine::ownDestinationSurvivesAFailedWrite()
     } else {
         Png::writeFile(photo(900, 700, 2), own);
         const QByteArray whole = readAll(own);
-        writeAll(own, whole.left(whole.size() * 2 / 3));
+        writeFile(own, whole.left(whole.size() * 2 / 3));
     }
     const QByteArray before = readAll(own);
     const QByteArray goodBefore = readAll(good);

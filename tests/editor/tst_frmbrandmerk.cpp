@@ -7,6 +7,7 @@
 #include "app/modaldriver.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
+#include "support/files.h"
 #include "support/pixels.h"
 
 #include <QAbstractButton>
@@ -83,7 +84,7 @@ private:
     static QString statusModified(const QString &markFile);
 
     QTemporaryDir m_pictures;
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<TfrmMain> m_main;
     QString m_markFile;
 };
@@ -102,11 +103,9 @@ void TestEditorWindow::initTestCase()
 
 void TestEditorWindow::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_folder->isValid());
-    Files::setProgramFolder(m_folder->path());
+    m_folder = std::make_unique<ProgramFolder>();
     QVERIFY(QFile::copy(QStringLiteral(STAMPELIER_SOURCE_DIR "/resources/empty.gif"), programPath("empty.gif")));
-    QVERIFY(writeAll(programPath("stampel.ini"), "[setting]\ntip=0\n"));
+    writeFile(programPath("stampel.ini"), "[setting]\ntip=0\n");
     m_main = std::make_unique<TfrmMain>();
     m_main->resize(1280, 960);
     m_main->show();
