@@ -5,8 +5,8 @@
 #include "app/editorwindow.h"
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
-#include "app/stampelviewer.h"
 #include "app/unlockall.h"
+#include "editor/frmbrandmerk.h"
 #include "editor/frmexplorer.h"
 #include "model/brandmerk.h"
 #include "platform/error.h"
@@ -299,7 +299,7 @@ void TfrmMain::OpenBrandmerk(const QString &fileName)
         return;
     // Loaded before it joins the frame: a mark file that cannot be read is
     // reported and leaves neither a window nor an entry in the reopen list.
-    auto editor = std::make_unique<TStampelViewer>();
+    auto editor = std::make_unique<TfrmBrandmerk>(&m_settings);
     try {
         editor->Brandmerk()->LoadFromFile(fileName);
     } catch (const StampelError &error) {
@@ -307,7 +307,8 @@ void TfrmMain::OpenBrandmerk(const QString &fileName)
         return;
     }
     AddToHeropenList(fileName);
-    TStampelViewer *shown = editor.get();
+    editor->setCommands(actBrandmerkEigenschappen, actBrand);
+    TfrmBrandmerk *shown = editor.get();
     QMdiSubWindow *window = addEditorWindow(editor.release());
     shown->ShowEditor();
     m_frame->setActiveSubWindow(window);

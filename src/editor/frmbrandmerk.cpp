@@ -5,6 +5,7 @@
 #include "burn/burnimage.h"
 #include "editor/dragobject.h"
 #include "editor/exampleview.h"
+#include "editor/frmexplorer.h"
 #include "model/imagefiles.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -552,8 +553,16 @@ void TfrmBrandmerk::showError(const QString &message)
 bool TfrmBrandmerk::save()
 {
     try {
-        if (m_brandmerk->FileName().isEmpty())
-            return false;
+        if (m_brandmerk->FileName().isEmpty()) {
+            // Never stored: the user names it in the stampel folder first.
+            TfrmExplorer explorer(this);
+            explorer.SetFolder(Files::stampelFolder(true));
+            explorer.SetMode(TfrmExplorer::SaveMode);
+            explorer.HelpTopic = QStringLiteral("04");
+            if (!explorer.Execute())
+                return false;
+            m_brandmerk->SetFileName(explorer.SelectedFile());
+        }
         m_brandmerk->SaveToFile(m_brandmerk->FileName());
         return true;
     } catch (const StampelError &error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/editorwindow.h"
+#include "editor/dragobject.h"
 #include "model/brandmerk.h"
 #include "model/tsbitmap.h"
 
@@ -17,7 +18,6 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class Settings;
-class TDragObject;
 class TExampleView;
 
 // The editor window: one stampel, owned by the window, shown over an example

@@ -3,6 +3,8 @@
 #include "burn/burnimage.h"
 #include "editor/dragobject.h"
 #include "editor/exampleview.h"
+#include "editor/explorerfixture.h"
+#include "editor/frmexplorer.h"
 #include "editor/frmbrandmerk.h"
 #include "app/modaldriver.h"
 #include "platform/files.h"
@@ -19,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -69,6 +72,8 @@ private Q_SLOTS:
     void closeQuestion();
     void unmodifiedClosesWithoutAQuestion();
     void failedSaveKeepsTheWindowOpen();
+    void neverSavedStampelIsNamedInTheBrowser_data();
+    void neverSavedStampelIsNamedInTheBrowser();
 
 private:
     QString programPath(const QString &name) const { return m_folder->filePath(name); }
@@ -722,6 +727,61 @@ void TestEditorWindow::failedSaveKeepsTheWindowOpen()
     QVERIFY2(shown[1].contains(m_markFile), qPrintable(shown[1]));
     QVERIFY(!window.isNull());
     QCOMPARE(editor->Brandmerk()->Modified(), 1);
+}
+
+void TestEditorWindow::neverSavedStampelIsNamedInTheBrowser_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("named: saved there and closed") << true;
+    QTest::newRow("browser cancelled: stays, minimized") << false;
+}
+
+void TestEditorWindow::neverSavedStampelIsNamedInTheBrowser()
+{
+    QFETCH(bool, accept);
+    auto *editor = new TfrmBrandmerk(&m_main->settings());
+    m_main->addEditorWindow(editor);
+    logoStampel(*editor->Brandmerk(), 100, 60, akRight | akBottom);
+    editor->ShowEditor();
+    QPointer<QMdiSubWindow> window = editor->subWindow();
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Stampel - Unknown"));
+
+    QString title, helpTopic, root;
+    bool missed = false;
+    explorerfixture::whenModalIs<QMessageBox>([&](QMessageBox *box) {
+        explorerfixture::whenModalIs<TfrmExplorer>([&](TfrmExplorer *explorer) {
+            title = explorer->windowTitle();
+            helpTopic = explorer->HelpTopic;
+            root = explorer->RootFolder();
+            if (!accept) {
+                explorer->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+                return;
+            }
+            explorer->findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(QStringLiteral("Named"));
+            explorer->findChild<QPushButton *>(QStringLiteral("btnAction"))->click();
+        }, &missed);
+        box->button(QMessageBox::Yes)->click();
+    }, &missed);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!missed);
+    QCOMPARE(title, QStringLiteral("Save stampel"));
+    QCOMPARE(helpTopic, QStringLiteral("04"));
+    QCOMPARE(root, Files::withSeparator(Files::stampelFolder()));
+
+    const QString named = QDir(Files::stampelFolder()).filePath(QStringLiteral("Named.bmk"));
+    QCOMPARE(window.isNull(), accept);
+    QCOMPARE(QFileInfo::exists(named), accept);
+    if (accept) {
+        TBrandmerk stored;
+        stored.LoadFromFile(named);
+        QCOMPARE(stored.Width(), 100);
+        QCOMPARE(statusModified(named), QStringLiteral("0"));
+    } else {
+        QVERIFY(window->isMinimized());
+        QCOMPARE(editor->Brandmerk()->Modified(), 1);
+        QVERIFY(editor->Brandmerk()->FileName().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestEditorWindow)
