@@ -573,7 +573,17 @@ void TestEditorWindow::arrowKeysMoveTheStampel()
     TfrmBrandmerk *editor = openEditor(akRight | akBottom, 20);
     editor->ShowExample(picture("photo.png"));
     TDragObject *control = editor->MarkControl();
-    control->setFocus();
+    // Reached with Tab from the example box, past Browse and the picture.
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    exampleBox(editor)->setFocus();
+    QStringList passed;
+    for (int i = 0; i < 5 && !control->hasFocus(); ++i) {
+        passed << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QVERIFY2(control->hasFocus(), qPrintable(passed.join(QLatin1Char(' '))));
+    QCOMPARE(view(editor)->outline(), QRect(680, 520, 100, 60)); // the ring shows where the keys act
     QTest::keyClick(control, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(control, Qt::Key_Up);
     TBrandmerk *stampel = editor->Brandmerk();
