@@ -12,11 +12,24 @@ TAnchorPanel::TAnchorPanel(TAnchor anchor, QWidget *parent)
     // state itself only changes through setMember.
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QAbstractButton::clicked, this, &TAnchorPanel::requested);
+    // Assistive tools toggle a checkable button instead of clicking it: the
+    // state goes back to what the set says, and the wish is passed on.
+    connect(this, &QAbstractButton::toggled, this, [this] {
+        if (m_showing)
+            return;
+        m_showing = true;
+        setChecked(!isChecked());
+        m_showing = false;
+        Q_EMIT requested();
+    });
 }
 
 void TAnchorPanel::setMember(bool member)
 {
+    m_showing = true;
     setChecked(member);
+    m_showing = false;
     update();
 }
 

@@ -6,9 +6,10 @@
 
 // One part of the anchor selector: a flat panel standing for an edge (or the
 // centre) of a picture. It is grey while its anchor is in the set and in the
-// button colour otherwise. A click, or Space while it has the focus, only
-// reports the wish (clicked); the window decides whether the set changes
-// and then shows the outcome with setMember.
+// button colour otherwise. A click, Space while it has the focus, or the
+// toggle of an assistive tool only asks for the change (requested); the
+// window decides whether the set changes and then shows the outcome with
+// setMember.
 class TAnchorPanel : public QAbstractButton
 {
     Q_OBJECT
@@ -24,10 +25,14 @@ public:
 
     QSize sizeHint() const override { return QSize(16, 16); }
 
+Q_SIGNALS:
+    void requested();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void nextCheckState() override {}
 
 private:
     TAnchor m_anchor;
+    bool m_showing = false;
 };

@@ -404,7 +404,7 @@ void TfrmEigenschappen::connectControls()
 
     // Position tab.
     for (TAnchorPanel *panel : {pnLeft, pnRight, pnTop, pnBottom, pnCenter})
-        connect(panel, &TAnchorPanel::clicked, this, [this, panel] { anchorPanelClicked(panel->anchor()); });
+        connect(panel, &TAnchorPanel::requested, this, [this, panel] { anchorPanelClicked(panel->anchor()); });
     connect(SpeedButton1, &QToolButton::clicked, this, &TfrmEigenschappen::SpeedButton1Click);
     connect(edtLeft, &QSpinBox::valueChanged, this, [this](int v) { write([v](TBrandmerk &b) { b.SetLeft(v); }); });
     connect(edtRight, &QSpinBox::valueChanged, this, [this](int v) { write([v](TBrandmerk &b) { b.SetRight(v); }); });

@@ -141,18 +141,24 @@ void TestProperties::anchorPanelClicks_data()
     QTest::addColumn<QString>("panel");
     QTest::addColumn<int>("expected");
     QTest::addColumn<bool>("refused");
+    // How the user asks: the mouse, Space on the focused panel, or the
+    // toggle action a screen reader offers.
+    QTest::addColumn<QString>("way");
 
-    QTest::newRow("left replaces right") << (akRight | akBottom) << "pnLeft" << (akLeft | akBottom) << false;
-    QTest::newRow("bottom again leaves") << (akLeft | akBottom) << "pnBottom" << int(akLeft) << false;
-    QTest::newRow("top replaces bottom") << (akRight | akBottom) << "pnTop" << (akRight | akTop) << false;
-    QTest::newRow("centre as third is refused") << (akRight | akBottom) << "pnCenter" << (akRight | akBottom) << true;
-    QTest::newRow("edge as third is refused") << (akLeft | akCenter) << "pnTop" << (akLeft | akCenter) << true;
-    QTest::newRow("centre joins one edge") << int(akBottom) << "pnCenter" << (akBottom | akCenter) << false;
+    QTest::newRow("left replaces right") << (akRight | akBottom) << "pnLeft" << (akLeft | akBottom) << false << "mouse";
+    QTest::newRow("bottom again leaves") << (akLeft | akBottom) << "pnBottom" << int(akLeft) << false << "mouse";
+    QTest::newRow("top replaces bottom") << (akRight | akBottom) << "pnTop" << (akRight | akTop) << false << "space";
+    QTest::newRow("centre as third is refused") << (akRight | akBottom) << "pnCenter" << (akRight | akBottom) << true
+                                                << "mouse";
+    QTest::newRow("edge as third is refused") << (akLeft | akCenter) << "pnTop" << (akLeft | akCenter) << true
+                                              << "toggle";
+    QTest::newRow("centre joins one edge") << int(akBottom) << "pnCenter" << (akBottom | akCenter) << false
+                                           << "toggle";
     // Top leaves before the count is made, so the set stays at two.
     QTest::newRow("bottom replaces top beside centre") << (akTop | akCenter) << "pnBottom" << (akBottom | akCenter)
-                                                       << false;
-    QTest::newRow("centre again leaves") << int(akCenter) << "pnCenter" << 0 << false;
-    QTest::newRow("first anchor of none") << 0 << "pnRight" << int(akRight) << false;
+                                                       << false << "mouse";
+    QTest::newRow("centre again leaves") << int(akCenter) << "pnCenter" << 0 << false << "space";
+    QTest::newRow("first anchor of none") << 0 << "pnRight" << int(akRight) << false << "mouse";
 }
 
 void TestProperties::anchorPanelClicks()
@@ -161,6 +167,7 @@ void TestProperties::anchorPanelClicks()
     QFETCH(QString, panel);
     QFETCH(int, expected);
     QFETCH(bool, refused);
+    QFETCH(QString, way);
 
     TBrandmerk b;
     b.SetAnchor(start);
@@ -170,7 +177,15 @@ void TestProperties::anchorPanelClicks()
     tabs()->setCurrentWidget(page("TabSheet1"));
 
     const auto message = answerNextBox(refused ? 5000 : 200);
-    QTest::mouseClick(control<TAnchorPanel>(qPrintable(panel)), Qt::LeftButton);
+    auto *clicked = control<TAnchorPanel>(qPrintable(panel));
+    if (way == QLatin1String("mouse")) {
+        QTest::mouseClick(clicked, Qt::LeftButton);
+    } else if (way == QLatin1String("space")) {
+        clicked->setFocus();
+        QTest::keyClick(clicked, Qt::Key_Space);
+    } else {
+        clicked->toggle();
+    }
     if (!refused)
         QTest::qWait(300); // long enough for a box to have come up
 
