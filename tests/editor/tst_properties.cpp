@@ -31,20 +31,37 @@
 
 namespace {
 
-// Closes the next modal window that comes up within `ms` and keeps the text
-// of a message box; shared, so that a box that never comes writes nowhere.
-std::shared_ptr<QString> answerNextBox(int ms = 5000)
+// Closes the next modal window that comes up within `ms` while this object
+// lives, and keeps the text of a message box. Once the object is gone, its
+// watch acts no more, so a box that never came cannot take the next test's.
+class BoxAnswer
 {
-    auto text = std::make_shared<QString>();
-    whenModal([text](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            *text = box->text();
-        else
-            *text = QStringLiteral("(another window)");
-        modal->close();
-    }, ms / 10);
-    return text;
-}
+public:
+    explicit BoxAnswer(int ms = 5000)
+        : m_state(std::make_shared<State>())
+    {
+        whenModal([state = m_state](QWidget *modal) {
+            if (!state->active)
+                return;
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            state->text = box ? box->text() : QStringLiteral("(another window)");
+            modal->close();
+        }, ms / 10);
+    }
+    ~BoxAnswer() { m_state->active = false; }
+    BoxAnswer(const BoxAnswer &) = delete;
+    BoxAnswer &operator=(const BoxAnswer &) = delete;
+
+    QString text() const { return m_state->text; }
+
+private:
+    struct State
+    {
+        QString text;
+        bool active = true;
+    };
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace
 
@@ -176,7 +193,7 @@ void TestProperties::anchorPanelClicks()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     tabs()->setCurrentWidget(page("TabSheet1"));
 
-    const auto message = answerNextBox(refused ? 5000 : 200);
+    const BoxAnswer message(refused ? 5000 : 200);
     auto *clicked = control<TAnchorPanel>(qPrintable(panel));
     if (way == QLatin1String("mouse")) {
         QTest::mouseClick(clicked, Qt::LeftButton);
@@ -189,9 +206,10 @@ void TestProperties::anchorPanelClicks()
     if (!refused)
         QTest::qWait(300); // long enough for a box to have come up
 
-    QCOMPARE(message->isEmpty(), !refused);
+    QCOMPARE(message.text().isEmpty(), !refused);
     if (refused)
-        QVERIFY2(message->startsWith(QStringLiteral("You can select no more than 2 positions.")), qPrintable(*message));
+        QVERIFY2(message.text().startsWith(QStringLiteral("You can select no more than 2 positions.")),
+                 qPrintable(message.text()));
     QCOMPARE(b.Anchor(), expected);
     QCOMPARE(m_window->Anchors(), expected);
     QCOMPARE(b.Modified(), expected != start ? 1 : 0);
@@ -264,12 +282,12 @@ void TestProperties::anchorsFromAFileAreShownAsTheyAre()
     TBrandmerk b;
     b.SetAnchor(akLeft | akRight | akBottom);
     b.Changed(0);
-    const auto message = answerNextBox(200);
+    const BoxAnswer message(200);
     makeWindow()->ShowFor(&b);
     tabs()->setCurrentWidget(page("TabSheet2"));
     tabs()->setCurrentWidget(page("TabSheet1"));
     QTest::qWait(300);
-    QVERIFY2(message->isEmpty(), qPrintable(*message));
+    QVERIFY2(message.text().isEmpty(), qPrintable(message.text()));
     QCOMPARE(control<QLabel>("Label6")->text(), QStringLiteral("(Left Right Bottom)"));
     QCOMPARE(b.Anchor(), akLeft | akRight | akBottom);
     QCOMPARE(b.Modified(), 0);
@@ -515,10 +533,10 @@ void TestProperties::readOnlyMarkFileIsReportedAndTheValueKept()
     makeWindow()->ShowFor(&b);
     QVERIFY(QFile::setPermissions(markFile, QFile::ReadOwner));
 
-    const auto message = answerNextBox();
+    const BoxAnswer message;
     control<QSpinBox>("edtWidth")->setValue(b.Width() + 10);
     QFile::setPermissions(markFile, QFile::ReadOwner | QFile::WriteOwner);
-    QCOMPARE(*message, QStringLiteral("Unable to write to %1").arg(markFile));
+    QCOMPARE(message.text(), QStringLiteral("Unable to write to %1").arg(markFile));
     QCOMPARE(b.Width(), control<QSpinBox>("edtWidth")->value());
 }
 
