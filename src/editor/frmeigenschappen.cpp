@@ -466,6 +466,8 @@ void TfrmEigenschappen::Bind(TBrandmerk *brandmerk)
     btnSelectTransparentColor->setVisible(brandmerk && brandmerk->MarkType == 1);
     // Bound before the controls are filled, so that whatever the filling sets
     // off concerns the new stampel.
+    if (brandmerk != m_brandmerk)
+        m_reportedError.clear();
     m_brandmerk = brandmerk;
     watchOwnerOf(brandmerk);
     if (!brandmerk)
@@ -510,7 +512,11 @@ void TfrmEigenschappen::fillControls()
     edtRight->setValue(b.Right());
     edtBottom->setValue(b.Bottom());
     if (pnTekst) {
-        Memo1->setPlainText(toMemoText(b.Tekst()));
+        // Set only when it differs, so that a refill (after a drag in the
+        // editor) leaves the cursor where the user left it.
+        const QString text = toMemoText(b.Tekst());
+        if (Memo1->toPlainText() != text)
+            Memo1->setPlainText(text);
         edtWidth->setValue(b.Width());
         edtHeight->setValue(b.Height());
     }
@@ -547,7 +553,11 @@ void TfrmEigenschappen::write(Change change)
         change(*m_brandmerk);
     } catch (const StampelError &error) {
         // The value is held; what failed is marking the mark file as being
-        // edited (a read-only file or folder). Saving will say so again.
+        // edited (a read-only file or folder), and it would fail again at
+        // every key: said once for this stampel. Saving says so again.
+        if (error.message() == m_reportedError)
+            return;
+        m_reportedError = error.message();
         QMessageBox::warning(this, windowTitle(), error.message());
     }
 }
@@ -560,14 +570,14 @@ void TfrmEigenschappen::commitPendingEdits()
     m_tekstPending = m_seeThroughPending = false;
     if (!m_brandmerk || (!tekst && !seeThrough))
         return;
-    const QString text = tekst ? toTekst(Memo1->toPlainText()) : QString();
-    const int percent = TrackBar1->value();
-    write([&](TBrandmerk &b) {
-        if (tekst)
-            b.SetTekst(text);
-        if (seeThrough)
-            b.SetSeeThrough(percent);
-    });
+    if (tekst) {
+        const QString text = toTekst(Memo1->toPlainText());
+        write([&text](TBrandmerk &b) { b.SetTekst(text); });
+    }
+    if (seeThrough) {
+        const int percent = TrackBar1->value();
+        write([percent](TBrandmerk &b) { b.SetSeeThrough(percent); });
+    }
 }
 
 void TfrmEigenschappen::memoChanged()
@@ -674,6 +684,8 @@ void TfrmEigenschappen::SpeedButton2Click()
         return;
 
     const TSFont font = dialog.DialogFont();
+    // Each write on its own, so that a mark file that cannot be marked as
+    // edited stops none of the others.
     write([&](TBrandmerk &target) {
         // These have no setters: assigned, then one change for them all.
         target.Font = font;
@@ -683,10 +695,10 @@ void TfrmEigenschappen::SpeedButton2Click()
         target.Shadow = dialog.Shadow();
         target.ShadowColor = dialog.ShadowColor();
         target.Changed(1);
-        target.SetHorzShadow(dialog.HorzShadow());
-        target.SetVertShadow(dialog.VertShadow());
-        target.SetShadowDepth(dialog.ShadowDepth());
     });
+    write([&](TBrandmerk &target) { target.SetHorzShadow(dialog.HorzShadow()); });
+    write([&](TBrandmerk &target) { target.SetVertShadow(dialog.VertShadow()); });
+    write([&](TBrandmerk &target) { target.SetShadowDepth(dialog.ShadowDepth()); });
 
     // The text box shows the text in the chosen face, colour and style, at a
     // size that fits the box; the stampel's own size is chosen when drawn.

@@ -72,6 +72,7 @@ public:
     // then Transparent, Color, Border, BorderColor and Alignment, and ends
     // with target.Changed(0). The new-stampel wizard calls it with the bound
     // stampel itself, which turns a pure white Color into the stored 254.
+    // Throws StampelError when target's mark file cannot be written.
     void ApplyTo(TBrandmerk &target);
 
     // The panel of the "Text" tab (the text with its font and alignment,
@@ -127,6 +128,7 @@ private:
     TAnchors m_anchors = 0;
     bool m_filling = false;
     bool m_placed = false;
+    QString m_reportedError;  // the write error already shown for this stampel
 
     // Edits waiting for the next frame.
     QTimer *m_frameTimer = nullptr;

@@ -532,12 +532,24 @@ void TestProperties::readOnlyMarkFileIsReportedAndTheValueKept()
     b.LoadFromFile(markFile);
     makeWindow()->ShowFor(&b);
     QVERIFY(QFile::setPermissions(markFile, QFile::ReadOwner));
-
-    const BoxAnswer message;
-    control<QSpinBox>("edtWidth")->setValue(b.Width() + 10);
+    auto *width = control<QSpinBox>("edtWidth");
+    {
+        const BoxAnswer message;
+        width->setValue(b.Width() + 10);
+        QCOMPARE(message.text(), QStringLiteral("Unable to write to %1").arg(markFile));
+        QCOMPARE(b.Width(), width->value());
+    }
+    {
+        // Said once: every further change would fail alike.
+        const BoxAnswer message(200);
+        width->setValue(b.Width() + 10);
+        QTest::keyClicks(control<QPlainTextEdit>("Memo1"), QStringLiteral("more"));
+        QTRY_VERIFY(b.Tekst().contains(QStringLiteral("more")));
+        QTest::qWait(300);
+        QVERIFY2(message.text().isEmpty(), qPrintable(message.text()));
+        QCOMPARE(b.Width(), width->value());
+    }
     QFile::setPermissions(markFile, QFile::ReadOwner | QFile::WriteOwner);
-    QCOMPARE(message.text(), QStringLiteral("Unable to write to %1").arg(markFile));
-    QCOMPARE(b.Width(), control<QSpinBox>("edtWidth")->value());
 }
 
 // --- font exchange and picker -------------------------------------------------
