@@ -380,6 +380,10 @@ void TestProperties::everyControlWritesIntoTheStampel()
 
     control<QComboBox>("ComboBox1")->setCurrentIndex(2);
     QCOMPARE(b.Alignment(), 2);
+    // A size below 1 goes to the stampel as typed, which draws nothing.
+    control<QSpinBox>("edtWidth")->setValue(0);
+    QCOMPARE(b.Width(), 0);
+    QVERIFY(b.Bitmap().isEmpty());
     control<QSpinBox>("edtWidth")->setValue(420);
     control<QSpinBox>("edtHeight")->setValue(90);
     QCOMPARE(b.Width(), 420);
