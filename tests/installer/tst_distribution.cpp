@@ -159,6 +159,7 @@ private Q_SLOTS:
                                ".local/share/applications/mimeinfo.cache",
                                ".local/share/mime/packages/bmk_auto_file.xml",
                                "Desktop/Stampelier.desktop",
+                               "Stampelier.manifest",
                                "registry.ini",
                            }));
     }
@@ -184,9 +185,10 @@ private Q_SLOTS:
         QTest::newRow("folder that cannot be created")
             << example << QStringList{"--silent", "--dir", "%1/blocker/inst"} << 1 << "Can't create directory ";
         const QString destinations = QStringLiteral("Destination=INSTALLDIR;INSTALLDIR/markfile");
+        // A name longer than any folder may have.
         QTest::newRow("destination that cannot be created")
-            << QString(example).replace(destinations, "Destination=INSTALLDIR;INSTALLDIR/blocker/sub")
-            << QStringList{"--silent", "--dir", "%1"} << 1 << "Can not create directory ";
+            << QString(example).replace(destinations, "Destination=INSTALLDIR;INSTALLDIR/" + QString(300, u'x'))
+            << QStringList{"--silent", "--dir", "%1/inst"} << 1 << "Can not create directory ";
         QTest::newRow("destination outside")
             << QString(example).replace(destinations, "Destination=INSTALLDIR;INSTALLDIR/../x")
             << QStringList{"--silent", "--dir", "%1/inst"} << 1 << "Can not install into ";

@@ -423,7 +423,9 @@ private Q_SLOTS:
             runner.InstallFiles();
             QFAIL("no error");
         } catch (const StampelError &error) {
-            QCOMPARE(error.message(), QStringLiteral("Can not create directory ") + scratch(QStringLiteral("inst/blocked/sub")));
+            QCOMPARE(error.message(), QStringLiteral("Can not create directory %1: a file is in the way at %2")
+                                          .arg(scratch(QStringLiteral("inst/blocked/sub")),
+                                               scratch(QStringLiteral("inst/blocked"))));
         }
         QCOMPARE(readText(scratch(QStringLiteral("inst/earlier.txt"))), QStringLiteral("kept"));
         QCOMPARE(readText(scratch(QStringLiteral("inst/blocked"))), QStringLiteral("a file in the way"));

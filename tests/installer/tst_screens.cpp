@@ -12,6 +12,7 @@
 #include "installer/frmregister.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
+#include "platform/installmanifest.h"
 #include "platform/registry.h"
 
 #include <QCheckBox>
@@ -355,11 +356,14 @@ private Q_SLOTS:
 
     void destinationThatCannotBeCreatedEndsTheSequence()
     {
+        // An earlier installation whose stampel folder a file has replaced.
         writeFile(offered() + QStringLiteral("/markfile"), "a file in the way");
+        QVERIFY(QDir().mkpath(scratch(QStringLiteral("home"))));
+        InstallManifest(QStringLiteral("Stampelier"), offered()).save();
         TfrmMain window;
         ScreenDriver driver;
         acceptOffered(driver, offered());
-        driver.answer(QStringLiteral("Can not create directory ") + offered() + QStringLiteral("/markfile"),
+        driver.answer(QStringLiteral("Can not create directory %1/markfile: a file is in the way at %1/markfile").arg(offered()),
                       QMessageBox::Ok, QMessageBox::Critical);
         driver.watch(QStringLiteral("progress"), [] { return ScreenDriver::visible<TfrmProgress>(); });
         driver.watch(QStringLiteral("later"), []() -> QWidget * {
