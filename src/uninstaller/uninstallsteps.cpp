@@ -100,17 +100,17 @@ void removeEmptyFolders(QStringList folders)
 }
 
 // What is left in the program folder, relative to it: files, links, folders
-// that are not plain, and empty folders, except what is named in `failed`.
-void listRemaining(const QString &folder, const QString &base, const QStringList &failed, QStringList &kept)
+// that are not plain, and empty folders, except what is named in `ours`.
+void listRemaining(const QString &folder, const QString &base, const QStringList &ours, QStringList &kept)
 {
     const QList<Files::Entry> entries = Files::list(folder, false);
     if (entries.isEmpty() && folder != base)
         kept.append(folder.mid(base.size() + 1) + u'/');
     for (const Files::Entry &entry : entries) {
-        if (failed.contains(entry.path))
+        if (ours.contains(entry.path))
             continue;
         if (entry.isPlainFolder())
-            listRemaining(entry.path, base, failed, kept);
+            listRemaining(entry.path, base, ours, kept);
         else
             kept.append(entry.path.mid(base.size() + 1));
     }
@@ -120,6 +120,7 @@ void listRemaining(const QString &folder, const QString &base, const QStringList
 
 QString product() { return QStringLiteral("Stampelier"); }
 QString mainProgramFile() { return QStringLiteral("Stampelier"); }
+QString uninstallerFile() { return QStringLiteral("UnInstall"); }
 
 QString message(Outcome outcome)
 {
@@ -223,18 +224,33 @@ Result run()
     }
 
     // The stampels and settings first, then the installed files, the newest
-    // first; then the folders that are empty now.
+    // first; then the folders that are empty now. The uninstaller and its
+    // links stay until everything else is gone: an uninstall that cannot
+    // finish leaves the means to run it again.
     RemovalProblems problems = removeProgramData(folder);
     const QString registryFile = places.files.first();
+    const auto isUninstaller = [&folder](const QString &path) {
+        return path == folder + u'/' + uninstallerFile()
+            || QFileInfo(path).fileName() == uninstallerFile() + QStringLiteral(".desktop");
+    };
+    const auto removeFile = [&problems](const QString &path) {
+        for (const RemovalProblem &problem : std::as_const(problems)) {
+            if (problem.path == path)
+                return; // reported already, as one of the program's stampels
+        }
+        if (const QString reason = DeleteOneFile(path); !reason.isEmpty())
+            problems.append({path, reason});
+    };
     QStringList folders{folder};
+    QStringList uninstaller;
     const QList<InstallManifest::Entry> &entries = manifest.entries();
     for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
-        if (entry->folder) {
+        if (entry->folder)
             folders.append(entry->path);
-        } else if (entry->path != registryFile) {
-            if (const QString reason = DeleteOneFile(entry->path); !reason.isEmpty())
-                problems.append({entry->path, reason});
-        }
+        else if (isUninstaller(entry->path))
+            uninstaller.append(entry->path);
+        else if (entry->path != registryFile)
+            removeFile(entry->path);
     }
     removeEmptyFolders(folders);
 
@@ -251,6 +267,8 @@ Result run()
         }
     }
     if (problems.isEmpty() && result.failures.isEmpty()) {
+        for (const QString &path : std::as_const(uninstaller))
+            removeFile(path);
         if (const QString reason = DeleteOneFile(location); !reason.isEmpty())
             problems.append({location, reason});
         // The registry's file too, when the installation made it and nothing
@@ -265,13 +283,14 @@ Result run()
     // whatever remains (or not at all, when their folders went with us).
     DesktopEntries::notifyAssociationsChanged();
 
-    QStringList failedPaths;
+    // What is left of the installation is told as such, not as the user's.
+    QStringList ours = uninstaller;
     for (const RemovalProblem &problem : std::as_const(problems)) {
         result.failures.append(problem.text());
-        failedPaths.append(problem.path);
+        ours.append(problem.path);
     }
     if (QFileInfo(folder).isDir())
-        listRemaining(folder, folder, failedPaths, result.kept);
+        listRemaining(folder, folder, ours, result.kept);
     result.outcome = result.failures.isEmpty() ? Outcome::Uninstalled : Outcome::Incomplete;
     return result;
 }

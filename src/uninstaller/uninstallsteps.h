@@ -21,6 +21,8 @@ QString product();
 // The main program in the program folder, which the mark files' association
 // opens.
 QString mainProgramFile(); // "Stampelier"
+// The uninstaller in the program folder; it and its links are removed last.
+QString uninstallerFile(); // "UnInstall"
 
 enum class Outcome {
     RemovedAlready, // no installation recorded: nothing was touched

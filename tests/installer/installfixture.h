@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -62,6 +63,18 @@ inline void useHome(const QString &home)
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
     qputenv("STAMPELIER_REGISTRY", QFile::encodeName(home + QStringLiteral("/registry.ini")));
     qunsetenv("XDG_DESKTOP_DIR");
+}
+
+// Every path below `folder` (links not followed), sorted.
+inline QStringList treeOf(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
 }
 
 // The keys of the [Desktop Entry] group of a .desktop file, values as written.

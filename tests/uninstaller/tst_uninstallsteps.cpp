@@ -282,6 +282,7 @@ void TestUninstallSteps::whatCannotBeRemovedIsReportedAndCanBeRetried_data()
     QTest::newRow("read-only stampel") << "markfile/Logos/Studio.bmk" << "read-only";
     QTest::newRow("read-only stampel folder") << "markfile/Logos/Old" << "read-only folder";
     QTest::newRow("read-only installed file") << "empty.gif" << "read-only";
+    QTest::newRow("read-only sample stampel") << "markfile/Copyright.bmk" << "read-only";
     QTest::newRow("registry that cannot be written") << "registry" << "Unable to write to";
 }
 
@@ -302,12 +303,15 @@ void TestUninstallSteps::whatCannotBeRemovedIsReportedAndCanBeRetried()
     if (blocker != QLatin1String("registry"))
         QVERIFY(first.failures.first().startsWith(path + ": "));
     QVERIFY(Uninstall::details(first).contains(first.failures.first()));
-    QVERIFY(!first.kept.contains(blocker));
-    // The rest is gone; the installation stays recorded for another run.
+    QCOMPARE(first.kept, QStringList());
+    // The rest is gone; the installation stays recorded for another run,
+    // with the uninstaller and its link to start it.
     QVERIFY(!QFileInfo::exists(m_program + "/Stampelier"));
     QVERIFY(!QFileInfo::exists(desktopLink()));
     QVERIFY(keyExists(productKey));
     QVERIFY(QFileInfo::exists(InstallManifest::location(QStringLiteral("Stampelier"))));
+    QVERIFY(QFileInfo::exists(m_program + "/UnInstall"));
+    QVERIFY(QFileInfo::exists(group() + "/UnInstall.desktop"));
 
     QVERIFY(QFile::setPermissions(path, permissions));
     const Uninstall::Result second = Uninstall::run();
