@@ -23,8 +23,9 @@ TfrmInstallCompleted::TfrmInstallCompleted(QWidget *parent)
     memProblems->setObjectName(QStringLiteral("memProblems"));
     memProblems->setAccessibleName(QStringLiteral("Failed steps"));
     memProblems->setReadOnly(true);
-    memProblems->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memProblems->setFixedHeight(120);
+    // Messages name long paths: wrapped anywhere, they are read without scrolling.
+    memProblems->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memProblems->setFixedHeight(140);
     memProblems->setVisible(false);
     lblCompleted->setBuddy(memProblems);
     cbRunProgram = new QCheckBox(QStringLiteral("Run program"));
@@ -79,7 +80,7 @@ void TfrmInstallCompleted::setProblems(const QStringList &problems)
                            .pixmap(32, 32));
     lblCompleted->setText(failed ? QStringLiteral("Installation has been completed, but these steps failed:")
                                  : QStringLiteral("Installation has been completed successfully."));
-    memProblems->setPlainText(problems.join(u'\n'));
+    memProblems->setPlainText(problems.join(QStringLiteral("\n\n")));
     memProblems->setVisible(failed);
     fitSize();
 }

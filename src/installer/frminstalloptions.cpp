@@ -100,6 +100,8 @@ QWidget *TfrmInstallOptions::createConfirmPage()
     QPalette grey = edtInstallDir_->palette();
     grey.setColor(QPalette::Disabled, QPalette::Base, grey.color(QPalette::Button));
     edtInstallDir_->setPalette(grey);
+    // Names the field for screen readers.
+    label->setBuddy(edtInstallDir_);
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(label);

@@ -323,7 +323,7 @@ private Q_SLOTS:
             QVERIFY(problems->isVisible());
             QVERIFY2(problems->toPlainText().startsWith(QStringLiteral("Can not make the link ")),
                      qPrintable(problems->toPlainText()));
-            QCOMPARE(problems->toPlainText().count(u'\n'), 0);
+            QVERIFY(!problems->toPlainText().contains(u'\n'));
             child<QCheckBox>(window, "cbRunProgram")->setChecked(false);
             ScreenDriver::click(child<QPushButton>(window, "btnClose"));
         });
