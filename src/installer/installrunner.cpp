@@ -281,8 +281,9 @@ void TInstallRunner::startRecord()
                 m_earlier.addFile(entry.path);
         }
     } catch (const StampelError &error) {
-        // A damaged record is replaced by this one.
-        m_log.problems.append(error.message());
+        // A damaged record is replaced by this one; the installation itself
+        // is not the worse for it.
+        qWarning().noquote() << error.message();
     }
 }
 
