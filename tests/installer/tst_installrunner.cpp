@@ -12,6 +12,7 @@
 #include "platform/installmanifest.h"
 #include "platform/pathguard.h"
 #include "platform/registry.h"
+#include "support/files.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -42,14 +43,6 @@ QString registryValue(Registry::Root root, const QString &key, const QString &na
     if (!registry.valueExists(name))
         return QStringLiteral("<no value>");
     return registry.readString(name);
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<missing>");
-    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace

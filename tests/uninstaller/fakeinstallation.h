@@ -9,6 +9,8 @@
 #include "platform/pathguard.h"
 #include "platform/registry.h"
 #include "platform/shellfolders.h"
+#include "support/files.h"
+#include "support/isolation.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,26 +25,15 @@ inline const QString productKey = QStringLiteral("SOFTWARE\\Korvel Software\\Sta
 inline const QString uninstallEntry = QStringLiteral("software\\microsoft\\windows\\currentversion\\uninstall\\Stampelier");
 inline const QString groupsFolderName = QStringLiteral("Korvel software");
 
-inline void writeFile(const QString &path, const QByteArray &content = "x")
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(content);
-}
+using ::writeFile;
 
 // Points HOME, the XDG folders and the emulated registry into `home`
-// (created), so that a test whose recorded folder names the home, or an
-// ancestor of it, can only reach scratch folders.
+// (created, inside the test's scratch folder), so that a test whose recorded
+// folder names the home, or an ancestor of it, can only reach scratch folders.
 inline void useHome(const QString &home)
 {
     QVERIFY(QDir().mkpath(home));
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
-    qputenv("STAMPELIER_REGISTRY", QFile::encodeName(home + QStringLiteral("/.config/Korvel Software/registry.ini")));
-    qunsetenv("XDG_DESKTOP_DIR");
+    Isolation::useHome(home, home + QStringLiteral("/.config/Korvel Software/registry.ini"));
 }
 
 inline QString groupsFolder() { return ShellFolders::programs() + QLatin1Char('/') + groupsFolderName; }
@@ -100,6 +91,10 @@ inline bool associationExists()
 // the association.
 inline void reset()
 {
+    Isolation::requireInside(Registry::filePath(), "the registry");
+    Isolation::requireInside(ShellFolders::desktop(), "the desktop folder");
+    Isolation::requireInside(ShellFolders::programs(), "the menu folder");
+    Isolation::requireInside(mimePackage(), "the file types");
     QFile::remove(Registry::filePath());
     QFile::remove(InstallManifest::location(QStringLiteral("Stampelier")));
     QDir(ShellFolders::desktop()).removeRecursively();

@@ -45,6 +45,7 @@ void TestRestart::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     const QString maker = QFileInfo(PrivateTemp::location()).path();
+    Isolation::requireInside(maker, "the private temporary folder");
     QFile::remove(PrivateTemp::location());
     QFile::remove(maker);
     QDir(maker).removeRecursively();
