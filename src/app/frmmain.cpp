@@ -223,6 +223,15 @@ QMdiSubWindow *TfrmMain::addEditorWindow(TEditorWindow *editor)
 {
     QMdiSubWindow *window = m_frame->addSubWindow(editor);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto *frmBrandmerk = qobject_cast<TfrmBrandmerk *>(editor)) {
+        frmBrandmerk->setCommands(actBrandmerkEigenschappen, actBrand);
+        // A drop re-anchors the stampel; a properties window showing it
+        // shows the new anchors and distances at once, not at the next idle.
+        connect(frmBrandmerk, &TfrmBrandmerk::brandmerkPlaced, this, [this](TBrandmerk *brandmerk) {
+            if (m_frmEigenschappen && m_frmEigenschappen->isVisible())
+                m_frmEigenschappen->ShowFor(brandmerk);
+        });
+    }
     return window;
 }
 
@@ -308,7 +317,6 @@ void TfrmMain::OpenBrandmerk(const QString &fileName)
         return;
     }
     AddToHeropenList(fileName);
-    editor->setCommands(actBrandmerkEigenschappen, actBrand);
     TfrmBrandmerk *shown = editor.get();
     QMdiSubWindow *window = addEditorWindow(editor.release());
     shown->ShowEditor();

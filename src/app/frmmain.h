@@ -37,7 +37,8 @@ public:
     // --- the frame's child windows -----------------------------------------
 
     // Adds an editor to the frame (not yet shown); the frame owns it from now
-    // on and destroys it when it closes.
+    // on and destroys it when it closes. An editor window gets the commands
+    // of its context menu, and the properties window follows its drops.
     QMdiSubWindow *addEditorWindow(TEditorWindow *editor);
     // The child windows in the order they were opened (the frame's list).
     int childCount() const;

@@ -4,6 +4,7 @@
 #include "editor/dragobject.h"
 #include "editor/exampleview.h"
 #include "editor/explorerfixture.h"
+#include "editor/frmeigenschappen.h"
 #include "editor/frmexplorer.h"
 #include "editor/frmbrandmerk.h"
 #include "app/modaldriver.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void arrowKeysMoveTheStampel();
 
     void contextMenuOffersEditAndBurn();
+    void propertiesOpenFromTheMenuAndFollowDrops();
     void wheelDoesNothing();
     void titleFollowsTheFileName();
 
@@ -135,7 +138,6 @@ TfrmBrandmerk *TestEditorWindow::openEditor(TAnchors anchor, int offset, int see
         stampel.SaveToFile(m_markFile);
     }
     auto *editor = new TfrmBrandmerk(&m_main->settings());
-    editor->setCommands(m_main->propertiesAction(), m_main->burnAction());
     m_main->addEditorWindow(editor);
     editor->Brandmerk()->LoadFromFile(m_markFile);
     editor->ShowEditor();
@@ -623,6 +625,39 @@ void TestEditorWindow::contextMenuOffersEditAndBurn()
     QTest::keyClick(control, Qt::Key_F10, Qt::ShiftModifier);
     QVERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
     QApplication::activePopupWidget()->close();
+}
+
+void TestEditorWindow::propertiesOpenFromTheMenuAndFollowDrops()
+{
+    TfrmBrandmerk *editor = openEditor(akRight | akBottom, 2);
+    editor->ShowExample(picture("photo.png"));
+    TDragObject *control = editor->MarkControl();
+    QVERIFY(!m_main->propertiesWindow());
+
+    // "Edit" chosen from the stampel's menu with the keyboard.
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_F10, Qt::ShiftModifier);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    TfrmEigenschappen *properties = m_main->propertiesWindow();
+    QVERIFY(properties);
+    QTRY_VERIFY(properties->isVisible());
+    QCOMPARE(properties->Brandmerk(), editor->Brandmerk());
+    const auto shown = [properties](const char *name) { return properties->findChild<QSpinBox *>(name)->value(); };
+    QCOMPARE(shown("edtRight"), 2);
+
+    // A drop shows the new anchors and distances in the open window at once.
+    drag(editor, QPoint(20 - 698, 30 - 538));
+    QCOMPARE(properties->Anchors(), akLeft | akTop);
+    QCOMPARE(QPoint(shown("edtLeft"), shown("edtTop")), QPoint(20, 30));
+
+    // A closed window is not brought back by a drop.
+    properties->close();
+    drag(editor, QPoint(650 - 20, 500 - 30));
+    QVERIFY(!properties->isVisible());
+    QCOMPARE(editor->Brandmerk()->Anchor(), akRight | akBottom);
 }
 
 void TestEditorWindow::wheelDoesNothing()

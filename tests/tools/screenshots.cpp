@@ -123,7 +123,6 @@ int main(int argc, char **argv)
         frmMain.resize(900, 640);
         settle(&frmMain);
         auto *editor = new TfrmBrandmerk(&frmMain.settings());
-        editor->setCommands(frmMain.propertiesAction(), frmMain.burnAction());
         frmMain.addEditorWindow(editor);
         editor->Brandmerk()->LoadFromFile(QDir(Files::stampelFolder()).filePath(QStringLiteral("Credit line.bmk")));
         editor->ShowEditor();
