@@ -84,9 +84,9 @@ public:
     void ActionList1Update();
 
     // The properties window, kept for the run once the Properties command
-    // first made it; null before. It follows the active editor at idle; an
-    // editor that changed its stampel's place calls its ShowFor while it is
-    // visible.
+    // first made it; null before. It follows the active editor at idle, and
+    // while it is visible it shows a stampel dropped in an editor anew at
+    // once.
     TfrmEigenschappen *propertiesWindow() const { return m_frmEigenschappen; }
 
     // The commands the editor windows' context menu offers.
