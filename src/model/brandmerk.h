@@ -33,8 +33,8 @@ using TAnchors = int;
 // Changed(1) marks the stampel modified, sets the edit lock (status/modified
 // = 1) in its mark file when that exists, and 500 ms after the last change
 // of a burst calls OnChange once. The lock is written only when the file
-// holds the other value, so a burst of changes writes the file once. The raster is rendered again before anyone
-// reads Bitmap() after a change.
+// holds the other value, so a burst of changes writes the file once. The
+// raster is rendered again before anyone reads Bitmap() after a change.
 //
 // Rendering keeps the stampel as drawn (laid out, rotated, not yet blended)
 // until a setting changes, so rendering the same stampel over many pictures
