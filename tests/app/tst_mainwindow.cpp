@@ -509,7 +509,6 @@ void TestMainWindow::laterCommandsSaySoAndDoNothing_data()
     QTest::addColumn<QString>("actionName");
     QTest::newRow("New") << "actNewBrandmerk";
     QTest::newRow("Open") << "actOpenBrandmerk";
-    QTest::newRow("Burn") << "actBrand";
     QTest::newRow("Save") << "actSaveBrandmerk";
     QTest::newRow("Save As") << "actSaveAs";
     QTest::newRow("Properties") << "actBrandmerkEigenschappen";
