@@ -148,42 +148,50 @@ QImage ExampleBurner::shrink(const TSBitmap &picture, QSize size)
     const int tw = std::min(size.width(), width);
     const int th = std::min(size.height(), height);
 
-    // Which target column each source column adds to.
-    std::vector<int> column(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x)
-        column[size_t(x)] = int(qint64(x) * tw / width);
+    // Each target pixel is the average of the source pixels it covers: one
+    // pass over the picture, reading each row as it lies in memory.
+    std::vector<int> columnStart(static_cast<size_t>(tw) + 1);
+    for (int tx = 0; tx <= tw; ++tx)
+        columnStart[size_t(tx)] = int(qint64(tx) * width / tw);
     QList<QRgb> palette = picture.palette();
     palette.resize(256, qRgb(0, 0, 0));
     const bool indexed = picture.isPalette();
 
     QImage out(tw, th, QImage::Format_RGB32);
     std::vector<quint64> sums(static_cast<size_t>(tw) * 3);
-    std::vector<quint32> counts(static_cast<size_t>(tw));
     int y = 0;
     for (int ty = 0; ty < th; ++ty) {
         const int yEnd = int(qint64(ty + 1) * height / th);
+        const int rows = yEnd - y;
         std::fill(sums.begin(), sums.end(), 0);
-        std::fill(counts.begin(), counts.end(), 0);
         for (; y < yEnd; ++y) {
             const unsigned char *row = picture.scanLine(y);
-            for (int x = 0; x < width; ++x) {
-                const size_t c = size_t(column[size_t(x)]);
+            for (int tx = 0; tx < tw; ++tx) {
+                quint32 blue = 0, green = 0, red = 0;
                 if (indexed) {
-                    const QRgb rgb = palette[row[x]];
-                    sums[3 * c] += qBlue(rgb);
-                    sums[3 * c + 1] += qGreen(rgb);
-                    sums[3 * c + 2] += qRed(rgb);
+                    for (int x = columnStart[size_t(tx)]; x < columnStart[size_t(tx) + 1]; ++x) {
+                        const QRgb rgb = palette[row[x]];
+                        blue += qBlue(rgb);
+                        green += qGreen(rgb);
+                        red += qRed(rgb);
+                    }
                 } else {
-                    sums[3 * c] += row[3 * x];
-                    sums[3 * c + 1] += row[3 * x + 1];
-                    sums[3 * c + 2] += row[3 * x + 2];
+                    const unsigned char *p = row + 3 * columnStart[size_t(tx)];
+                    const unsigned char *end = row + 3 * columnStart[size_t(tx) + 1];
+                    for (; p < end; p += 3) {
+                        blue += p[0];
+                        green += p[1];
+                        red += p[2];
+                    }
                 }
-                ++counts[c];
+                sums[3 * size_t(tx)] += blue;
+                sums[3 * size_t(tx) + 1] += green;
+                sums[3 * size_t(tx) + 2] += red;
             }
         }
         QRgb *target = reinterpret_cast<QRgb *>(out.scanLine(ty));
         for (int tx = 0; tx < tw; ++tx) {
-            const quint64 n = std::max<quint32>(counts[size_t(tx)], 1);
+            const quint64 n = quint64(std::max(1, rows)) * quint64(columnStart[size_t(tx) + 1] - columnStart[size_t(tx)]);
             const quint64 half = n / 2;
             target[tx] = qRgb(int((sums[3 * size_t(tx) + 2] + half) / n), int((sums[3 * size_t(tx) + 1] + half) / n),
                               int((sums[3 * size_t(tx)] + half) / n));

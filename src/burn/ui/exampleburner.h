@@ -58,8 +58,8 @@ public:
     // The latest result, once; empty when there is none (yet).
     std::optional<Result> takeResult();
 
-    // A picture shrunk to `size` by averaging the pixels each target pixel
-    // covers (a box filter over the whole picture, one pass).
+    // A picture shrunk to `size`: each target pixel the average of the
+    // pixels it covers. A picture no larger than `size` comes back as it is.
     static QImage shrink(const TSBitmap &picture, QSize size);
 
 Q_SIGNALS:

@@ -3,6 +3,7 @@
 #include "app/helpfile.h"
 #include "burn/burnengine.h"
 #include "burn/ui/burnwindows.h"
+#include "burn/ui/folderfilemodel.h"
 #include "burn/ui/frmbranddialog.h"
 #include "burn/ui/frmbrandwizard.h"
 #include "burn/ui/frmformaatdialog.h"
@@ -106,14 +107,9 @@ private:
     QImage m_background;
 };
 
-// Files and folders leave these views as copies only: dragged to a file
-// manager, a photo must never be moved away by accident.
-class FileListView : public QListView
-{
-protected:
-    void startDrag(Qt::DropActions) override { QListView::startDrag(Qt::CopyAction); }
-};
-
+// Folders leave the tree as copies only: dragged to a file manager, a
+// folder of photos must never be moved away by accident. (The file list's
+// model offers copies only.)
 class FolderTreeView : public QTreeView
 {
 protected:
@@ -184,10 +180,6 @@ QIcon driveIcon(Drives::Kind kind)
     }
     return icons.icon(QFileIconProvider::Drive);
 }
-
-// The names the file list shows: Windows masks match any letter case.
-const QStringList kPictureMasks = {QStringLiteral("*.bmp"), QStringLiteral("*.jpg"), QStringLiteral("*.png"),
-                                   QStringLiteral("*.gif")};
 
 } // namespace
 
@@ -276,16 +268,11 @@ void TfrmBranden::createControls()
                     folderChosen(m_folderModel->filePath(current));
             });
 
-    m_fileModel = new QFileSystemModel(this);
-    m_fileModel->setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    m_fileModel->setNameFilters(kPictureMasks);
-    m_fileModel->setNameFilterDisables(false);
-    m_fileModel->setReadOnly(true);
-    JvFileListBox1 = new FileListView;
+    m_fileModel = new FolderFileModel(this);
+    JvFileListBox1 = new QListView;
     JvFileListBox1->setObjectName(QStringLiteral("JvFileListBox1"));
     JvFileListBox1->setAccessibleName(QStringLiteral("Images in the folder"));
     JvFileListBox1->setModel(m_fileModel);
-    m_fileModel->sort(0);
     // Three columns that fill from top to bottom, as many as the folder needs
     // side by side, scrolled sideways.
     JvFileListBox1->setViewMode(QListView::ListMode);
@@ -293,7 +280,6 @@ void TfrmBranden::createControls()
     JvFileListBox1->setWrapping(true);
     JvFileListBox1->setResizeMode(QListView::Adjust);
     JvFileListBox1->setUniformItemSizes(true);
-    JvFileListBox1->setLayoutMode(QListView::Batched);
     JvFileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     JvFileListBox1->setDragEnabled(true);
     JvFileListBox1->setDragDropMode(QAbstractItemView::DragOnly);
@@ -547,7 +533,7 @@ void TfrmBranden::folderChosen(const QString &folder)
     if (folder == m_currentFolder)
         return;
     m_currentFolder = folder;
-    JvFileListBox1->setRootIndex(m_fileModel->setRootPath(folder));
+    m_fileModel->setFolder(folder);
     // The next burn window of this run opens where this one was left.
     QDir::setCurrent(folder);
 }
@@ -577,17 +563,14 @@ void TfrmBranden::syncSelectionList()
 
 QString TfrmBranden::fileListPath(int row) const
 {
-    const QModelIndex index = m_fileModel->index(row, 0, JvFileListBox1->rootIndex());
-    return Files::withSeparator(m_currentFolder) + m_fileModel->fileName(index);
+    return m_fileModel->filePath(row);
 }
 
 void TfrmBranden::AddSelectedFiles()
 {
     QList<int> rows;
-    for (const QModelIndex &index : JvFileListBox1->selectionModel()->selectedIndexes()) {
-        if (index.column() == 0 && index.parent() == JvFileListBox1->rootIndex())
-            rows << index.row();
-    }
+    for (const QModelIndex &index : JvFileListBox1->selectionModel()->selectedIndexes())
+        rows << index.row();
     std::sort(rows.begin(), rows.end());
     for (int row : std::as_const(rows))
         m_selection.AddToSelection(fileListPath(row));
@@ -759,6 +742,7 @@ void TfrmBranden::exampleReady()
     m_examplePictureFile = result->path;
     m_exampleThumbnail = result->thumbnail;
     placeExample();
+    Q_EMIT exampleShown(m_examplePictureFile);
 }
 
 // The fit rule, centred by integer halves in the panel.

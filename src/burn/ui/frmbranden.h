@@ -12,6 +12,7 @@
 #include <memory>
 
 class ExampleButton;
+class FolderFileModel;
 class QAction;
 class QComboBox;
 class QDropEvent;
@@ -132,6 +133,11 @@ public:
     // tree, and files and folders from other programs (text/uri-list).
     void dropOnSelection(const QMimeData *data, QObject *source);
 
+Q_SIGNALS:
+    // The example panel shows `file` burnt (the burn of a click, or of the
+    // panel's new size).
+    void exampleShown(const QString &file);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -178,7 +184,7 @@ private:
     QTreeView *DirectoryListBox1 = nullptr;
     QListView *JvFileListBox1 = nullptr;
     QFileSystemModel *m_folderModel = nullptr;
-    QFileSystemModel *m_fileModel = nullptr;
+    FolderFileModel *m_fileModel = nullptr;
     QLabel *Label2 = nullptr;
     QToolButton *SpeedButton1 = nullptr;
     QToolButton *SpeedButton2 = nullptr;

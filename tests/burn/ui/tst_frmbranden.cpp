@@ -1,6 +1,7 @@
 #include "burn/burnfixtures.h"
 #include "burn/burnimage.h"
 #include "burn/ui/frmbranddialog.h"
+#include "burn/ui/folderfilemodel.h"
 #include "burn/ui/frmbranden.h"
 #include "burn/ui/frmbrandwizard.h"
 #include "burn/ui/frmformaatdialog.h"
@@ -14,7 +15,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QEventLoop>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -193,11 +193,10 @@ TfrmBranden *TestBranden::makeWindow()
 // The names the file list shows once it has read its folder.
 QStringList TestBranden::fileListNames() const
 {
-    auto *view = child<QListView>("JvFileListBox1");
-    auto *model = qobject_cast<QFileSystemModel *>(view->model());
+    auto *model = qobject_cast<FolderFileModel *>(child<QListView>("JvFileListBox1")->model());
     QStringList names;
-    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
-        names << model->fileName(model->index(row, 0, view->rootIndex()));
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->fileName(row);
     return names;
 }
 
@@ -250,8 +249,8 @@ void TestBranden::addsFromTheFileListInListOrder()
     auto *view = child<QListView>("JvFileListBox1");
     const QStringList names = fileListNames();
     // Selected last to first: added in list order all the same.
-    view->selectionModel()->select(view->model()->index(2, 0, view->rootIndex()), QItemSelectionModel::Select);
-    view->selectionModel()->select(view->model()->index(0, 0, view->rootIndex()), QItemSelectionModel::Select);
+    view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::Select);
+    view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select);
     QTest::mouseClick(child<QAbstractButton>("SpeedButton1"), Qt::LeftButton);
     const QString folder = m_photos + QLatin1Char('/');
     QCOMPARE(m_window->selection().files(), (QStringList{folder + names[0], folder + names[2]}));
@@ -269,7 +268,7 @@ void TestBranden::addsFromTheFileListInListOrder()
     QVERIFY(child<QAbstractButton>("BitBtn1")->isEnabled());
 
     // A double click adds the entry under it (once).
-    const QRect rect = view->visualRect(view->model()->index(1, 0, view->rootIndex()));
+    const QRect rect = view->visualRect(view->model()->index(1, 0));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     QCOMPARE(m_window->selection().count(), 4);
 }
@@ -509,7 +508,7 @@ void TestBranden::exampleFollowsTheFocusedEntry()
     m_window->setCurrentFolder(m_photos);
     QTRY_COMPARE(fileListNames().size(), 4);
     auto *view = child<QListView>("JvFileListBox1");
-    const QModelIndex first = view->model()->index(0, 0, view->rootIndex());
+    const QModelIndex first = view->model()->index(0, 0);
     // Once the list has laid its entries out.
     QTRY_COMPARE(view->indexAt(view->visualRect(first).center()), first);
     const QPoint at = view->visualRect(first).center();
@@ -522,8 +521,8 @@ void TestBranden::exampleFollowsTheFocusedEntry()
     // Ctrl+click takes the entry out of the list's selection; it keeps the
     // focus, and the example goes. (Found again by its name: the list may
     // have sorted itself since.)
-    auto *model = qobject_cast<QFileSystemModel *>(view->model());
-    const QPoint again = view->visualRect(model->index(m_photos + QLatin1Char('/') + clicked)).center();
+    auto *model = qobject_cast<FolderFileModel *>(view->model());
+    const QPoint again = view->visualRect(model->index(model->rowOf(clicked))).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, again);
     QTRY_COMPARE(m_window->exampleFile(), QString());
     QVERIFY(!m_window->exampleVisible());
