@@ -4,6 +4,7 @@
 #include "burn/outputformat.h"
 #include "app/screenplacement.h"
 #include "burn/ui/burnwindows.h"
+#include "editor/frmexplorer.h"
 #include "model/imagefiles.h"
 #include "platform/files.h"
 
@@ -271,7 +272,15 @@ void TfrmBrandWizard::showEvent(QShowEvent *event)
 
 void TfrmBrandWizard::btnSelectStampelClick()
 {
-    // The stampel browser comes with the windows for opening stampels.
+    // The lock check is on: a stampel with unsaved changes in an editor is
+    // burnt as stored, and the user is asked about that first.
+    TfrmExplorer explorer(this);
+    explorer.SetFolder(Files::stampelFolder(true));
+    explorer.HelpTopic = QStringLiteral("05");
+    explorer.SetMode(TfrmExplorer::OpenMode);
+    explorer.CheckLock = true;
+    if (explorer.Execute())
+        SetBrandmerkFile(explorer.SelectedFile());
 }
 
 void TfrmBrandWizard::btnBrowseClick()

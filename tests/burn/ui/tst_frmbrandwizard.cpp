@@ -1,6 +1,7 @@
 #include "burn/ui/frmbrandwizard.h"
 #include "burn/ui/frmformaatdialog.h"
 #include "burn/ui/modalscript.h"
+#include "editor/frmexplorer.h"
 #include "platform/files.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 // The two dialogs around a burn: the burn wizard (its forward button's
 // rules, the destination question, Cancel with and without its question)
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void stampelShowsByItsNameInTheStampelFolder();
     void pagesAndTheirButtons();
     void pickedStampelTakesTheFocusForward();
+    void picksTheStampelInTheBrowser();
     void finishesOnAnExistingFolder();
     void missingDestination_data();
     void missingDestination();
@@ -155,6 +158,35 @@ void TestBrandWizard::pickedStampelTakesTheFocusForward()
     wizard.SetBrandmerkFile(m_mark);
     QVERIFY(next->isEnabled());
     QCOMPARE(QApplication::focusWidget(), next);
+}
+
+void TestBrandWizard::picksTheStampelInTheBrowser()
+{
+    const QString root = path(QStringLiteral("markfile/Root.bmk"));
+    QFile file(root);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[brandmerk]\ntekst=Root\n");
+    file.close();
+
+    TfrmBrandWizard wizard;
+    QString rootFolder;
+    bool checksLock = false;
+    ModalScript script({ModalScript::on<TfrmExplorer>([&](TfrmExplorer *explorer) {
+        rootFolder = explorer->RootFolder();
+        checksLock = explorer->CheckLock && explorer->mode() == TfrmExplorer::OpenMode;
+        auto *list = explorer->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+        const QList<QTreeWidgetItem *> found = list->findItems(QStringLiteral("Root"), Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        list->setCurrentItem(found.first());
+        explorer->findChild<QPushButton *>(QStringLiteral("btnAction"))->click();
+    })});
+    wizard.findChild<QAbstractButton *>(QStringLiteral("btnSelectStampel"))->click();
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(rootFolder, path(QStringLiteral("markfile")));
+    QVERIFY(checksLock);
+    QCOMPARE(wizard.BrandmerkFile(), root);
+    QCOMPARE(wizard.findChild<QLineEdit *>(QStringLiteral("edtBrandmerkFilename"))->text(), QStringLiteral("Root"));
+    QVERIFY(button(&wizard, "btnNext")->isEnabled());
 }
 
 void TestBrandWizard::finishesOnAnExistingFolder()
