@@ -262,6 +262,12 @@ void TfrmBranden::createControls()
     DirectoryListBox1->setDragDropMode(QAbstractItemView::DragOnly);
     DirectoryListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
     DirectoryListBox1->addAction(actScanFolder);
+    // The tree reads its folders as they are needed: once the folders on the
+    // way to the current one are read, it is shown.
+    connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        if (m_currentFolder.startsWith(Files::withSeparator(loaded)))
+            revealCurrentFolder();
+    });
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
@@ -439,6 +445,14 @@ void TfrmBranden::createLayout()
     layout->addWidget(m_content, 1);
     layout->addWidget(StatusBar1);
     resize(900, 680);
+
+    // Tab goes as the eye reads: drives, folders, files, the four buttons,
+    // the selection, the example, the fields, the buttons.
+    const QList<QWidget *> order = {JvDriveCombo1, DirectoryListBox1, JvFileListBox1, SpeedButton1, SpeedButton2,
+                                    SpeedButton3, SpeedButton4, ListBox1, imgExample, edtBrandmerk, edtDestination,
+                                    BitBtn2, Button2, BitBtn1, Button1};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 // --- stampel and destination ---------------------------------------------------
@@ -502,13 +516,21 @@ void TfrmBranden::setCurrentFolder(const QString &folder)
 {
     const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     showDriveOf(clean);
-    const QModelIndex index = m_folderModel->index(clean);
-    if (index.isValid()) {
-        DirectoryListBox1->setCurrentIndex(index);
-        DirectoryListBox1->scrollTo(index);
-    }
     // The tree's root itself has no entry of its own in the tree.
     folderChosen(clean);
+    revealCurrentFolder();
+}
+
+void TfrmBranden::revealCurrentFolder()
+{
+    const QModelIndex index = m_folderModel->index(m_currentFolder);
+    if (!index.isValid() || index == DirectoryListBox1->rootIndex())
+        return;
+    if (DirectoryListBox1->currentIndex() != index)
+        DirectoryListBox1->setCurrentIndex(index);
+    // At the top, its subfolders below it: the next places to go.
+    DirectoryListBox1->expand(index);
+    DirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtTop);
 }
 
 void TfrmBranden::chooseDrive(int index)

@@ -151,6 +151,7 @@ private:
     void openAtCurrentFolder();
     void folderChosen(const QString &folder);
     void showDriveOf(const QString &folder);
+    void revealCurrentFolder();
     void syncSelectionList();
     void fileListClicked();
     void selectionListClicked();

@@ -84,7 +84,13 @@ TfrmVoorbeeld::TfrmVoorbeeld(QWidget *parent)
     m_modes = new QButtonGroup(this);
     m_modes->addButton(btnOriginal, OriginalSize);
     m_modes->addButton(btnFit, FitToWindow);
+    // A click on the pressed button fits again (after the window was
+    // resized); a screen reader presses a toggle button by toggling it.
     connect(m_modes, &QButtonGroup::idClicked, this, &TfrmVoorbeeld::SetViewMode);
+    connect(m_modes, &QButtonGroup::idToggled, this, [this](int mode, bool checked) {
+        if (checked && mode != m_viewMode)
+            SetViewMode(mode);
+    });
     btnOriginal->setChecked(true);
 
     auto *bar = new QHBoxLayout;

@@ -97,6 +97,11 @@ void TestVoorbeeld::viewButtonsSizeTheView()
 
     QTest::mouseClick(original, Qt::LeftButton);
     QCOMPARE(window.viewGeometry(), QRect(0, 0, 1000, 800));
+
+    // A screen reader toggles the button rather than clicking it.
+    fit->toggle();
+    QCOMPARE(window.viewMode(), int(TfrmVoorbeeld::FitToWindow));
+    QCOMPARE(window.viewGeometry().size(), QSize(499, 399));
 }
 
 void TestVoorbeeld::oneWindowKeepsItsMode()
