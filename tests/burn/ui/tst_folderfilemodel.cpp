@@ -55,11 +55,11 @@ void TestFolderFileModel::listsPicturesInNaturalOrder()
 {
     QTemporaryDir dir;
     for (const char *name : {"IMG_10.jpg", "IMG_2.jpg", "b.PNG", "a.bmp", "notes.txt", ".hidden.jpg", "c.jpeg"})
-        writeAll(dir.filePath(QLatin1String(name)), "x");
+        writeFile(dir.filePath(QLatin1String(name)), "x");
     QDir().mkpath(dir.filePath(QStringLiteral("folder.jpg")));
     // Many more than a batch, so the rows arrive in several.
     for (int i = 0; i < 600; ++i)
-        writeAll(dir.filePath(QStringLiteral("z%1.gif").arg(i)), "x");
+        writeFile(dir.filePath(QStringLiteral("z%1.gif").arg(i)), "x");
 
     FolderFileModel model;
     QSignalSpy loaded(&model, &FolderFileModel::loaded);
@@ -79,13 +79,13 @@ void TestFolderFileModel::listsPicturesInNaturalOrder()
 void TestFolderFileModel::followsTheFolder()
 {
     QTemporaryDir dir;
-    writeAll(dir.filePath(QStringLiteral("one.jpg")), "x");
+    writeFile(dir.filePath(QStringLiteral("one.jpg")), "x");
     FolderFileModel model;
     QSignalSpy loaded(&model, &FolderFileModel::loaded);
     model.setFolder(dir.path());
     QVERIFY(loaded.wait(5000));
     QCOMPARE(names(model), QStringList{"one.jpg"});
-    writeAll(dir.filePath(QStringLiteral("two.jpg")), "x");
+    writeFile(dir.filePath(QStringLiteral("two.jpg")), "x");
     QFile::remove(dir.filePath(QStringLiteral("one.jpg")));
     QTRY_COMPARE_WITH_TIMEOUT(names(model), QStringList{"two.jpg"}, 5000);
 
@@ -98,8 +98,8 @@ void TestFolderFileModel::followsTheFolder()
 void TestFolderFileModel::dragsCopiesAsFileUrls()
 {
     QTemporaryDir dir;
-    writeAll(dir.filePath(QStringLiteral("a.jpg")), "x");
-    writeAll(dir.filePath(QStringLiteral("b.jpg")), "x");
+    writeFile(dir.filePath(QStringLiteral("a.jpg")), "x");
+    writeFile(dir.filePath(QStringLiteral("b.jpg")), "x");
     FolderFileModel model;
     QSignalSpy loaded(&model, &FolderFileModel::loaded);
     model.setFolder(dir.path());

@@ -168,7 +168,7 @@ void TestBranden::init()
     writePicture(m_photos + QStringLiteral("/a.jpg"), photo(60, 40, 1));
     writePicture(m_photos + QStringLiteral("/c.bmp"), palettePhoto(40, 30));
     writePicture(m_photos + QStringLiteral("/A.JPG"), photo(60, 40, 3));
-    writeAll(m_photos + QStringLiteral("/notes.txt"), "not a picture");
+    writeFile(m_photos + QStringLiteral("/notes.txt"), "not a picture");
     m_out = path(QStringLiteral("out"));
     QDir().mkpath(m_out);
     QDir::setCurrent(m_dir->path());
@@ -328,7 +328,7 @@ void TestBranden::scansADroppedFolder()
     for (const QString &file : {top + "/one.png", top + "/Two.GIF", top + "/sub/three.png",
                                 top + "/sub/deeper/four.bmp", top + "/.hidden/five.png", elsewhere + "/six.png"})
         writePicture(file, photo(8, 6));
-    writeAll(top + QStringLiteral("/readme.txt"), "text");
+    writeFile(top + QStringLiteral("/readme.txt"), "text");
     QVERIFY(QFile::link(elsewhere, top + QStringLiteral("/sub/link")));
 
     QStringList expected;
@@ -583,7 +583,7 @@ void TestBranden::startChecks()
     QVERIFY(entries(missing).isEmpty());
 
     // A folder that cannot be made.
-    writeAll(path(QStringLiteral("blocker")), "a file");
+    writeFile(path(QStringLiteral("blocker")), "a file");
     m_window->SetDestination(path(QStringLiteral("blocker/out")));
     ModalScript blocked({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok)});
     m_window->actStartExecute();
@@ -649,8 +649,8 @@ void TestBranden::failingFileEndsTheBurn()
     makeWindow();
     const QString damaged = m_photos + QStringLiteral("/damaged.jpg");
     writeTruncatedJpeg(damaged, photo(300, 200), 0.3);
-    for (const QString &name : {"a.jpg", "b.png", "damaged.jpg", "c.bmp"})
-        m_window->AddToSelection(m_photos + QLatin1Char('/') + name);
+    for (const char *name : {"a.jpg", "b.png", "damaged.jpg", "c.bmp"})
+        m_window->AddToSelection(m_photos + QLatin1Char('/') + QLatin1String(name));
     ModalScript script({ModalScript::press(QMessageBox::Ok)});
     m_window->BurnFiles(OutputFormat::KeepFileType);
     QCOMPARE(script.messages().size(), 1);
