@@ -121,8 +121,14 @@ TfrmVoorbeeld::TfrmVoorbeeld(QWidget *parent)
 
 TfrmVoorbeeld *TfrmVoorbeeld::instance(QWidget *owner)
 {
-    if (!g_instance)
-        g_instance = new TfrmVoorbeeld(owner ? owner->window() : nullptr);
+    if (!g_instance) {
+        // Owned by the outermost window (the main window), which outlives
+        // every burn window.
+        QWidget *root = owner;
+        while (root && root->parentWidget())
+            root = root->parentWidget();
+        g_instance = new TfrmVoorbeeld(root);
+    }
     return g_instance;
 }
 

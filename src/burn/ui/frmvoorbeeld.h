@@ -23,8 +23,8 @@ public:
     explicit TfrmVoorbeeld(QWidget *parent = nullptr);
 
     // The program's one preview window, made on first use as a window of
-    // `owner`'s top-level window (which then deletes it at the end of the
-    // run); later calls return the same window.
+    // the outermost window above `owner` (the main window, which deletes it
+    // at the end of the run); later calls return the same window.
     static TfrmVoorbeeld *instance(QWidget *owner);
 
     // Shows a copy of `picture` in the current view mode, centred, and brings

@@ -1,6 +1,7 @@
 #include "burn/ui/frmvoorbeeld.h"
 #include "model/tsbitmap.h"
 
+#include <QDialog>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -106,9 +107,13 @@ void TestVoorbeeld::viewButtonsSizeTheView()
 
 void TestVoorbeeld::oneWindowKeepsItsMode()
 {
-    QWidget owner;
-    TfrmVoorbeeld *window = TfrmVoorbeeld::instance(&owner);
-    QCOMPARE(TfrmVoorbeeld::instance(&owner), window);
+    // Asked for by a burn window of the main window: it outlives the burn
+    // window.
+    QWidget mainWindow;
+    auto *burnWindow = new QDialog(&mainWindow);
+    TfrmVoorbeeld *window = TfrmVoorbeeld::instance(burnWindow);
+    delete burnWindow;
+    QCOMPARE(TfrmVoorbeeld::instance(new QDialog(&mainWindow)), window);
     window->ShowPicture(TSBitmap(40, 30));
     window->SetViewMode(TfrmVoorbeeld::FitToWindow);
     window->findChild<QWidget *>(QStringLiteral("btnClose"))->setFocus();
