@@ -182,7 +182,7 @@ void TestBrandWizard::picksTheStampelInTheBrowser()
     })});
     wizard.findChild<QAbstractButton *>(QStringLiteral("btnSelectStampel"))->click();
     QCOMPARE(script.remaining(), 0);
-    QCOMPARE(rootFolder, path(QStringLiteral("markfile")));
+    QCOMPARE(rootFolder, Files::withSeparator(path(QStringLiteral("markfile"))));
     QVERIFY(checksLock);
     QCOMPARE(wizard.BrandmerkFile(), root);
     QCOMPARE(wizard.findChild<QLineEdit *>(QStringLiteral("edtBrandmerkFilename"))->text(), QStringLiteral("Root"));
