@@ -37,6 +37,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -262,12 +263,24 @@ void TfrmBranden::createControls()
     DirectoryListBox1->setDragDropMode(QAbstractItemView::DragOnly);
     DirectoryListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
     DirectoryListBox1->addAction(actScanFolder);
-    // The tree reads its folders as they are needed: once the folders on the
-    // way to the current one are read, it is shown.
-    connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
-        if (m_currentFolder.startsWith(Files::withSeparator(loaded)))
-            revealCurrentFolder();
-    });
+    DirectoryListBox1->installEventFilter(this);
+    DirectoryListBox1->viewport()->installEventFilter(this);
+    DirectoryListBox1->verticalScrollBar()->installEventFilter(this);
+    // The tree reads its folders on a thread of its own and adds and sorts
+    // their rows a batch at a time, which moves the rows already shown: until
+    // the user takes the tree in hand, the current folder is shown again
+    // after every such change, once the event loop is idle.
+    m_revealTimer = new QTimer(this);
+    m_revealTimer->setSingleShot(true);
+    m_revealTimer->setInterval(0);
+    connect(m_revealTimer, &QTimer::timeout, this, &TfrmBranden::revealCurrentFolder);
+    const auto revealLater = [this] {
+        if (m_revealPending)
+            m_revealTimer->start();
+    };
+    connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, revealLater);
+    connect(m_folderModel, &QAbstractItemModel::rowsInserted, this, revealLater);
+    connect(m_folderModel, &QAbstractItemModel::layoutChanged, this, revealLater);
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
@@ -988,6 +1001,11 @@ bool TfrmBranden::eventFilter(QObject *watched, QEvent *event)
         }
         if (type == QEvent::KeyRelease)
             fileListClicked();
+    } else if (watched == DirectoryListBox1 || watched == DirectoryListBox1->viewport()
+               || watched == DirectoryListBox1->verticalScrollBar()) {
+        // The user takes the tree in hand: it stays where they put it.
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::Wheel)
+            m_revealPending = false;
     } else if (watched == Panel10 && type == QEvent::Resize) {
         placeExample();
     }

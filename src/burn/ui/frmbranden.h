@@ -27,6 +27,7 @@ class QPushButton;
 class QSplitter;
 class QStatusBar;
 class QToolButton;
+class QTimer;
 class QTreeView;
 class TBrandmerk;
 
@@ -177,6 +178,8 @@ private:
     TSBitmap m_examplePicture;
     QImage m_exampleThumbnail;
     bool m_burning = false;
+    bool m_revealPending = true;  // the tree follows the current folder until the user moves it
+    QTimer *m_revealTimer = nullptr;
     bool m_reporting = false;     // an example error box is open
 
     QWidget *m_content = nullptr;

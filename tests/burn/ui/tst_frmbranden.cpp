@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QEventLoop>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -750,7 +751,17 @@ void TestBranden::currentFolderCarriesOver()
     // Opens where the program's current folder is.
     QCOMPARE(m_window->currentFolder(), m_dir->path());
     QCOMPARE(m_window->drives().value(0).root, QStringLiteral("/"));
+    // The tree shows it, chosen and in sight, once its way there is read.
+    auto *tree = child<QTreeView>("DirectoryListBox1");
+    const auto shown = [tree](const QString &folder) {
+        const auto *model = static_cast<const QFileSystemModel *>(tree->model());
+        const QModelIndex current = tree->currentIndex();
+        return current.isValid() && model->filePath(current) == folder
+               && tree->viewport()->rect().intersects(tree->visualRect(current));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown(m_dir->path()), 5000);
     m_window->setCurrentFolder(m_photos);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(m_photos), 5000);
     QCOMPARE(QDir::currentPath(), m_photos);
     m_window.reset();
     TfrmBranden next;
