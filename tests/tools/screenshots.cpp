@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -94,7 +95,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: screenshots PROGRAM_FOLDER OUTPUT_FOLDER\n");
         return 2;
     }
-    Files::setProgramFolder(QString::fromLocal8Bit(argv[1]));
+    // Absolute: the burn window's pictures are taken from another current
+    // folder.
+    Files::setProgramFolder(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
     g_output = QDir(QString::fromLocal8Bit(argv[2]));
     g_output.mkpath(QStringLiteral("."));
 
@@ -186,6 +189,9 @@ int main(int argc, char **argv)
         for (int row = 0; row < 4 && row < files->model()->rowCount(); ++row)
             window.AddToSelection(window.currentFolder() + QLatin1Char('/') + files->model()->index(row, 0).data().toString());
         window.UpdateImageCount();
+        // The commands follow the selection when the program is idle, which
+        // a grab does not wait for.
+        window.UpdateActions();
         if (!window.selection().isEmpty()) {
             window.SelectExample(window.selection().files().first());
             window.waitForExample();
