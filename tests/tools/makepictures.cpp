@@ -1,7 +1,8 @@
 // Draws the pictures Stampelier ships: the program icon in every size, the
 // toolbar pictures, the tip dialog's picture, the about box's photograph, the
-// splash picture "logo.jpg", the empty picture "empty.gif" and the diagrams of
-// the manual. The pictures are
+// splash picture "logo.jpg", the empty picture "empty.gif" (the editor's
+// surface without an example, and the burn window's panel before a picture is
+// clicked) and the diagrams of the manual. The pictures are
 // committed; run script/pictures after changing this file or one of the SVG
 // sources.
 //
@@ -11,6 +12,7 @@
 // random seed, so a run gives the same pictures every time.
 
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -26,6 +28,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
