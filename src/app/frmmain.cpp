@@ -47,7 +47,7 @@ QString menuText(QString text)
 
 TfrmMain::TfrmMain(QWidget *parent)
     : QMainWindow(parent)
-    , m_settingsFile(Settings::fileBesideProgram())
+    , m_settingsFile(Settings::defaultFile())
 {
     initAppResources();
     setWindowTitle(kTitle);
