@@ -69,7 +69,10 @@ public:
     // Brings the first editor (in the frame's order) whose stampel's file
     // name equals `fileName` exactly, letter case included, to the front.
     bool BrandmerkOpen(const QString &fileName);
-    // Shows the stampel stored in `fileName` in an editor window.
+    // Shows the stampel stored in `fileName` in an editor window: brings the
+    // one that shows it already to the front, or opens a new one and puts
+    // the path at the top of the reopen list. A mark file that cannot be read
+    // is reported in an error box; nothing is opened then.
     void OpenBrandmerk(const QString &fileName);
 
     // --- commands ------------------------------------------------------------

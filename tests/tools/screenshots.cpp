@@ -1,15 +1,21 @@
-// Takes pictures of the main window and of the help, tip, about and splash
-// pieces as they come up on a real display, so that they can be looked at
+// Takes pictures of the main window, the stampel browser with its lock
+// prompt and example window, and of the help, tip, about and splash pieces as
+// they come up on a real display, so that they can be looked at
 // (and some of them shown in the manual). Run it through script/screenshots, which builds
 // it against the GUI library and runs it under Xvfb.
 //
 //     screenshots PROGRAM_FOLDER OUTPUT_FOLDER
 
 #include "app/aboutbox.h"
+#include "app/appresources.h"
 #include "app/frmmain.h"
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
 #include "app/splash.h"
+#include "burn/ui/frmbrandmerkexample.h"
+#include "editor/frmbrandmerklock.h"
+#include "editor/frmexplorer.h"
+#include "model/brandmerk.h"
 #include "platform/files.h"
 
 #include <QApplication>
@@ -20,6 +26,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -57,6 +64,7 @@ void saveScreen(const QString &name)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    useStandardIconTheme();
     if (argc != 3) {
         std::fprintf(stderr, "usage: screenshots PROGRAM_FOLDER OUTPUT_FOLDER\n");
         return 2;
@@ -85,6 +93,42 @@ int main(int argc, char **argv)
         QTest::qWait(300);
         saveScreen(QStringLiteral("main-window-stampel-menu.png"));
         stampelMenu->close();
+    }
+    {
+        // The browser over the sample stampels, the credit line clicked.
+        TfrmExplorer explorer;
+        explorer.SetFolder(Files::stampelFolder());
+        explorer.SetMode(TfrmExplorer::OpenMode);
+        settle(&explorer);
+        auto *list = explorer.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+        list->setCurrentItem(list->findItems(QStringLiteral("Credit line"), Qt::MatchExactly, 0).value(0));
+        QTest::qWait(200);
+        saveGrab(&explorer, QStringLiteral("browser-open.png"));
+        list->setCurrentItem(list->findItems(QStringLiteral("Logo"), Qt::MatchExactly, 0).value(0));
+        QTest::qWait(200);
+        saveGrab(&explorer, QStringLiteral("browser-open-logo.png"));
+    }
+    {
+        // Save As for the rights notice: its folder and name proposed.
+        TfrmExplorer explorer;
+        explorer.SetFolder(Files::stampelFolder());
+        explorer.SetMode(TfrmExplorer::SaveMode);
+        explorer.SetInitialFile(Files::withSeparator(Files::stampelFolder()) + QStringLiteral("Rights notice.bmk"));
+        settle(&explorer);
+        saveGrab(&explorer, QStringLiteral("browser-save.png"));
+    }
+    {
+        TfrmBrandmerkLock lock;
+        settle(&lock);
+        saveGrab(&lock, QStringLiteral("lock-prompt.png"));
+    }
+    {
+        TBrandmerk stampel;
+        stampel.LoadFromFile(Files::withSeparator(Files::stampelFolder()) + QStringLiteral("Credit line.bmk"));
+        TfrmBrandmerkExample example;
+        example.prepare(stampel.Bitmap(), QStringLiteral("Credit line"));
+        settle(&example);
+        saveGrab(&example, QStringLiteral("stampel-example.png"));
     }
     {
         TShowTipDialog tip;
