@@ -1,4 +1,6 @@
 #include "platform/files.h"
+#include "support/files.h"
+#include "support/isolation.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,20 +18,6 @@
 // scratch home.
 
 namespace {
-
-void makeFile(const QString &path, const QByteArray &bytes = "x")
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString userData()
 {
@@ -88,6 +76,8 @@ void TestProgramPlaces::init()
     QVERIFY(m_root->isValid());
     m_bin = m_root->filePath(QStringLiteral("usr/bin"));
     m_shared = m_root->filePath(QStringLiteral("usr/share/stampelier"));
+    Isolation::requireInside(userData(), "the user's data folder");
+    Isolation::requireInside(userConfig(), "the user's config folder");
     QVERIFY(QDir(userData()).removeRecursively());
     QVERIFY(QDir(userConfig()).removeRecursively());
 }
@@ -100,9 +90,10 @@ void TestProgramPlaces::cleanup()
 void TestProgramPlaces::makePackage()
 {
     QVERIFY(QDir().mkpath(m_bin));
-    makeFile(m_shared + QStringLiteral("/markfile/Credit line.bmk"), "[brandmerk]\ntekst=credit\n");
-    makeFile(m_shared + QStringLiteral("/markfile/Logos/Logo.bmk"), "[brandmerk]\nsoort=1\n");
-    makeFile(m_shared + QStringLiteral("/markfile/Logos/Logo.bmp"), "BM picture");
+    writeFile(m_shared + QStringLiteral("/markfile/Credit line.bmk"), "[brandmerk]\ntekst=credit\n");
+    writeFile(m_shared + QStringLiteral("/markfile/Logos/Logo.bmk"), "[brandmerk]\nsoort=1\n");
+    writeFile(m_shared + QStringLiteral("/markfile/Logos/Logo.bmp"), "BM picture");
+    // Shipped read-only: the user's copy must still be theirs to change.
     QVERIFY(QFile::setPermissions(m_shared + QStringLiteral("/markfile/Credit line.bmk"),
                                   QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 }
@@ -136,7 +127,7 @@ void TestProgramPlaces::layout()
     for (const QString &folder : folders)
         QVERIFY(QDir().mkpath(m_root->filePath(folder)));
     if (!file.isEmpty())
-        makeFile(m_root->filePath(file));
+        writeFile(m_root->filePath(file));
 
     Files::setProgramFolder(programFolder);
     QCOMPARE(Files::isPackageInstallation(), package);
@@ -172,7 +163,7 @@ void TestProgramPlaces::laterStartsKeepTheUsersStampels()
     makePackage();
     Files::setProgramFolder(m_bin);
     // A user folder in another spelling is the one folder: nothing is copied.
-    makeFile(userData() + QStringLiteral("/markfile/Mine.bmk"), "[brandmerk]\ntekst=mine\n");
+    writeFile(userData() + QStringLiteral("/markfile/Mine.bmk"), "[brandmerk]\ntekst=mine\n");
     QCOMPARE(Files::stampelFolder(true), userData() + QStringLiteral("/markfile"));
     QCOMPARE(tree(userData()), (QStringList{"markfile", "markfile/Mine.bmk"}));
 
@@ -180,7 +171,7 @@ void TestProgramPlaces::laterStartsKeepTheUsersStampels()
     QVERIFY(QDir(userData()).removeRecursively());
     const QString folder = Files::stampelFolder(true);
     QVERIFY(QFile::remove(folder + QStringLiteral("/Credit line.bmk")));
-    makeFile(folder + QStringLiteral("/Logos/Logo.bmk"), "[brandmerk]\nsoort=1\nlinks=9\n");
+    writeFile(folder + QStringLiteral("/Logos/Logo.bmk"), "[brandmerk]\nsoort=1\nlinks=9\n");
     QCOMPARE(Files::stampelFolder(true), folder);
     QCOMPARE(tree(folder), (QStringList{"Logos", "Logos/Logo.bmk", "Logos/Logo.bmp"}));
     QCOMPARE(readAll(folder + QStringLiteral("/Logos/Logo.bmk")), QByteArray("[brandmerk]\nsoort=1\nlinks=9\n"));
@@ -192,7 +183,7 @@ void TestProgramPlaces::failedCopyLeavesNothing()
 {
     makePackage();
     Files::setProgramFolder(m_bin);
-    makeFile(userData() + QStringLiteral("/MarkFile"), "in the way");
+    writeFile(userData() + QStringLiteral("/MarkFile"), "in the way");
     QCOMPARE(Files::stampelFolder(true), userData() + QStringLiteral("/MarkFile"));
     QCOMPARE(tree(userData()), QStringList{"MarkFile"});
     QCOMPARE(readAll(userData() + QStringLiteral("/MarkFile")), QByteArray("in the way"));
