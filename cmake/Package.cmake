@@ -111,8 +111,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "burn credit lines, rights notices and logos into photos")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Stampelier puts a visible mark, a stampel, into many photographs at once:
+# The extended description only: CPack puts the summary above it itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Stampelier puts a visible mark, a stampel, into many photographs at once:
 a credit line, a rights notice, or a logo taken from a picture. A stampel is
 designed once over an example photo and then burnt into batches of JPEG, PNG,
 GIF and BMP files, the same to the pixel on every photo.
