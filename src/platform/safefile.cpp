@@ -78,7 +78,7 @@ QString SafeFile::destinationProblem() const
         return QString();
     if (S_ISDIR(st.st_mode))
         return systemReason(EISDIR);
-    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
+    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR) && !m_replacesReadOnly)
         return QStringLiteral("the file is read-only");
     return QString();
 }

@@ -52,6 +52,10 @@ public:
     // replaces (or the defaults the process's umask allows for a new name).
     // Call before begin().
     void setPermissions(unsigned mode);
+    // Lets a read-only file at the name be replaced too: for the installer,
+    // which replaces the files of an earlier installation whatever their
+    // attributes. Call before begin().
+    void setReplacesReadOnly(bool replaces) { m_replacesReadOnly = replaces; }
 
     void begin();
     void commit();
@@ -76,6 +80,7 @@ private:
     int m_fd = -1;
     unsigned m_mode = 0;
     bool m_hasMode = false;
+    bool m_replacesReadOnly = false;
     QString m_failure;      // the first write failure's reason
     QByteArray m_buffer;    // small writes are gathered here
 };

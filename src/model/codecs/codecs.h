@@ -72,6 +72,11 @@ void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
 // of its own depth with its palette.
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
 void writeFile(const TSBitmap &bitmap, const QString &path);
+// With its transparent flag set, the bitmap as RGBA, 8 bits a channel: the
+// pixels of exactly its transparent colour fully transparent, every other
+// one opaque (a rendered stampel, whose keyed-out background must not show
+// as a colour). Without the flag, as writeFile.
+void writeKeyedFile(const TSBitmap &bitmap, const QString &path);
 }
 
 namespace Gif {
