@@ -226,6 +226,9 @@ int runBurnCommand(const QStringList &arguments)
                 selection.ScanFolder(QDir::cleanPath(info.absoluteFilePath()), parser.isSet(recursiveOption));
             } else if (!info.exists()) {
                 throw StampelError(QStringLiteral("%1: no such file or folder").arg(path));
+            } else if (!info.isFile()) {
+                // A named pipe would keep the burn waiting for a writer.
+                throw StampelError(QStringLiteral("%1: not a regular file").arg(path));
             } else {
                 if (!FileSelection::IsImageFile(info.fileName()))
                     throw UsageError{QStringLiteral("%1: not a .bmp, .jpg, .png or .gif file").arg(path)};
@@ -235,6 +238,9 @@ int runBurnCommand(const QStringList &arguments)
 
         TBrandmerk stampel;
         loadMarkFile(parser.value(markOption), stampel);
+        const QString problem = BurnEngine::stampelProblem(stampel);
+        if (!problem.isEmpty())
+            throw StampelError(problem);
         if (selection.isEmpty())
             throw StampelError(QStringLiteral("No images selected for burning"));
 
@@ -267,7 +273,7 @@ int runBurnCommand(const QStringList &arguments)
             return ExitOk;
         case BurnResult::Failed:
             printError(name, result.error);
-            if (!quiet)
+            if (!quiet && result.failedIndex >= 0)
                 std::printf("Stopped at file %d of %d; the %d files before it were written into %s.\n",
                             result.failedIndex + 1, total, result.written, qUtf8Printable(destination));
             return ExitFailure;

@@ -173,6 +173,12 @@ public:
     // several threads may call it at once once UnblendedBitmap() is current
     // and while no setting changes.
     void BlendOver(const TSBitmap &picture, int x, int y, TSBitmap &out) const;
+    // Only the rectangle `part` of what BlendOver gives (in the stampel's
+    // own pixels; clipped to the stampel, so `out` may come out smaller or
+    // empty): what a burn needs of a stampel that reaches past the picture,
+    // without copying the rest of a large raster. Returns the part given.
+    // Reads as BlendOver does.
+    QRect BlendOverPart(const TSBitmap &picture, int x, int y, const QRect &part, TSBitmap &out) const;
     // How many times the stampel was laid out and drawn (not blended): for
     // diagnostics and tests of the kept raster.
     quint64 DrawCount() const { return m_drawCount; }

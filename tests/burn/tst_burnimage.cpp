@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 // Burning one picture: where the stampel lands, what its pixels become at
 // every edge and in every pixel format, how the written file is named and
 // typed, and the gray stampel of a grayscale JPEG. The burn window's preview
@@ -133,6 +135,16 @@ void TestBurnImage::burnPosition_data()
                                                      << QPoint(120, 90);
     QTest::newRow("a left of -1 is unset too") << int(akLeft | akCenter) << -1 << 0 << 0 << 0 << pic << st
                                                << QPoint(35, 30);
+    // Offsets as large as a mark file can hold: computed without wrapping
+    // round, then clipped far outside the picture.
+    const int most = std::numeric_limits<int>::max();
+    const int limit = kBurnPositionLimit;
+    QTest::newRow("largest right offset") << int(akRight | akBottom) << 0 << most << 0 << most << QSize(10, 10)
+                                          << QSize(30, 20) << QPoint(-limit, -limit);
+    QTest::newRow("largest left offset") << int(akLeft | akTop) << most << 0 << most << 0 << pic << st
+                                         << QPoint(limit, limit);
+    QTest::newRow("largest picture and offset") << int(akRight) << 0 << -most << 0 << 0 << QSize(most, 10)
+                                                << QSize(1, 1) << QPoint(limit, 0);
 }
 
 void TestBurnImage::burnPosition()

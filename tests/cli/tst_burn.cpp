@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 // `stampel burn` end to end: the built tool on small generated pictures: its
 // exit statuses and messages, the folder scan with and without subfolders,
 // files taken once whatever their letter case, the destination created, and
@@ -44,6 +46,7 @@ private Q_SLOTS:
     void scansAFolder_data();
     void scansAFolder();
     void takesEachFileOnceWhateverItsCase();
+    void scanPassesOverWhatIsNoFile();
     void createsTheDestination();
     void warnsOfAnimatedGifs();
 
@@ -66,6 +69,10 @@ void TestBurn::initTestCase()
     Png::writeFile(photo(50, 30, 2), m_photos + QStringLiteral("/b.png"));
     Bmp::writeFile(palettePhoto(40, 30), m_photos + QStringLiteral("/c.bmp"));
     writeAll(m_photos + QStringLiteral("/notes.txt"), "not a picture");
+    writeAll(path(QStringLiteral("nothing.bmk")), "[brandmerk]\ntype=0\n[size]\nwidth=0\n");
+    writeAll(path(QStringLiteral("nopicture.bmk")), "[brandmerk]\ntype=1\n");
+    QDir().mkpath(path(QStringLiteral("pipe")));
+    QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("pipe/pipe.jpg"))).constData(), 0600), 0);
 }
 
 void TestBurn::help()
@@ -127,6 +134,11 @@ void TestBurn::failures_data()
     QTest::newRow("folder without pictures") << "mark.bmk" << "out-f3" << "empty" << "No images selected for burning";
     QTest::newRow("destination is a file") << "mark.bmk" << "photos/notes.txt" << "photos"
                                            << "notes.txt: not a folder";
+    QTest::newRow("stampel that draws nothing") << "nothing.bmk" << "out-f4" << "photos"
+                                                << "nothing.bmk: the stampel is empty (0 × 200 pixels)";
+    QTest::newRow("logo stampel without its picture") << "nopicture.bmk" << "out-f5" << "photos"
+                                                      << "nopicture.bmk: the logo stampel has no picture";
+    QTest::newRow("named pipe") << "mark.bmk" << "out-f6" << "pipe/pipe.jpg" << "pipe.jpg: not a regular file";
 }
 
 void TestBurn::failures()
@@ -272,6 +284,22 @@ void TestBurn::takesEachFileOnceWhateverItsCase()
     QCOMPARE(written.first(), out + QStringLiteral("/y.PNG"));
     QCOMPARE(QFileInfo(written.last()).fileName().toLower(), QStringLiteral("x.png"));
     QCOMPARE(entries(out).size(), 2);
+}
+
+// A named pipe called like a picture used to hang the burn (and the first
+// Ctrl+C with it), and a folder called like one ended the batch: a scanned
+// folder gives regular files only.
+void TestBurn::scanPassesOverWhatIsNoFile()
+{
+    const QString in = path(QStringLiteral("odd"));
+    QDir().mkpath(in + QStringLiteral("/album.jpg"));
+    QCOMPARE(mkfifo(QFile::encodeName(in + QStringLiteral("/pipe.jpg")).constData(), 0600), 0);
+    Jpeg::writeFile(photo(30, 20), in + QStringLiteral("/real.jpg"));
+    const QString out = path(QStringLiteral("odd-out"));
+    const CliRun run = runStampel({"burn", "--mark", m_mark, "--dest", out, in});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QCOMPARE(entries(out), QStringList{"real.JPG"});
 }
 
 void TestBurn::createsTheDestination()
