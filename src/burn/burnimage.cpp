@@ -95,9 +95,11 @@ namespace {
 // A picture that keeps bits beside its colours (the alpha of a 32-bit BMP,
 // the spare bit of a 16-bit one) gets them set where the stampel was drawn
 // at `at`: the stampel is solid, and the picture keeps its own alpha
-// elsewhere. Bits the picture leaves at zero everywhere (a byte no program
-// used) are left so.
-void stampelIsOpaque(TSBitmap &picture, QPoint at, const TSBitmap &drawn)
+// elsewhere, in the stampel's keyed-out pixels too. `drawn` is what was
+// drawn (blended, its part `part` of the stampel); `unblended` the stampel
+// as drawn before the blend, which tells the keyed-out pixels. Bits the
+// picture leaves at zero everywhere (a byte no program used) are left so.
+void stampelIsOpaque(TSBitmap &picture, QPoint at, const TSBitmap &drawn, const TSBitmap &unblended, QPoint part)
 {
     if (!picture.hasOtherBits() || drawn.isEmpty())
         return;
@@ -115,9 +117,13 @@ void stampelIsOpaque(TSBitmap &picture, QPoint at, const TSBitmap &drawn)
     const int y0 = std::max(at.y(), 0), y1 = int(std::min<qint64>(qint64(at.y()) + drawn.height(), picture.height()));
     for (int y = y0; y < y1; ++y) {
         unsigned char *other = picture.otherBitsLine(y);
-        for (int x = x0; x < x1; ++x)
-            if (!keyed || (drawn.pixel(x - at.x(), y - at.y()) & 0xFFFFFF) != key)
+        for (int x = x0; x < x1; ++x) {
+            const int i = x - at.x(), j = y - at.y();
+            if (!keyed
+                || ((unblended.pixel(part.x() + i, part.y() + j) & 0xFFFFFF) != key
+                    && (drawn.pixel(i, j) & 0xFFFFFF) != key))
                 other[x] = 0xFF;
+        }
     }
 }
 
@@ -137,13 +143,14 @@ void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, 
         const int left = part.left() & ~7, top = part.top() & ~7;
         part.setCoords(std::max(left, 0), std::max(top, 0), (part.right() | 7), (part.bottom() | 7));
     }
-    const QPoint at = position + stampel.BlendOverPart(picture, position.x(), position.y(), part, raster).topLeft();
+    const QPoint offset = stampel.BlendOverPart(picture, position.x(), position.y(), part, raster).topLeft();
+    const QPoint at = position + offset;
     if (raster.isEmpty())
         return;
     if (grayscale)
         grayStampel(raster, name);
     TSCanvas(picture).Draw(at.x(), at.y(), raster);
-    stampelIsOpaque(picture, at, raster);
+    stampelIsOpaque(picture, at, raster, stampel.DrawnBitmap(), offset);
 }
 
 DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &bitmap)
@@ -171,7 +178,7 @@ DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &b
         TSCanvas(bitmap).Draw(position.x(), position.y(), raster);
     } else {
         TSCanvas(bitmap).Draw(position.x(), position.y(), stampel->Bitmap());
-        stampelIsOpaque(bitmap, position, stampel->Bitmap());
+        stampelIsOpaque(bitmap, position, stampel->Bitmap(), stampel->UnblendedBitmap(), QPoint(0, 0));
     }
     return decoded;
 }

@@ -665,6 +665,11 @@ const TSBitmap &TBrandmerk::UnblendedBitmap()
     return m_kept->raster;
 }
 
+const TSBitmap &TBrandmerk::DrawnBitmap() const
+{
+    return m_kept->raster;
+}
+
 const TSBitmap &TBrandmerk::ForegroundCoverage()
 {
     if (!lookIsCurrent())

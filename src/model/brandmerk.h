@@ -158,6 +158,9 @@ public:
     // The stampel as drawn and rotated, before any blend; current after the
     // call.
     const TSBitmap &UnblendedBitmap();
+    // The same as last drawn, without drawing: for readers on other threads
+    // once UnblendedBitmap() is current.
+    const TSBitmap &DrawnBitmap() const;
     // How much of each pixel of UnblendedBitmap is foreground (frame,
     // shadow, letters, outlines) rather than background (Color or the logo):
     // 255 in every channel for foreground, 0 for background. Letter edges
