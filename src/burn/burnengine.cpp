@@ -7,6 +7,7 @@
 #include "model/codecs/jpegencoder.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
+#include "platform/keepfreedmemory.h"
 #include "platform/safefile.h"
 
 #include <QDir>
@@ -470,6 +471,8 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
         observer = &silent;
     BurnResult result;
 
+    // Memory freed after one photo serves the next.
+    const KeepFreedMemory keep;
     Batch batch(m_stampel, m_streaming);
     // Drawn once here; the workers only read the stampel from now on.
     result.error = stampelProblem(m_stampel);
