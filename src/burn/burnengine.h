@@ -74,8 +74,11 @@ struct BurnResult
 // Each worker holds at most one picture at a time (JPEG photos stored upright
 // and written as JPEG not even that: their rows stream from the decoder
 // through the stampel into the encoder) and reuses its buffers from photo to
-// photo. The stampel is drawn once; per picture only its own area is
-// blended. Files are renamed into place on a thread of their own, so a slow
+// photo; a huge picture (more than 2^26 pixels) is held by one worker at a
+// time and its memory given back once it is written. Memory the codecs free
+// after a photo is kept for the next while the batch runs. The stampel is
+// drawn once and shared; per picture only the part of it that lies on the
+// picture is blended. Files are renamed into place on a thread of their own, so a slow
 // disk does not hold up the thread that reports.
 //
 // A progress window drives it from the user-interface thread:
