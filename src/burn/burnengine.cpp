@@ -359,6 +359,7 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
     checkWanted(index);
     outcome.file = openOutput(item.destination);
     writeImage(item.written, picture, *outcome.file, item.destination);
+    outcome.file->finishWriting();
 }
 
 // A JPEG photo stored upright, written as JPEG: its rows go from the decoder
@@ -408,6 +409,7 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
     passRows(index, decoder, encoder, height - bottom, buffers);
     decoder.finish();
     encoder.finish();
+    outcome.file->finishWriting();
 }
 
 void BurnEngine::Batch::passRows(int index, JpegDecoder &decoder, JpegEncoder &encoder, int count,
