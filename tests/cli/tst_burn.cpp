@@ -8,11 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 
+#include <csignal>
 #include <sys/stat.h>
 
 // `stampel burn` end to end: the built tool on small generated pictures: its
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void scanPassesOverWhatIsNoFile();
     void createsTheDestination();
     void warnsOfAnimatedGifs();
+    void interruptStopsTheBurn();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -319,6 +322,43 @@ void TestBurn::warnsOfAnimatedGifs()
     QVERIFY2(run.err.startsWith(QStringLiteral("stampel burn: warning: ") + animated), qPrintable(run.err));
     QVERIFY(run.err.contains(QLatin1String("only the first")));
     QCOMPARE(entries(out), QStringList{"animated.gif"});
+}
+
+// Ctrl+C while a burn runs: it stops at once, with status 1 and its reason;
+// the files before the one in hand are written whole, in the order given,
+// and nothing half-written or temporary is left.
+void TestBurn::interruptStopsTheBurn()
+{
+    const QString in = path(QStringLiteral("interrupt-in"));
+    const QString out = path(QStringLiteral("interrupt-out"));
+    const auto name = [](int i, const char *extension) {
+        return QStringLiteral("p%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(QLatin1String(extension));
+    };
+    QStringList files{in + u'/' + name(0, "png")};
+    QVERIFY(QDir().mkpath(in));
+    Png::writeFile(photo(800, 600, 4), files.first());
+    for (int i = 1; i < 60; ++i) {
+        files << in + u'/' + name(i, "png");
+        QVERIFY(QFile::copy(files.first(), files.last()));
+    }
+
+    QProcess process;
+    process.start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"),
+                  QStringList{"burn", "--verbose", "--jobs", "2", "--mark", m_mark, "--dest", out} + files);
+    QVERIFY(process.waitForStarted());
+    QVERIFY(process.waitForReadyRead(60000)); // the first file is written
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
+
+    const QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QVERIFY(!written.isEmpty());
+    QVERIFY2(written.size() < files.size(), "the burn ran to its end");
+    for (int i = 0; i < written.size(); ++i)
+        QCOMPARE(written.at(i), name(i, "PNG"));
 }
 
 QTEST_MAIN(TestBurn)
