@@ -138,7 +138,8 @@ QString helpText(const QCommandLineParser &parser, const QString &name)
         "type written: .bmp, .JPG, .PNG or .gif. A file of that name is replaced; a\n"
         "source is only replaced when DIR is its own folder. Files are written one after\n"
         "the other in the order given, so of two with the same name the later wins.\n"
-        "Every file is written completely or not at all.\n"
+        "Every file is written completely or not at all. A link in DIR is replaced by\n"
+        "the burnt file, never written through; a read-only file in DIR is not replaced.\n"
         "\n"
         "The first file that cannot be read or written ends the burn: the files before it\n"
         "stay written, later files are not touched. Ctrl+C stops before the next file.\n"
@@ -239,6 +240,9 @@ int runBurnCommand(const QStringList &arguments)
                 selection.ScanFolder(QDir::cleanPath(info.absoluteFilePath()), parser.isSet(recursiveOption));
             } else if (!info.exists()) {
                 throw StampelError(QStringLiteral("%1: no such file or folder").arg(path));
+            } else if (!info.isFile()) {
+                // A named pipe would keep the burn waiting for a writer.
+                throw StampelError(QStringLiteral("%1: not a regular file").arg(path));
             } else {
                 if (!FileSelection::IsImageFile(info.fileName()))
                     throw UsageError{QStringLiteral("%1: not a .bmp, .jpg, .png or .gif file").arg(path)};
@@ -247,8 +251,12 @@ int runBurnCommand(const QStringList &arguments)
         }
 
         TBrandmerk stampel;
-        if (parser.isSet(markOption))
+        if (parser.isSet(markOption)) {
             loadMarkFile(parser.value(markOption), stampel);
+            const QString problem = BurnEngine::stampelProblem(stampel);
+            if (!problem.isEmpty())
+                throw StampelError(problem);
+        }
         if (selection.isEmpty())
             throw StampelError(QStringLiteral("No images selected for burning"));
         // A part may well be empty (more machines than pictures): that part
@@ -293,7 +301,7 @@ int runBurnCommand(const QStringList &arguments)
             return ExitOk;
         case BurnResult::Failed:
             printError(name, result.error);
-            if (!quiet)
+            if (!quiet && result.failedIndex >= 0)
                 std::printf("Stopped at file %d of %d; the %d files before it were written into %s.\n",
                             result.failedIndex + 1, total, result.written, qUtf8Printable(destination));
             return ExitFailure;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QList>
 #include <QString>
+
+class QFile;
 
 // File-system facilities the program's windows and helpers use, with the
 // attribute set of the desktop the program was designed for, emulated from a
@@ -27,6 +30,7 @@ struct Entry {
     QString name;          // name without folder
     QString path;          // full path
     unsigned attributes = 0;
+    bool regularFile = false; // a regular file, or a link to one
     qint64 size = 0;
     QDateTime modified;
 
@@ -43,6 +47,14 @@ unsigned attributes(const QString &path, bool *exists = nullptr);
 // returns them. An unreadable or missing folder gives no entries; so does a
 // `folder` that is itself a link when `followLink` is false.
 QList<Entry> list(const QString &folder, bool followLink = true);
+
+// Opens `path` for reading into `file` when it is a regular file (a link to
+// one counts). Anything else is refused without waiting: a folder, a device,
+// and a named pipe, whose opening would wait for a writer for ever. False
+// with `error` set to the reason ("not a regular file", or the system's
+// "No such file or directory"). `mode` may add QIODevice::Unbuffered.
+bool openRegularFile(QFile &file, const QString &path, QString *error,
+                     QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // Whether the existing file or folder `path` may be changed: it is not
 // read-only (its owner may write it, whoever runs the program) and this

@@ -17,6 +17,9 @@
 #include <memory>
 #include <vector>
 
+#include <csignal>
+#include <sys/stat.h>
+
 // `stampel burn` end to end: the built tool on small generated pictures: its
 // exit statuses and messages, the folder scan with and without subfolders,
 // each file taken once by its exact path, the destination created, and
@@ -48,11 +51,13 @@ private Q_SLOTS:
     void scansAFolder_data();
     void scansAFolder();
     void takesEachFileOnceByItsExactPath();
+    void scanPassesOverWhatIsNoFile();
     void createsTheDestination();
     void warnsOfAnimatedGifs();
     void shardsTogetherWriteTheWholeBurn();
     void listsWithoutBurning();
     void emptyPartIsNoError();
+    void interruptStopsTheBurn();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -73,6 +78,10 @@ void TestBurn::initTestCase()
     Png::writeFile(photo(50, 30, 2), m_photos + QStringLiteral("/b.png"));
     Bmp::writeFile(palettePhoto(40, 30), m_photos + QStringLiteral("/c.bmp"));
     writeFile(m_photos + QStringLiteral("/notes.txt"), "not a picture");
+    writeFile(path(QStringLiteral("nothing.bmk")), "[brandmerk]\ntype=0\n[size]\nwidth=0\n");
+    writeFile(path(QStringLiteral("nopicture.bmk")), "[brandmerk]\ntype=1\n");
+    QDir().mkpath(path(QStringLiteral("pipe")));
+    QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("pipe/pipe.jpg"))).constData(), 0600), 0);
 }
 
 void TestBurn::help()
@@ -138,6 +147,11 @@ void TestBurn::failures_data()
     QTest::newRow("folder without pictures") << "mark.bmk" << "out-f3" << "empty" << "No images selected for burning";
     QTest::newRow("destination is a file") << "mark.bmk" << "photos/notes.txt" << "photos"
                                            << "notes.txt: not a folder";
+    QTest::newRow("stampel that draws nothing") << "nothing.bmk" << "out-f4" << "photos"
+                                                << "nothing.bmk: the stampel is empty (0 × 200 pixels)";
+    QTest::newRow("logo stampel without its picture") << "nopicture.bmk" << "out-f5" << "photos"
+                                                      << "nopicture.bmk: the logo stampel has no picture";
+    QTest::newRow("named pipe") << "mark.bmk" << "out-f6" << "pipe/pipe.jpg" << "pipe.jpg: not a regular file";
 }
 
 void TestBurn::failures()
@@ -291,6 +305,22 @@ void TestBurn::takesEachFileOnceByItsExactPath()
     QVERIFY(!samePixels(upper, lower));
 }
 
+// A named pipe called like a picture used to hang the burn (and the first
+// Ctrl+C with it), and a folder called like one ended the batch: a scanned
+// folder gives regular files only.
+void TestBurn::scanPassesOverWhatIsNoFile()
+{
+    const QString in = path(QStringLiteral("odd"));
+    QDir().mkpath(in + QStringLiteral("/album.jpg"));
+    QCOMPARE(mkfifo(QFile::encodeName(in + QStringLiteral("/pipe.jpg")).constData(), 0600), 0);
+    Jpeg::writeFile(photo(30, 20), in + QStringLiteral("/real.jpg"));
+    const QString out = path(QStringLiteral("odd-out"));
+    const CliRun run = runStampel({"burn", "--mark", m_mark, "--dest", out, in});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QCOMPARE(entries(out), QStringList{"real.JPG"});
+}
+
 void TestBurn::createsTheDestination()
 {
     const QString out = path(QStringLiteral("new/deeper/still"));
@@ -411,6 +441,43 @@ void TestBurn::emptyPartIsNoError()
     }
     QCOMPARE(emptyParts, 2);
     QCOMPARE(entries(out), QStringList{"a.JPG"});
+}
+
+// Ctrl+C while a burn runs: it stops at once, with status 1 and its reason;
+// the files before the one in hand are written whole, in the order given,
+// and nothing half-written or temporary is left.
+void TestBurn::interruptStopsTheBurn()
+{
+    const QString in = path(QStringLiteral("interrupt-in"));
+    const QString out = path(QStringLiteral("interrupt-out"));
+    const auto name = [](int i, const char *extension) {
+        return QStringLiteral("p%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(QLatin1String(extension));
+    };
+    QStringList files{in + u'/' + name(0, "png")};
+    QVERIFY(QDir().mkpath(in));
+    Png::writeFile(photo(800, 600, 4), files.first());
+    for (int i = 1; i < 60; ++i) {
+        files << in + u'/' + name(i, "png");
+        QVERIFY(QFile::copy(files.first(), files.last()));
+    }
+
+    QProcess process;
+    process.start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"),
+                  QStringList{"burn", "--verbose", "--jobs", "2", "--mark", m_mark, "--dest", out} + files);
+    QVERIFY(process.waitForStarted());
+    QVERIFY(process.waitForReadyRead(60000)); // the first file is written
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
+
+    const QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QVERIFY(!written.isEmpty());
+    QVERIFY2(written.size() < files.size(), "the burn ran to its end");
+    for (int i = 0; i < written.size(); ++i)
+        QCOMPARE(written.at(i), name(i, "PNG"));
 }
 
 QTEST_MAIN(TestBurn)
