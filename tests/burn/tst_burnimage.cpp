@@ -375,7 +375,7 @@ void TestBurnImage::deepBmpKeepsItsDepthAndAlpha()
                 f.pixels[y * stride + x * bytesPerPixel + b] = char(v);
             }
     const QString source = path(QStringLiteral("deep%1-%2.bmp").arg(bits).arg(headerSize));
-    QVERIFY(writeAll(source, f.bytes()));
+    QVERIFY(writeFile(source, f.bytes()));
 
     TBrandmerk stampel;
     logoStampel(stampel, 16, 10, akRight | akBottom, 3, 0);
@@ -537,7 +537,7 @@ void TestBurnImage::keepFileTypeWithoutAType()
     // A file of no type that is no BMP either ends the batch with the
     // reader's error.
     const QString text = folder + QStringLiteral("/notes.txt");
-    writeAll(text, "just words");
+    writeFile(text, "just words");
     engine.setFormat(OutputFormat::KeepFileType);
     const QString error = burnError(engine, {text});
     QVERIFY2(error.contains(text), qPrintable(error));
