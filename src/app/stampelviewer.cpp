@@ -1,7 +1,6 @@
 #include "app/stampelviewer.h"
 
 #include "model/brandmerk.h"
-#include "model/keyedimage.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -35,7 +34,7 @@ void TStampelViewer::ShowEditor()
     const QString fileName = m_brandmerk->FileName();
     setWindowTitle(QStringLiteral("Stampel - ")
                    + (fileName.isEmpty() ? QStringLiteral("Unknown") : QFileInfo(fileName).completeBaseName()));
-    m_picture->setPixmap(QPixmap::fromImage(keyedImage(m_brandmerk->Bitmap())));
+    m_picture->setPixmap(QPixmap::fromImage(m_brandmerk->KeyedImage()));
     m_picture->setAccessibleName(windowTitle());
     // Room for the stampel and a margin, within what the frame offers.
     const QSize wanted = m_picture->sizeHint() + QSize(40, 40);
