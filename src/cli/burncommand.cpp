@@ -189,8 +189,10 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("No progress bar, warnings or summary; only errors."));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Print the path of every file written, one a line, as it is written."));
-    parser.addOptions({markOption, destOption, formatOption, recursiveOption, jobsOption, quietOption,
-                       verboseOption});
+    const QCommandLineOption smoothOption(QStringLiteral("smooth"),
+        QStringLiteral("Smooth letter edges, whatever the mark file says."));
+    parser.addOptions({markOption, destOption, formatOption, recursiveOption, jobsOption, smoothOption,
+                       quietOption, verboseOption});
 
     return runReportingErrors(name, [&]() -> int {
         if (parseArguments(parser, arguments)) {
@@ -239,6 +241,8 @@ int runBurnCommand(const QStringList &arguments)
 
         TBrandmerk stampel;
         loadMarkFile(parser.value(markOption), stampel);
+        if (parser.isSet(smoothOption))
+            stampel.UseSmoothEdges(true);
         const QString problem = BurnEngine::stampelProblem(stampel);
         if (!problem.isEmpty())
             throw StampelError(problem);
