@@ -197,8 +197,10 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("Print the pictures the burn would take (after the folder scan and\n"
                        "--shard), one path a line, and burn nothing. --mark and --dest may be\n"
                        "left out; a mark file given is checked."));
+    const QCommandLineOption smoothOption(QStringLiteral("smooth"),
+        QStringLiteral("Smooth letter edges, whatever the mark file says."));
     parser.addOptions({markOption, destOption, formatOption, recursiveOption, jobsOption, quietOption,
-                       verboseOption, shardOption, listOption});
+                       verboseOption, shardOption, listOption, smoothOption});
 
     return runReportingErrors(name, [&]() -> int {
         if (parseArguments(parser, arguments)) {
@@ -253,6 +255,8 @@ int runBurnCommand(const QStringList &arguments)
         TBrandmerk stampel;
         if (parser.isSet(markOption)) {
             loadMarkFile(parser.value(markOption), stampel);
+            if (parser.isSet(smoothOption))
+                stampel.UseSmoothEdges(true);
             const QString problem = BurnEngine::stampelProblem(stampel);
             if (!problem.isEmpty())
                 throw StampelError(problem);

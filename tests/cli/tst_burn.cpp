@@ -6,7 +6,9 @@
 #include "support/cli.h"
 #include "support/pixels.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -34,6 +36,26 @@ QStringList lines(const QString &text)
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QByteArray sha256Of(const QString &path)
+{
+    return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256).toHex();
+}
+
+// 640 × 360 pixels of (7x, 5y, x + y) modulo 256 as red, green, blue.
+TSBitmap gradientPhoto()
+{
+    TSBitmap b(640, 360);
+    for (int y = 0; y < b.height(); ++y) {
+        unsigned char *row = b.scanLine(y);
+        for (int x = 0; x < b.width(); ++x) {
+            row[3 * x] = static_cast<unsigned char>((x + y) & 255);
+            row[3 * x + 1] = static_cast<unsigned char>((y * 5) & 255);
+            row[3 * x + 2] = static_cast<unsigned char>((x * 7) & 255);
+        }
+    }
+    return b;
+}
+
 } // namespace
 
 class TestBurn : public QObject
@@ -58,6 +80,9 @@ private Q_SLOTS:
     void listsWithoutBurning();
     void emptyPartIsNoError();
     void interruptStopsTheBurn();
+    void withoutSmoothEdgesBurnsAsBefore_data();
+    void withoutSmoothEdgesBurnsAsBefore();
+    void smoothForOneBurn();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -481,4 +506,80 @@ void TestBurn::interruptStopsTheBurn()
 }
 
 QTEST_MAIN(TestBurn)
+void TestBurn::withoutSmoothEdgesBurnsAsBefore_data()
+{
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("sha256");
+    // What the program wrote for these stampels over gradientPhoto() before
+    // smooth edges existed. A mark file without the key must go on burning
+    // to the byte.
+    const QString samples = QStringLiteral(STAMPELIER_BIN_DIR "/markfile/");
+    const QString data = QStringLiteral(STAMPELIER_TEST_DATA "/stampel/");
+    QTest::newRow("credit line, png") << samples + "Credit line.bmk" << "png"
+        << QByteArray("676ad42477aacc0e8bc07e3c76679d59802f647c118b5f6b04abd6cf678d591e");
+    QTest::newRow("credit line, jpg") << samples + "Credit line.bmk" << "jpg"
+        << QByteArray("12e797f08322cd42d2afd77f2fa300dd0c7b0ea709b0b0154ad7a4b83d6de341");
+    QTest::newRow("rights notice, png") << samples + "Rights notice.bmk" << "png"
+        << QByteArray("44cbc3ec1dfee6bb8402043ab1e12fea150a9edcfa83bd470c6af6486ba2cece");
+    QTest::newRow("rights notice, jpg") << samples + "Rights notice.bmk" << "jpg"
+        << QByteArray("2c0270c5b9dd58d8d2306d04f31595d0012fc5d3a4999e317e4f4bb8676514b0");
+    QTest::newRow("logo, png") << samples + "Logo.bmk" << "png"
+        << QByteArray("95e2150980eae617c13e14b9e1e3af0c1466f14347c41efee21a4773a5a60ebb");
+    QTest::newRow("small text, jpg") << data + "small.bmk" << "jpg"
+        << QByteArray("af9cd4089efd2a17222bd7b6a06c11adcb08ca6b0978424f4b4122e97bf84af3");
+}
+
+void TestBurn::withoutSmoothEdgesBurnsAsBefore()
+{
+    QFETCH(QString, mark);
+    QFETCH(QString, format);
+    QFETCH(QByteArray, sha256);
+    const QString photoFile = path(QStringLiteral("gradient/photo.bmp"));
+    if (!QFile::exists(photoFile)) {
+        QDir().mkpath(path(QStringLiteral("gradient")));
+        Bmp::writeFile(gradientPhoto(), photoFile);
+    }
+    QVERIFY(!readAll(mark).contains("smooth"));
+    const QString out = path(QStringLiteral("before-") + QFileInfo(mark).completeBaseName() + format);
+    const CliRun run = runStampel({"burn", "--mark", mark, "--dest", out, "--format", format, "--quiet", photoFile});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(sha256Of(out + (format == QLatin1String("png") ? "/photo.PNG" : "/photo.JPG")), sha256);
+}
+
+// --smooth switches smooth edges on for the one burn: the result is what the
+// model composes with them, and the mark file is left as it was.
+void TestBurn::smoothForOneBurn()
+{
+    const QString mark = path(QStringLiteral("smooth/text.bmk"));
+    QDir().mkpath(path(QStringLiteral("smooth")));
+    writeFile(mark, "[brandmerk]\ntype=0\ncolor=16711422\ntransparant=1\nwatermerk=30\ntekst=Smooth\n"
+                    "[position]\nanchor=268500992\nleft=5\nbottom=5\n[size]\nwidth=200\nheight=60\n"
+                    "[font]\nname=Liberation Sans\ncolor=255\nshadow=1\n[status]\nmodified=0\n");
+    const QByteArray before = readAll(mark);
+    const TSBitmap picture = photo(320, 200, 4);
+    const QString photoFile = path(QStringLiteral("smooth/in.png"));
+    Png::writeFile(picture, photoFile);
+
+    const CliRun crisp = runStampel({"burn", "--mark", mark, "--dest", path(QStringLiteral("smooth/crisp")),
+                                     "--quiet", photoFile});
+    QVERIFY2(crisp.status == 0, qPrintable(crisp.err));
+    const CliRun smooth = runStampel({"burn", "--mark", mark, "--dest", path(QStringLiteral("smooth/soft")),
+                                      "--smooth", "--quiet", photoFile});
+    QVERIFY2(smooth.status == 0, qPrintable(smooth.err));
+    QCOMPARE(readAll(mark), before);
+
+    TSBitmap written, plain;
+    Png::readFile(path(QStringLiteral("smooth/soft/in.PNG")), written);
+    Png::readFile(path(QStringLiteral("smooth/crisp/in.PNG")), plain);
+    QVERIFY(!samePixels(written, plain));
+
+    TBrandmerk expected;
+    expected.LoadFromFile(mark);
+    expected.UseSmoothEdges(true);
+    TSBitmap burnt;
+    BurnImage(&expected, photoFile, burnt);
+    QVERIFY(samePixels(written, burnt));
+}
+
 #include "tst_burn.moc"

@@ -87,6 +87,7 @@ void makeUnusual(TBrandmerk &b)
     b.SetHorzShadow(0);
     b.SetVertShadow(0);
     b.SetShadowDepth(9);
+    b.SetSmoothEdges(true);
     b.Changed(1);
 }
 
@@ -119,6 +120,7 @@ void compareSettings(const TBrandmerk &a, const TBrandmerk &b)
     QCOMPARE(a.HorzShadow(), b.HorzShadow());
     QCOMPARE(a.VertShadow(), b.VertShadow());
     QCOMPARE(a.ShadowDepth(), b.ShadowDepth());
+    QCOMPARE(a.SmoothEdges(), b.SmoothEdges());
 }
 
 } // namespace
@@ -164,6 +166,8 @@ private Q_SLOTS:
     void unwritableFolderReachesTheCaller();
     void upperCaseExtensions();
     void assignCopiesAndEndsClean();
+    void smoothEdgesKeyOnlyWhenOn();
+    void smoothEdgesForOneUseLeaveTheFileAlone();
 
 private:
     QTemporaryDir m_dir;
@@ -839,6 +843,48 @@ void TestBrandmerk::assignCopiesAndEndsClean()
     QCOMPARE(statusModified(file), QStringLiteral("0"));
     QVERIFY(!source.OnChange); // callbacks stay with their owners
     QTRY_VERIFY_WITH_TIMEOUT(called, 5000);
+}
+
+// The key is written only when the setting is on, so a stampel that never
+// had smooth edges keeps the very file it always had, and switching them off
+// again gives that file back.
+void TestBrandmerk::smoothEdgesKeyOnlyWhenOn()
+{
+    const QString file = path(QStringLiteral("smooth.bmk"));
+    TBrandmerk b;
+    b.SetTekst(QStringLiteral("Soft"));
+    b.SaveToFile(file);
+    const QByteArray without = readAll(file);
+    QVERIFY(!IniFile(file).valueExists(QStringLiteral("font"), QStringLiteral("smooth")));
+
+    b.SetSmoothEdges(true);
+    QCOMPARE(statusModified(file), QStringLiteral("1"));
+    b.SaveToFile(file);
+    QCOMPARE(IniFile(file).readString(QStringLiteral("font"), QStringLiteral("smooth")), QStringLiteral("1"));
+    TBrandmerk c;
+    c.LoadFromFile(file);
+    QVERIFY(c.SmoothEdges());
+
+    b.SetSmoothEdges(false);
+    b.SaveToFile(file);
+    QCOMPARE(readAll(file), without);
+    c.LoadFromFile(file); // the same object again: the absent key switches it off
+    QVERIFY(!c.SmoothEdges());
+}
+
+void TestBrandmerk::smoothEdgesForOneUseLeaveTheFileAlone()
+{
+    const QString file = path(QStringLiteral("once.bmk"));
+    writeFile(file, "[brandmerk]\ntype=0\ntekst=Once\n[status]\nmodified=0\n");
+    const QByteArray before = readAll(file);
+    TBrandmerk b;
+    b.LoadFromFile(file);
+    b.UseSmoothEdges(true);
+    QVERIFY(b.SmoothEdges());
+    QCOMPARE(b.Modified(), 0);
+    QVERIFY(!b.ChangePending());
+    QVERIFY(!b.Bitmap().isEmpty());
+    QCOMPARE(readAll(file), before);
 }
 
 QTEST_MAIN(TestBrandmerk)
