@@ -36,6 +36,7 @@ struct Layout
     bool cmyk = false;
     int orientation = 1;      // EXIF orientation, none for 1
     int quality = 85;
+    bool optimize = false;    // Huffman tables made for the picture
 };
 
 // An APP1 payload with an EXIF block that holds the orientation among other
@@ -75,6 +76,7 @@ QByteArray makeJpeg(const TSBitmap &picture, const Layout &layout)
     }
     cinfo.restart_interval = unsigned(layout.restart);
     cinfo.arith_code = layout.arithmetic;
+    cinfo.optimize_coding = layout.optimize;
     if (layout.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
@@ -233,6 +235,7 @@ private Q_SLOTS:
     void init();
     void blocksOutsideTheStampelStay_data();
     void blocksOutsideTheStampelStay();
+    void stampelBesideThePhotoKeepsEveryBlock_data();
     void stampelBesideThePhotoKeepsEveryBlock();
     void unsupportedFilesFallBackWithANotice_data();
     void unsupportedFilesFallBackWithANotice();
@@ -358,19 +361,43 @@ void TestKeepJpeg::blocksOutsideTheStampelStay()
     QVERIFY2(ours.mean <= yardstick.mean * 1.5, qPrintable(detail));
 }
 
+void TestKeepJpeg::stampelBesideThePhotoKeepsEveryBlock_data()
+{
+    QTest::addColumn<bool>("optimized");
+    QTest::addColumn<bool>("progressive");
+    QTest::newRow("standard tables") << false << false;
+    QTest::newRow("tables made for the photo") << true << false;
+    QTest::newRow("progressive") << true << true;
+}
+
 void TestKeepJpeg::stampelBesideThePhotoKeepsEveryBlock()
 {
+    QFETCH(bool, optimized);
+    QFETCH(bool, progressive);
     // Pushed past the edge, the stampel touches nothing: the photo is
     // written with every coefficient it had.
     m_stampel.SetRight(500);
+    Layout layout;
+    layout.optimize = optimized;
+    layout.progressive = progressive;
     const QString source = m_dir.filePath(QStringLiteral("photo.jpg"));
-    QVERIFY(writeAll(source, makeJpeg(photo(kStoredWidth, kStoredHeight, 1), Layout())));
+    const QByteArray original = makeJpeg(photo(kStoredWidth, kStoredHeight, 1), layout);
+    QVERIFY(writeAll(source, original));
     const QString out = m_dir.filePath(QStringLiteral("out"));
     QCOMPARE(burn({source}, out, true).status, BurnResult::Completed);
+    const QByteArray written = readAll(out + QStringLiteral("/photo.JPG"));
     int inside = 0, outside = 0;
     compareBlocks(readCoefficients(source), readCoefficients(out + QStringLiteral("/photo.JPG")), QRect(), inside,
                   outside);
     QCOMPARE(inside + outside, 0);
+    // Tables that code every symbol are kept, and with them the very bytes
+    // of the picture data; others are made anew for the photo, which keeps
+    // its size about the same.
+    if (!optimized)
+        QCOMPARE(written.mid(written.indexOf("\xFF\xDA")), original.mid(original.indexOf("\xFF\xDA")));
+    else
+        QVERIFY2(written.size() < original.size() * 103 / 100 + 200,
+                 qPrintable(QStringLiteral("%1 bytes from %2").arg(written.size()).arg(original.size())));
 }
 
 void TestKeepJpeg::unsupportedFilesFallBackWithANotice_data()

@@ -69,6 +69,36 @@ void copyBlocks(j_common_ptr fromInfo, jvirt_barray_ptr from, int fromRow, int f
     std::memcpy(target[0] + toColumn, source[0] + fromColumn, sizeof(JBLOCK) * size_t(count));
 }
 
+// Whether `table` holds a code for every symbol a block can need, each once:
+// the DC categories 0 to 11, or every AC run and size. Tables that came
+// with a camera or a default encoder are; tables optimized for one picture
+// leave out what it did not use.
+bool codesEverySymbol(const JHUFF_TBL *table, bool dc)
+{
+    if (!table)
+        return false;
+    int count = 0;
+    for (int length = 1; length <= 16; ++length)
+        count += table->bits[length];
+    if (count > 256)
+        return false;
+    bool seen[256] = {};
+    for (int i = 0; i < count; ++i) {
+        if (seen[table->huffval[i]])
+            return false;
+        seen[table->huffval[i]] = true;
+    }
+    if (dc)
+        return std::all_of(seen, seen + 12, [](bool b) { return b; });
+    if (!seen[0x00] || !seen[0xF0])
+        return false;
+    for (int run = 0; run < 16; ++run)
+        for (int size = 1; size <= 10; ++size)
+            if (!seen[run << 4 | size])
+                return false;
+    return true;
+}
+
 } // namespace
 
 struct JpegBlockEditor::Private
@@ -84,6 +114,7 @@ struct JpegBlockEditor::Private
     QByteArray memory;
     int orientation = 1;
     jvirt_barray_ptr *blocks = nullptr;
+    bool keptTables = false;
 };
 
 JpegBlockEditor::JpegBlockEditor() : d(std::make_unique<Private>()) {}
@@ -361,6 +392,12 @@ void JpegBlockEditor::replace(const TSBitmap &pixels, const QRect &area, const Q
 void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteArray &app1)
 {
     requireBlocks();
+    const jpeg_decompress_struct &photo = d->cinfo;
+    bool ownTables = !photo.progressive_mode && photo.input_scan_number == 1;
+    for (int ci = 0; ownTables && ci < photo.num_components; ++ci)
+        ownTables = codesEverySymbol(photo.dc_huff_tbl_ptrs[photo.comp_info[ci].dc_tbl_no], true)
+            && codesEverySymbol(photo.ac_huff_tbl_ptrs[photo.comp_info[ci].ac_tbl_no], false);
+    d->keptTables = ownTables;
     MemoryCompressor writer;
     jpeg_compress_struct &cinfo = writer.cinfo;
     installJpegErrorManager(reinterpret_cast<j_common_ptr>(&cinfo), writer.error);
@@ -370,12 +407,36 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteA
         installJpegDeviceDestination(&cinfo, writer.destination, device);
         jpeg_copy_critical_parameters(&d->cinfo, &cinfo);
         cinfo.restart_interval = d->cinfo.restart_interval;
-        // Tables made for the photo's own coefficients keep the file about
-        // the size it was; a progressive photo stays progressive for the
-        // same reason.
-        cinfo.optimize_coding = TRUE;
-        if (d->cinfo.progressive_mode)
-            jpeg_simple_progression(&cinfo);
+        if (ownTables) {
+            // A sequential photo whose tables code every symbol keeps them:
+            // the file stays the size it was, and one pass over the blocks
+            // writes it. (The encoder does not check that a symbol has a
+            // code, so tables that lack some are never reused.)
+            for (int ci = 0; ci < cinfo.num_components; ++ci) {
+                cinfo.comp_info[ci].dc_tbl_no = d->cinfo.comp_info[ci].dc_tbl_no;
+                cinfo.comp_info[ci].ac_tbl_no = d->cinfo.comp_info[ci].ac_tbl_no;
+            }
+            const auto copy = [&](JHUFF_TBL *const *from, JHUFF_TBL **to) {
+                for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+                    if (!from[i])
+                        continue;
+                    if (!to[i])
+                        to[i] = jpeg_alloc_huff_table(reinterpret_cast<j_common_ptr>(&cinfo));
+                    std::memcpy(to[i]->bits, from[i]->bits, sizeof to[i]->bits);
+                    std::memcpy(to[i]->huffval, from[i]->huffval, sizeof to[i]->huffval);
+                }
+            };
+            copy(d->cinfo.dc_huff_tbl_ptrs, cinfo.dc_huff_tbl_ptrs);
+            copy(d->cinfo.ac_huff_tbl_ptrs, cinfo.ac_huff_tbl_ptrs);
+            cinfo.optimize_coding = FALSE;
+        } else {
+            // Tables made for the photo's coefficients keep the file about
+            // the size it was; a progressive photo stays progressive for
+            // the same reason.
+            cinfo.optimize_coding = TRUE;
+            if (d->cinfo.progressive_mode)
+                jpeg_simple_progression(&cinfo);
+        }
         jpeg_write_coefficients(&cinfo, d->blocks);
         if (!app1.isEmpty())
             jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(app1.constData()),
@@ -385,6 +446,8 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteA
     if (!ok)
         CodecIO::failWrite(name, QString::fromLocal8Bit(writer.error.message));
 }
+
+bool JpegBlockEditor::keptHuffmanTables() const { return d->keptTables; }
 
 void JpegBlockEditor::finish()
 {

@@ -92,11 +92,15 @@ public:
     void replace(const TSBitmap &pixels, const QRect &area, const QRect &changed);
 
     // Writes the photo with its blocks: its quantization tables, sampling
-    // and restart interval, Huffman tables optimized for it, progressive
-    // when the photo was. `app1` (the payload of an APP1 segment, such as
+    // and restart interval. A sequential photo whose Huffman tables code
+    // every symbol (a camera's, the standard ones) keeps them; any other
+    // gets tables optimized for it, and is written progressive when it was. `app1` (the payload of an APP1 segment, such as
     // an EXIF block) is written after the JFIF header unless empty. `name`
     // names the destination in errors.
     void write(QIODevice &device, const QString &name, const QByteArray &app1 = QByteArray());
+
+    // After write(): whether the photo's own Huffman tables were written.
+    bool keptHuffmanTables() const;
 
     // Ends the reading and releases the file and the blocks.
     void finish();
