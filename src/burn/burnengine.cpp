@@ -141,8 +141,8 @@ QString notWrittenNotice()
 
 QString blocksNotKeptNotice(const QString &why)
 {
-    return QStringLiteral("its JPEG quality could not be kept (%1 is not supported there): it was decoded and "
-                          "encoded again at quality 90")
+    return QStringLiteral("its JPEG quality could not be kept (%1), so it was decoded and encoded again at "
+                          "quality 90")
         .arg(why);
 }
 
@@ -346,12 +346,24 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
     const Item &item = items[size_t(index)];
     DecodedImage decoded;
     if (keepJpeg && item.kind == ImageKind::Jpeg && item.written == ImageKind::Jpeg) {
-        JpegBlockEditor editor;
-        editor.openFile(item.source);
-        const QString why = editor.unsupported();
-        if (why.isEmpty()) {
-            keepBlocks(index, editor, buffers, outcome);
-            return;
+        // Whatever keeps the blocks from being kept (a kind of file the
+        // editor refuses, data it cannot take) leaves the ordinary burn,
+        // which reads what libjpeg can read and reports the damage it
+        // cannot, as it would without the option.
+        QString why;
+        try {
+            JpegBlockEditor editor;
+            editor.openFile(item.source);
+            why = editor.unsupported();
+            if (why.isEmpty()) {
+                keepBlocks(index, editor, buffers, outcome);
+                return;
+            }
+            why += QStringLiteral(" is not supported there");
+        } catch (const StampelError &e) {
+            outcome.file.reset();
+            const QString prefix = QStringLiteral("Unable to read %1: ").arg(item.source);
+            why = e.message().startsWith(prefix) ? e.message().mid(prefix.size()) : e.message();
         }
         outcome.notices << blocksNotKeptNotice(why);
     }

@@ -242,6 +242,7 @@ private Q_SLOTS:
     void damagedFilesFailAndLeaveNothing_data();
     void damagedFilesFailAndLeaveNothing();
     void everyNumberOfJobsWritesTheSameFiles();
+    void damagedCopiesOfTheFuzzSeedsEndInAFileOrAnError();
 
 private:
     BurnResult burn(const QStringList &files, const QString &destination, bool keep, int jobs = 1,
@@ -282,26 +283,31 @@ void TestKeepJpeg::blocksOutsideTheStampelStay_data()
     QTest::addColumn<int>("restart");
     QTest::addColumn<int>("orientation");
     QTest::addColumn<QRect>("stored"); // where the stampel lies in the stored picture
+    QTest::addColumn<bool>("optimized");
 
     // Upright, the stampel covers (79, 56)-(98, 67) of a 101 × 70 photo and
     // (48, 87)-(67, 98) of a 70 × 101 one (orientations 5 to 8).
     const QRect bottomRight(QPoint(79, 56), QPoint(98, 67));
-    QTest::newRow("baseline 4:2:0") << 2 << 2 << false << false << 0 << 1 << bottomRight;
-    QTest::newRow("baseline 4:4:4") << 1 << 1 << false << false << 0 << 1 << bottomRight;
-    QTest::newRow("baseline 4:2:2") << 2 << 1 << false << false << 0 << 1 << bottomRight;
-    QTest::newRow("progressive 4:2:0") << 2 << 2 << false << true << 0 << 1 << bottomRight;
-    QTest::newRow("grayscale") << 1 << 1 << true << false << 0 << 1 << bottomRight;
-    QTest::newRow("grayscale, progressive") << 1 << 1 << true << true << 0 << 1 << bottomRight;
-    QTest::newRow("restart markers") << 2 << 2 << false << false << 2 << 1 << bottomRight;
-    QTest::newRow("orientation 2") << 2 << 2 << false << false << 0 << 2 << QRect(QPoint(2, 56), QPoint(21, 67));
-    QTest::newRow("orientation 3") << 2 << 2 << false << false << 0 << 3 << QRect(QPoint(2, 2), QPoint(21, 13));
-    QTest::newRow("orientation 4") << 2 << 2 << false << false << 0 << 4 << QRect(QPoint(79, 2), QPoint(98, 13));
-    QTest::newRow("orientation 5") << 2 << 2 << false << false << 0 << 5 << QRect(QPoint(87, 48), QPoint(98, 67));
-    QTest::newRow("orientation 6") << 2 << 2 << false << false << 0 << 6 << QRect(QPoint(87, 2), QPoint(98, 21));
-    QTest::newRow("orientation 7") << 2 << 2 << false << false << 0 << 7 << QRect(QPoint(2, 2), QPoint(13, 21));
-    QTest::newRow("orientation 8") << 2 << 2 << false << false << 0 << 8 << QRect(QPoint(2, 48), QPoint(13, 67));
+    QTest::newRow("baseline 4:2:0") << 2 << 2 << false << false << 0 << 1 << bottomRight << false;
+    QTest::newRow("baseline 4:4:4") << 1 << 1 << false << false << 0 << 1 << bottomRight << false;
+    QTest::newRow("baseline 4:2:2") << 2 << 1 << false << false << 0 << 1 << bottomRight << false;
+    QTest::newRow("progressive 4:2:0") << 2 << 2 << false << true << 0 << 1 << bottomRight << false;
+    QTest::newRow("grayscale") << 1 << 1 << true << false << 0 << 1 << bottomRight << false;
+    QTest::newRow("grayscale, progressive") << 1 << 1 << true << true << 0 << 1 << bottomRight << false;
+    // Tables made for the photo lack the symbols it did not use.
+    QTest::newRow("tables made for the photo") << 2 << 2 << false << false << 0 << 1 << bottomRight << true;
+    QTest::newRow("grayscale, tables made for the photo") << 1 << 1 << true << false << 0 << 1 << bottomRight << true;
+    QTest::newRow("restart markers, tables made for the photo") << 2 << 2 << false << false << 3 << 1 << bottomRight << true;
+    QTest::newRow("restart markers") << 2 << 2 << false << false << 2 << 1 << bottomRight << false;
+    QTest::newRow("orientation 2") << 2 << 2 << false << false << 0 << 2 << QRect(QPoint(2, 56), QPoint(21, 67)) << false;
+    QTest::newRow("orientation 3") << 2 << 2 << false << false << 0 << 3 << QRect(QPoint(2, 2), QPoint(21, 13)) << false;
+    QTest::newRow("orientation 4") << 2 << 2 << false << false << 0 << 4 << QRect(QPoint(79, 2), QPoint(98, 13)) << false;
+    QTest::newRow("orientation 5") << 2 << 2 << false << false << 0 << 5 << QRect(QPoint(87, 48), QPoint(98, 67)) << false;
+    QTest::newRow("orientation 6") << 2 << 2 << false << false << 0 << 6 << QRect(QPoint(87, 2), QPoint(98, 21)) << false;
+    QTest::newRow("orientation 7") << 2 << 2 << false << false << 0 << 7 << QRect(QPoint(2, 2), QPoint(13, 21)) << false;
+    QTest::newRow("orientation 8") << 2 << 2 << false << false << 0 << 8 << QRect(QPoint(2, 48), QPoint(13, 67)) << false;
     QTest::newRow("orientation 6, 4:4:4") << 1 << 1 << false << false << 0 << 6
-                                          << QRect(QPoint(87, 2), QPoint(98, 21));
+                                          << QRect(QPoint(87, 2), QPoint(98, 21)) << false;
 }
 
 void TestKeepJpeg::blocksOutsideTheStampelStay()
@@ -313,9 +319,10 @@ void TestKeepJpeg::blocksOutsideTheStampelStay()
     QFETCH(int, restart);
     QFETCH(int, orientation);
     QFETCH(QRect, stored);
+    QFETCH(bool, optimized);
 
     Layout layout;
-    layout.h = h, layout.v = v, layout.gray = gray, layout.progressive = progressive;
+    layout.h = h, layout.v = v, layout.gray = gray, layout.progressive = progressive, layout.optimize = optimized;
     layout.restart = restart, layout.orientation = orientation;
     const QString source = m_dir.filePath(QStringLiteral("photo.jpg"));
     QVERIFY(writeAll(source, makeJpeg(photo(kStoredWidth, kStoredHeight, 3), layout)));
@@ -391,12 +398,15 @@ void TestKeepJpeg::stampelBesideThePhotoKeepsEveryBlock()
                   outside);
     QCOMPARE(inside + outside, 0);
     // Tables that code every symbol are kept, and with them the very bytes
-    // of the picture data; others are made anew for the photo, which keeps
-    // its size about the same.
+    // of the picture data; tables made for the photo get codes for what they
+    // lack, and a progressive photo tables made anew: its size stays about
+    // the same.
     if (!optimized)
         QCOMPARE(written.mid(written.indexOf("\xFF\xDA")), original.mid(original.indexOf("\xFF\xDA")));
     else
-        QVERIFY2(written.size() < original.size() * 103 / 100 + 200,
+        // (Completed, the two AC and two DC tables may grow by a byte for each
+        // symbol they lacked.)
+        QVERIFY2(written.size() <= original.size() * 103 / 100 + 2 * (162 + 12),
                  qPrintable(QStringLiteral("%1 bytes from %2").arg(written.size()).arg(original.size())));
 }
 
@@ -477,6 +487,44 @@ void TestKeepJpeg::everyNumberOfJobsWritesTheSameFiles()
         QCOMPARE(readAll(three + QLatin1Char('/') + name), readAll(one + QLatin1Char('/') + name));
     TSBitmap last;
     QCOMPARE(Jpeg::readFile(one + QStringLiteral("/p0.JPG"), last).width, 60); // the fifth file, 94 × 60 on its side
+}
+
+void TestKeepJpeg::damagedCopiesOfTheFuzzSeedsEndInAFileOrAnError()
+{
+    // The JPEG fuzzer's seeds (every layout, and the ones this path hands
+    // back to the ordinary burn) burn; copies cut short or with bytes
+    // changed end in a written file or in an error naming the file, never
+    // in a crash or a file left behind.
+    const QDir seeds(QStringLiteral(STAMPELIER_TEST_DATA "/fuzz-seeds/jpeg"));
+    const QStringList names = seeds.entryList(QDir::Files);
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : names) {
+        const QByteArray original = readAll(seeds.filePath(name));
+        const QString out = m_dir.filePath(QStringLiteral("out-") + name);
+        QCOMPARE(burn({seeds.filePath(name)}, out, true).status, BurnResult::Completed);
+        QList<QByteArray> damaged;
+        for (const qsizetype cut : {original.size() / 4, original.size() / 2, original.size() - 10})
+            damaged << original.left(cut);
+        for (int i = 1; i <= 16; ++i) {
+            QByteArray changed = original;
+            changed[i * (original.size() - 1) / 17] = char(changed[i * (original.size() - 1) / 17] ^ 0x5A);
+            damaged << changed;
+        }
+        for (int k = 0; k < damaged.size(); ++k) {
+            const QString source = m_dir.filePath(QStringLiteral("damaged.jpg"));
+            QVERIFY(writeAll(source, damaged[k]));
+            const QString into = m_dir.filePath(QStringLiteral("damaged-%1-%2").arg(name).arg(k));
+            const BurnResult result = burn({source}, into, true);
+            const QStringList left = QDir(into).entryList(QDir::Files | QDir::Hidden);
+            if (result.status == BurnResult::Failed) {
+                QVERIFY2(result.error.contains(source), qPrintable(result.error));
+                QVERIFY2(left.isEmpty(), qPrintable(name + QStringLiteral(": ") + left.join(u' ')));
+            } else {
+                QCOMPARE(result.status, BurnResult::Completed);
+                QCOMPARE(left, QStringList{QStringLiteral("damaged.JPG")});
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKeepJpeg)

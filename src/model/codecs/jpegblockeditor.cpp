@@ -69,6 +69,91 @@ void copyBlocks(j_common_ptr fromInfo, jvirt_barray_ptr from, int fromRow, int f
     std::memcpy(target[0] + toColumn, source[0] + fromColumn, sizeof(JBLOCK) * size_t(count));
 }
 
+// Whether `symbol` is one a block of 8-bit samples can need: a DC category
+// 0 to 11, or an AC run of zeros (0 to 15) with a size (1 to 10), the end of
+// block or a run of sixteen zeros.
+bool neededSymbol(int symbol, bool dc)
+{
+    if (dc)
+        return symbol <= 11;
+    return symbol == 0x00 || symbol == 0xF0 || ((symbol & 15) >= 1 && (symbol & 15) <= 10);
+}
+
+// Gives `table` a code for every symbol a block can need, keeping its own
+// symbols at about the lengths they had: they count as frequent as their
+// codes say, the missing ones as rare as can be. The code is made as the
+// JPEG standard makes an optimal one (Annex K.2): lengths by merging the
+// two rarest, limited to 16 bits, the all-ones code left out.
+void completeTable(JHUFF_TBL *table, bool dc)
+{
+    long freq[257] = {};
+    int count = 0;
+    for (int length = 1; length <= 16; ++length)
+        for (int i = 0; i < table->bits[length]; ++i)
+            freq[table->huffval[count++]] = 1L << (24 - length);
+    for (int symbol = 0; symbol < 256; ++symbol)
+        if (neededSymbol(symbol, dc) && !freq[symbol])
+            freq[symbol] = 1;
+    freq[256] = 1; // reserved, so that no code is all ones
+
+    int codesize[257] = {};
+    int others[257];
+    std::fill(std::begin(others), std::end(others), -1);
+    for (;;) {
+        // The two rarest symbols still apart (the higher number on a tie).
+        int c1 = -1, c2 = -1;
+        long v = 1000000000L;
+        for (int i = 0; i <= 256; ++i)
+            if (freq[i] && freq[i] <= v)
+                v = freq[i], c1 = i;
+        v = 1000000000L;
+        for (int i = 0; i <= 256; ++i)
+            if (freq[i] && freq[i] <= v && i != c1)
+                v = freq[i], c2 = i;
+        if (c2 < 0)
+            break;
+        freq[c1] += freq[c2];
+        freq[c2] = 0;
+        ++codesize[c1];
+        while (others[c1] >= 0) {
+            c1 = others[c1];
+            ++codesize[c1];
+        }
+        others[c1] = c2;
+        ++codesize[c2];
+        while (others[c2] >= 0) {
+            c2 = others[c2];
+            ++codesize[c2];
+        }
+    }
+    int bits[33] = {};
+    for (int i = 0; i <= 256; ++i)
+        if (codesize[i])
+            ++bits[std::min(codesize[i], 32)];
+    for (int i = 32; i > 16; --i)
+        while (bits[i] > 0) {
+            int j = i - 2;
+            while (bits[j] == 0)
+                --j;
+            bits[i] -= 2;
+            bits[i - 1]++;
+            bits[j + 1] += 2;
+            bits[j]--;
+        }
+    int longest = 16;
+    while (bits[longest] == 0)
+        --longest;
+    bits[longest]--; // the reserved symbol's code
+    std::memset(table->bits, 0, sizeof table->bits);
+    for (int length = 1; length <= 16; ++length)
+        table->bits[length] = UINT8(bits[length]);
+    int p = 0;
+    for (int length = 1; length <= 32; ++length)
+        for (int symbol = 0; symbol < 256; ++symbol)
+            if (codesize[symbol] == length)
+                table->huffval[p++] = UINT8(symbol);
+}
+
 // Whether `table` holds a code for every symbol a block can need, each once:
 // the DC categories 0 to 11, or every AC run and size. Tables that came
 // with a camera or a default encoder are; tables optimized for one picture
@@ -88,14 +173,35 @@ bool codesEverySymbol(const JHUFF_TBL *table, bool dc)
             return false;
         seen[table->huffval[i]] = true;
     }
-    if (dc)
-        return std::all_of(seen, seen + 12, [](bool b) { return b; });
-    if (!seen[0x00] || !seen[0xF0])
+    for (int symbol = 0; symbol < 256; ++symbol)
+        if (neededSymbol(symbol, dc) && !seen[symbol])
+            return false;
+    return true;
+}
+
+// Whether `table` is sound enough to be completed and written again: no
+// symbol twice, no more codes than lengths allow.
+bool soundTable(const JHUFF_TBL *table)
+{
+    if (!table)
         return false;
-    for (int run = 0; run < 16; ++run)
-        for (int size = 1; size <= 10; ++size)
-            if (!seen[run << 4 | size])
-                return false;
+    long codes = 0, room = 1;
+    bool seen[256] = {};
+    int count = 0;
+    for (int length = 1; length <= 16; ++length) {
+        room <<= 1;
+        codes = (codes << 1) + table->bits[length];
+        if (codes >= room) // as libjpeg checks it: no code of all ones
+            return false;
+        count += table->bits[length];
+    }
+    if (count > 256)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (seen[table->huffval[i]])
+            return false;
+        seen[table->huffval[i]] = true;
+    }
     return true;
 }
 
@@ -115,6 +221,7 @@ struct JpegBlockEditor::Private
     int orientation = 1;
     jvirt_barray_ptr *blocks = nullptr;
     bool keptTables = false;
+    QByteArray encoded; // the file write() makes
 };
 
 JpegBlockEditor::JpegBlockEditor() : d(std::make_unique<Private>()) {}
@@ -395,8 +502,8 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteA
     const jpeg_decompress_struct &photo = d->cinfo;
     bool ownTables = !photo.progressive_mode && photo.input_scan_number == 1;
     for (int ci = 0; ownTables && ci < photo.num_components; ++ci)
-        ownTables = codesEverySymbol(photo.dc_huff_tbl_ptrs[photo.comp_info[ci].dc_tbl_no], true)
-            && codesEverySymbol(photo.ac_huff_tbl_ptrs[photo.comp_info[ci].ac_tbl_no], false);
+        ownTables = soundTable(photo.dc_huff_tbl_ptrs[photo.comp_info[ci].dc_tbl_no])
+            && soundTable(photo.ac_huff_tbl_ptrs[photo.comp_info[ci].ac_tbl_no]);
     d->keptTables = ownTables;
     MemoryCompressor writer;
     jpeg_compress_struct &cinfo = writer.cinfo;
@@ -404,14 +511,15 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteA
     const bool ok = jpegGuard(writer.error, [&] {
         jpeg_create_compress(&cinfo);
         writer.created = true;
-        installJpegDeviceDestination(&cinfo, writer.destination, device);
+        installJpegMemoryDestination(&cinfo, writer.destination, d->encoded);
         jpeg_copy_critical_parameters(&d->cinfo, &cinfo);
         cinfo.restart_interval = d->cinfo.restart_interval;
         if (ownTables) {
-            // A sequential photo whose tables code every symbol keeps them:
-            // the file stays the size it was, and one pass over the blocks
-            // writes it. (The encoder does not check that a symbol has a
-            // code, so tables that lack some are never reused.)
+            // A sequential photo keeps its tables: the file stays about the
+            // size it was, and one pass over the blocks writes it. Tables
+            // made for the photo lack the symbols it did not use, which the
+            // new blocks may need (and the encoder does not check that a
+            // symbol has a code): those get codes, the longest.
             for (int ci = 0; ci < cinfo.num_components; ++ci) {
                 cinfo.comp_info[ci].dc_tbl_no = d->cinfo.comp_info[ci].dc_tbl_no;
                 cinfo.comp_info[ci].ac_tbl_no = d->cinfo.comp_info[ci].ac_tbl_no;
@@ -428,6 +536,12 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteA
             };
             copy(d->cinfo.dc_huff_tbl_ptrs, cinfo.dc_huff_tbl_ptrs);
             copy(d->cinfo.ac_huff_tbl_ptrs, cinfo.ac_huff_tbl_ptrs);
+            for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+                if (cinfo.dc_huff_tbl_ptrs[i] && !codesEverySymbol(cinfo.dc_huff_tbl_ptrs[i], true))
+                    completeTable(cinfo.dc_huff_tbl_ptrs[i], true);
+                if (cinfo.ac_huff_tbl_ptrs[i] && !codesEverySymbol(cinfo.ac_huff_tbl_ptrs[i], false))
+                    completeTable(cinfo.ac_huff_tbl_ptrs[i], false);
+            }
             cinfo.optimize_coding = FALSE;
         } else {
             // Tables made for the photo's coefficients keep the file about
@@ -443,8 +557,14 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteA
                               unsigned(app1.size()));
         jpeg_finish_compress(&cinfo);
     });
+    // Encoded in memory first: libjpeg refuses blocks a damaged file may
+    // hold (coefficients out of range), and that is the photo's fault, not
+    // the destination's.
     if (!ok)
-        CodecIO::failWrite(name, QString::fromLocal8Bit(writer.error.message));
+        CodecIO::failRead(d->name, QStringLiteral("its blocks cannot be written again (%1)")
+                                       .arg(QString::fromLocal8Bit(writer.error.message)));
+    if (device.write(d->encoded) != d->encoded.size())
+        CodecIO::failWrite(name, device.errorString());
 }
 
 bool JpegBlockEditor::keptHuffmanTables() const { return d->keptTables; }

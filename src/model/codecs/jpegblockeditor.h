@@ -92,14 +92,18 @@ public:
     void replace(const TSBitmap &pixels, const QRect &area, const QRect &changed);
 
     // Writes the photo with its blocks: its quantization tables, sampling
-    // and restart interval. A sequential photo whose Huffman tables code
-    // every symbol (a camera's, the standard ones) keeps them; any other
-    // gets tables optimized for it, and is written progressive when it was. `app1` (the payload of an APP1 segment, such as
-    // an EXIF block) is written after the JFIF header unless empty. `name`
-    // names the destination in errors.
+    // and restart interval. A sequential photo keeps its Huffman tables
+    // (where tables made for the photo lack symbols the new blocks may
+    // need, those get the longest codes); a progressive one gets tables
+    // optimized for it and stays progressive. `app1` (the payload of an APP1 segment, such as an EXIF block)
+    // is written after the JFIF header unless empty. The
+    // file is made in memory and then written to `device`: blocks libjpeg
+    // will not encode (a damaged file's) throw naming the photo, a failed
+    // device naming the destination, `name`.
     void write(QIODevice &device, const QString &name, const QByteArray &app1 = QByteArray());
 
-    // After write(): whether the photo's own Huffman tables were written.
+    // After write(): whether the photo's own Huffman tables were written
+    // (completed where they lacked symbols).
     bool keptHuffmanTables() const;
 
     // Ends the reading and releases the file and the blocks.
