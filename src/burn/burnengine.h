@@ -127,7 +127,10 @@ public:
     // and only the MCUs under the stampel are encoded again, with the
     // photo's own tables and sampling; the photo stays in the frame it was
     // stored in, with its orientation tag. A photo whose blocks cannot be
-    // kept (arithmetic coding, CMYK) is burnt as usual, with a notice.
+    // kept (arithmetic coding, CMYK, data libjpeg will not encode again) is
+    // burnt as usual, with a notice. A worker then holds the photo's blocks,
+    // 128 bytes each: about the decoded picture's memory at 4:2:0, twice it
+    // at 4:4:4.
     void setKeepJpegQuality(bool keep);
     bool keepJpegQuality() const;
 
