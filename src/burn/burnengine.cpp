@@ -397,6 +397,7 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
     checkWanted(index);
     outcome.file = openOutput(item.destination);
     writeImage(item.written, picture, *outcome.file, item.destination);
+    outcome.file->finishWriting();
 }
 
 // A JPEG photo stored upright, written as JPEG: its rows go from the decoder
@@ -446,6 +447,7 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
     passRows(index, decoder, encoder, height - bottom, buffers);
     decoder.finish();
     encoder.finish();
+    outcome.file->finishWriting();
 }
 
 // "Keep JPEG quality": only the MCUs under the stampel are decoded and

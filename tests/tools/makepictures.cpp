@@ -168,6 +168,16 @@ void makeIcons()
         for (int size : {24, 48})
             save(renderSvg(QStringLiteral("src/app/pictures/toolbar/%1.svg").arg(QLatin1String(name)), size),
                  QStringLiteral("src/app/pictures/toolbar/%1-%2.png").arg(QLatin1String(name)).arg(size));
+    // The stampel browser: its toolbar at the main window's size, the list's
+    // entries at 16 pixels; each twice that for dense screens.
+    for (const char *name : {"up", "newfolder", "remove"})
+        for (int size : {24, 48})
+            save(renderSvg(QStringLiteral("src/editor/pictures/%1.svg").arg(QLatin1String(name)), size),
+                 QStringLiteral("src/editor/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size));
+    for (const char *name : {"folder", "textstampel", "imagestampel"})
+        for (int size : {16, 32})
+            save(renderSvg(QStringLiteral("src/editor/pictures/%1.svg").arg(QLatin1String(name)), size),
+                 QStringLiteral("src/editor/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size));
 }
 
 // The about box's photograph, 204 × 305: a landscape with a vertical credit
