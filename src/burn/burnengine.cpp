@@ -465,6 +465,7 @@ void BurnEngine::Batch::keepBlocks(int index, JpegBlockEditor &editor, WorkerBuf
     const int orientation = editor.orientation();
     editor.write(*outcome.file, item.destination,
                  orientation != 1 ? exifWithOrientationOnly(orientation) : QByteArray());
+    outcome.file->finishWriting();
     editor.finish();
 }
 
