@@ -325,7 +325,7 @@ void TestKeepJpeg::blocksOutsideTheStampelStay()
     layout.h = h, layout.v = v, layout.gray = gray, layout.progressive = progressive, layout.optimize = optimized;
     layout.restart = restart, layout.orientation = orientation;
     const QString source = m_dir.filePath(QStringLiteral("photo.jpg"));
-    QVERIFY(writeAll(source, makeJpeg(photo(kStoredWidth, kStoredHeight, 3), layout)));
+    writeFile(source, makeJpeg(photo(kStoredWidth, kStoredHeight, 3), layout));
     const QString out = m_dir.filePath(QStringLiteral("out"));
     const BurnResult result = burn({source}, out, true);
     QCOMPARE(result.error, QString());
@@ -389,7 +389,7 @@ void TestKeepJpeg::stampelBesideThePhotoKeepsEveryBlock()
     layout.progressive = progressive;
     const QString source = m_dir.filePath(QStringLiteral("photo.jpg"));
     const QByteArray original = makeJpeg(photo(kStoredWidth, kStoredHeight, 1), layout);
-    QVERIFY(writeAll(source, original));
+    writeFile(source, original);
     const QString out = m_dir.filePath(QStringLiteral("out"));
     QCOMPARE(burn({source}, out, true).status, BurnResult::Completed);
     const QByteArray written = readAll(out + QStringLiteral("/photo.JPG"));
@@ -428,7 +428,7 @@ void TestKeepJpeg::unsupportedFilesFallBackWithANotice()
     layout.arithmetic = arithmetic;
     layout.cmyk = cmyk;
     const QString source = m_dir.filePath(QStringLiteral("odd.jpg"));
-    QVERIFY(writeAll(source, makeJpeg(photo(48, 40, 2), layout)));
+    writeFile(source, makeJpeg(photo(48, 40, 2), layout));
 
     Notices notices;
     QCOMPARE(burn({source}, m_dir.filePath(QStringLiteral("kept")), true, 1, &notices).status,
@@ -455,7 +455,7 @@ void TestKeepJpeg::damagedFilesFailAndLeaveNothing()
 {
     QFETCH(int, keep);
     const QString source = m_dir.filePath(QStringLiteral("cut.jpg"));
-    QVERIFY(writeAll(source, makeJpeg(photo(64, 48, 4), Layout()).left(keep)));
+    writeFile(source, makeJpeg(photo(64, 48, 4), Layout()).left(keep));
     const QString out = m_dir.filePath(QStringLiteral("out"));
     const BurnResult result = burn({source}, out, true);
     QCOMPARE(result.status, BurnResult::Failed);
@@ -475,7 +475,7 @@ void TestKeepJpeg::everyNumberOfJobsWritesTheSameFiles()
         layout.progressive = i % 2;
         layout.orientation = 1 + i;
         files << folder + QStringLiteral("/p%1.jpg").arg(i % 4);
-        QVERIFY(writeAll(files.last(), makeJpeg(photo(90 + i, 60, i), layout)));
+        writeFile(files.last(), makeJpeg(photo(90 + i, 60, i), layout));
     }
     const QString one = m_dir.filePath(QStringLiteral("one")), three = m_dir.filePath(QStringLiteral("three"));
     QCOMPARE(burn(files, one, true, 1).status, BurnResult::Completed);
@@ -512,7 +512,7 @@ void TestKeepJpeg::damagedCopiesOfTheFuzzSeedsEndInAFileOrAnError()
         }
         for (int k = 0; k < damaged.size(); ++k) {
             const QString source = m_dir.filePath(QStringLiteral("damaged.jpg"));
-            QVERIFY(writeAll(source, damaged[k]));
+            writeFile(source, damaged[k]);
             const QString into = m_dir.filePath(QStringLiteral("damaged-%1-%2").arg(name).arg(k));
             const BurnResult result = burn({source}, into, true);
             const QStringList left = QDir(into).entryList(QDir::Files | QDir::Hidden);
