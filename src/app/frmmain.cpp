@@ -7,6 +7,8 @@
 #include "app/showtipdialog.h"
 #include "app/stampelviewer.h"
 #include "app/unlockall.h"
+#include "burn/ui/frmbranden.h"
+#include "burn/ui/frmbrandwizard.h"
 #include "editor/frmeigenschappen.h"
 #include "editor/frmexplorer.h"
 #include "model/brandmerk.h"
@@ -53,7 +55,7 @@ QString menuText(QString text)
 
 TfrmMain::TfrmMain(QWidget *parent)
     : QMainWindow(parent)
-    , m_settingsFile(Settings::fileBesideProgram())
+    , m_settingsFile(Settings::defaultFile())
 {
     initAppResources();
     setWindowTitle(kTitle);
@@ -395,7 +397,34 @@ void TfrmMain::actSaveAsExecute()
 
 void TfrmMain::actBrandExecute()
 {
-    notYetAvailable(QStringLiteral("Burn"));
+    // A burn reads the mark file from disk: unsaved changes are offered for
+    // saving first.
+    if (TEditorWindow *editor = activeEditor(); editor && editor->Brandmerk()->Modified()) {
+        const QPointer<TEditorWindow> guard(editor);
+        const auto answer = QMessageBox::question(this, kTitle, QStringLiteral("Stampel has been modified. Save changes?"),
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes) {
+            actSaveBrandmerkExecute();
+            // Save As abandoned: nothing is burnt.
+            if (!guard || guard->Brandmerk()->Modified())
+                return;
+        }
+    }
+    const TBrandmerk *active = activeBrandmerk();
+    TfrmBrandWizard wizard(this);
+    wizard.SetBrandmerkFile(active ? active->FileName() : QString());
+    wizard.SetDestinationFolder(m_settings.BurnDestination);
+    if (!wizard.Execute())
+        return;
+    TfrmBranden window(this);
+    window.LoadBrandmerk(wizard.BrandmerkFile());
+    window.SetDestination(wizard.GetDestinationFolder());
+    m_settings.BurnDestination = wizard.GetDestinationFolder();
+    window.exec();
+    m_settings.BurnDestination = window.destination();
+    m_settings.BurnSearchPath = window.currentFolder();
 }
 
 void TfrmMain::actBrandmerkEigenschappenExecute()

@@ -24,9 +24,10 @@ class TfrmEigenschappen;
 // left) and the program's help object.
 //
 // Creating it makes sure the stampel folder exists, clears the edit lock of
-// every mark file in it and reads "stampel.ini" from the program folder
-// (Files::programFolder()). A mark file it could not unlock is reported once
-// the window is first active; the window comes up complete either way.
+// every mark file in it and reads "stampel.ini" (Files::stampelFolder() and
+// Files::settingsFile() say where they are). A mark file it could not
+// unlock is reported once the window is first active; the window comes up
+// complete either way.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT

@@ -9,16 +9,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include <csignal>
 #include <sys/stat.h>
 
 // `stampel burn` end to end: the built tool on small generated pictures: its
 // exit statuses and messages, the folder scan with and without subfolders,
-// files taken once whatever their letter case, the destination created, and
+// each file taken once by its exact path, the destination created, and
 // pictures burnt as the engine burns them.
 
 using namespace burnfixtures;
@@ -46,10 +51,14 @@ private Q_SLOTS:
     void burnsAsTheEngine();
     void scansAFolder_data();
     void scansAFolder();
-    void takesEachFileOnceWhateverItsCase();
+    void takesEachFileOnceByItsExactPath();
     void scanPassesOverWhatIsNoFile();
     void createsTheDestination();
     void warnsOfAnimatedGifs();
+    void shardsTogetherWriteTheWholeBurn();
+    void listsWithoutBurning();
+    void emptyPartIsNoError();
+    void interruptStopsTheBurn();
     void keepsJpegQualityWhenAsked();
 
 private:
@@ -111,6 +120,10 @@ void TestBurn::usageErrors_data()
     QTest::newRow("named file of no picture type")
         << QStringList{"burn", "--mark", m_mark, "--dest", out, photos + "/notes.txt"}
         << "notes.txt: not a .bmp, .jpg, .png or .gif file";
+    for (const char *shard : {"0/3", "4/3", "3", "1/0", "a/b", ""})
+        QTest::addRow("shard '%s'", shard) << QStringList{"burn", "--mark", m_mark, "--dest", out, "--shard", shard, photos}
+                                           << QStringLiteral("--shard wants K/N, whole numbers with 1 <= K <= N, not '%1'")
+                                                  .arg(QLatin1String(shard));
 }
 
 void TestBurn::usageErrors()
@@ -267,7 +280,7 @@ void TestBurn::scansAFolder()
     QVERIFY(!names.contains(QLatin1String("six.PNG")));
 }
 
-void TestBurn::takesEachFileOnceWhateverItsCase()
+void TestBurn::takesEachFileOnceByItsExactPath()
 {
     const QString in = path(QStringLiteral("cases"));
     QDir().mkpath(in);
@@ -280,12 +293,18 @@ void TestBurn::takesEachFileOnceWhateverItsCase()
     QCOMPARE(run.status, 0);
     QStringList written = lines(run.out);
     written.removeLast();
-    // y.png first, as named; then one of x.png and X.PNG, whichever the
-    // folder lists first; nothing twice.
-    QCOMPARE(written.size(), 2);
+    // y.png first, as named, and only once however it was written; then
+    // x.png and X.PNG, two photos that differ in letter case only, both
+    // burnt, in the order the folder lists them.
+    QCOMPARE(written.size(), 3);
     QCOMPARE(written.first(), out + QStringLiteral("/y.PNG"));
-    QCOMPARE(QFileInfo(written.last()).fileName().toLower(), QStringLiteral("x.png"));
-    QCOMPARE(entries(out).size(), 2);
+    QCOMPARE(entries(out), (QStringList{"X.PNG", "x.PNG", "y.PNG"}));
+    // Each written file holds its own source's picture.
+    TSBitmap upper;
+    TSBitmap lower;
+    Png::readFile(out + QStringLiteral("/X.PNG"), upper);
+    Png::readFile(out + QStringLiteral("/x.PNG"), lower);
+    QVERIFY(!samePixels(upper, lower));
 }
 
 // A named pipe called like a picture used to hang the burn (and the first
@@ -323,6 +342,144 @@ void TestBurn::warnsOfAnimatedGifs()
     QCOMPARE(entries(out), QStringList{"animated.gif"});
 }
 
+// The same folder burnt once whole and once as three parts run at the same
+// time into one destination gives the same files, byte for byte. The folder
+// holds sources that write one name (the same name in two subfolders; a PNG
+// and a JPEG of one name written as JPEG), where the later must win in
+// every part as in the whole burn.
+void TestBurn::shardsTogetherWriteTheWholeBurn()
+{
+    const QString in = path(QStringLiteral("shard-in"));
+    for (const char *folder : {"/one", "/two"})
+        QDir().mkpath(in + QLatin1String(folder));
+    int seed = 0;
+    for (int i = 0; i < 8; ++i)
+        Png::writeFile(photo(24, 16, ++seed), in + QStringLiteral("/p%1.png").arg(i));
+    for (int i = 0; i < 4; ++i) {
+        Png::writeFile(photo(24, 16, ++seed), in + QStringLiteral("/one/same%1.png").arg(i));
+        Png::writeFile(photo(24, 16, ++seed), in + QStringLiteral("/two/same%1.png").arg(i));
+        Jpeg::writeFile(photo(24, 16, ++seed), in + QStringLiteral("/two/same%1.jpg").arg(i));
+    }
+    const QStringList common{"--mark", m_mark, "--format", "jpg", "--recursive", "--quiet", in};
+
+    const QString whole = path(QStringLiteral("shard-whole"));
+    const CliRun run = runStampel(QStringList{"burn", "--dest", whole} + common);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(entries(whole).size(), 12);
+
+    // What each part takes: together the whole selection, each file once,
+    // and no part empty (else this would test less than it says).
+    const CliRun list = runStampel(QStringList{"burn", "--list"} + common);
+    QCOMPARE(list.status, 0);
+    const QStringList all = lines(list.out);
+    QCOMPARE(all.size(), 20);
+    QStringList listed;
+    for (int k = 1; k <= 3; ++k) {
+        const CliRun part = runStampel(QStringList{"burn", "--list", "--shard", QStringLiteral("%1/3").arg(k)} + common);
+        QCOMPARE(part.status, 0);
+        QVERIFY2(!part.out.isEmpty(), qPrintable(QStringLiteral("part %1 is empty").arg(k)));
+        listed += lines(part.out);
+    }
+    QCOMPARE(listed.size(), all.size());
+    QCOMPARE(QSet<QString>(listed.begin(), listed.end()), QSet<QString>(all.begin(), all.end()));
+
+    const QString shards = path(QStringLiteral("shard-parts"));
+    QDir().mkpath(shards);
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int k = 1; k <= 3; ++k) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"),
+                                QStringList{"burn", "--dest", shards, "--shard", QStringLiteral("%1/3").arg(k)} + common);
+    }
+    for (auto &process : processes) {
+        QVERIFY(process->waitForFinished(120000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+    }
+    QCOMPARE(entries(shards), entries(whole));
+    for (const QString &name : entries(whole)) {
+        QFile a(whole + QLatin1Char('/') + name);
+        QFile b(shards + QLatin1Char('/') + name);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+    }
+}
+
+// --list prints the pictures as the burn would take them, in its order,
+// writes nothing and needs no stampel or destination; a stampel it is given
+// is still checked.
+void TestBurn::listsWithoutBurning()
+{
+    const QString out = path(QStringLiteral("list-out"));
+    const CliRun run = runStampel({"burn", "--list", "--dest", out, m_photos + QStringLiteral("/c.bmp"), m_photos});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.err.isEmpty());
+    QStringList expected{m_photos + QStringLiteral("/c.bmp")};
+    for (const Files::Entry &entry : Files::list(m_photos)) {
+        if (FileSelection::IsImageFile(entry.name) && entry.name != QLatin1String("c.bmp"))
+            expected << entry.path;
+    }
+    QCOMPARE(lines(run.out), expected);
+    QVERIFY(!QFileInfo::exists(out));
+
+    const CliRun missing = runStampel({"burn", "--list", "--mark", path("missing.bmk"), m_photos});
+    QCOMPARE(missing.status, 1);
+    QVERIFY2(missing.err.contains(QLatin1String("missing.bmk: no such mark file")), qPrintable(missing.err));
+    QVERIFY(missing.out.isEmpty());
+}
+
+// More parts than pictures: a part with nothing to burn succeeds.
+void TestBurn::emptyPartIsNoError()
+{
+    const QString out = path(QStringLiteral("empty-part-out"));
+    const QString photo = m_photos + QStringLiteral("/a.jpg");
+    int emptyParts = 0;
+    for (int k = 1; k <= 3; ++k) {
+        const CliRun run = runStampel({"burn", "--mark", m_mark, "--dest", out, "--shard", QStringLiteral("%1/3").arg(k), photo});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("(part %1 of 3)").arg(k)), qPrintable(run.out));
+        if (run.out.startsWith(QLatin1String("Burnt 0 files")))
+            ++emptyParts;
+    }
+    QCOMPARE(emptyParts, 2);
+    QCOMPARE(entries(out), QStringList{"a.JPG"});
+}
+
+// Ctrl+C while a burn runs: it stops at once, with status 1 and its reason;
+// the files before the one in hand are written whole, in the order given,
+// and nothing half-written or temporary is left.
+void TestBurn::interruptStopsTheBurn()
+{
+    const QString in = path(QStringLiteral("interrupt-in"));
+    const QString out = path(QStringLiteral("interrupt-out"));
+    const auto name = [](int i, const char *extension) {
+        return QStringLiteral("p%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(QLatin1String(extension));
+    };
+    QStringList files{in + u'/' + name(0, "png")};
+    QVERIFY(QDir().mkpath(in));
+    Png::writeFile(photo(800, 600, 4), files.first());
+    for (int i = 1; i < 60; ++i) {
+        files << in + u'/' + name(i, "png");
+        QVERIFY(QFile::copy(files.first(), files.last()));
+    }
+
+    QProcess process;
+    process.start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"),
+                  QStringList{"burn", "--verbose", "--jobs", "2", "--mark", m_mark, "--dest", out} + files);
+    QVERIFY(process.waitForStarted());
+    QVERIFY(process.waitForReadyRead(60000)); // the first file is written
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
+
+    const QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QVERIFY(!written.isEmpty());
+    QVERIFY2(written.size() < files.size(), "the burn ran to its end");
+    for (int i = 0; i < written.size(); ++i)
+        QCOMPARE(written.at(i), name(i, "PNG"));
 void TestBurn::keepsJpegQualityWhenAsked()
 {
     // The option reaches the engine: the tool writes what the engine writes
