@@ -480,6 +480,8 @@ void TestBurn::interruptStopsTheBurn()
     QVERIFY2(written.size() < files.size(), "the burn ran to its end");
     for (int i = 0; i < written.size(); ++i)
         QCOMPARE(written.at(i), name(i, "PNG"));
+}
+
 void TestBurn::keepsJpegQualityWhenAsked()
 {
     // The option reaches the engine: the tool writes what the engine writes
