@@ -177,6 +177,12 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("keep: each picture keeps its type (the default); bmp, jpg, png or gif:\n"
                        "every picture is written in that type. JPEG is written at quality 90."),
         QStringLiteral("keep|bmp|jpg|png|gif"), QStringLiteral("keep"));
+    const QCommandLineOption preserveOption(QStringLiteral("preserve-jpeg"),
+        QStringLiteral("Keep JPEG quality: a JPEG written as JPEG keeps every 8 x 8 block the stampel\n"
+                       "does not touch exactly as stored; only the stampel's area is encoded again,\n"
+                       "at the photo's own quality. A photo stored on its side keeps its orientation\n"
+                       "tag. A JPEG this cannot be done for (arithmetic coding, CMYK) is written at\n"
+                       "quality 90, with a warning."));
     const QCommandLineOption recursiveOption({QStringLiteral("r"), QStringLiteral("recursive")},
         QStringLiteral("Also burn the pictures in the subfolders of a folder (each subfolder's\n"
                        "pictures where it is listed). Hidden, read-only and linked folders are\n"
@@ -199,7 +205,7 @@ int runBurnCommand(const QStringList &arguments)
                        "left out; a mark file given is checked."));
     const QCommandLineOption smoothOption(QStringLiteral("smooth"),
         QStringLiteral("Smooth letter edges, whatever the mark file says."));
-    parser.addOptions({markOption, destOption, formatOption, recursiveOption, jobsOption, quietOption,
+    parser.addOptions({markOption, destOption, formatOption, preserveOption, recursiveOption, jobsOption, quietOption,
                        verboseOption, shardOption, listOption, smoothOption});
 
     return runReportingErrors(name, [&]() -> int {
@@ -283,6 +289,7 @@ int runBurnCommand(const QStringList &arguments)
         engine.setDestination(destination);
         engine.setFormat(format);
         engine.setJobs(jobs);
+        engine.setKeepJpegQuality(parser.isSet(preserveOption));
         CliProgress progress(engine, name, !quiet && Terminal::standardErrorIsTerminal(), quiet,
                              parser.isSet(verboseOption));
         Terminal::catchInterrupt();

@@ -1,3 +1,4 @@
+#include "burn/burnengine.h"
 #include "burn/burnfixtures.h"
 #include "burn/burnimage.h"
 #include "burn/fileselection.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void withoutSmoothEdgesBurnsAsBefore_data();
     void withoutSmoothEdgesBurnsAsBefore();
     void smoothForOneBurn();
+    void keepsJpegQualityWhenAsked();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -117,7 +119,7 @@ void TestBurn::help()
     const CliRun burn = runStampel({QStringLiteral("burn"), QStringLiteral("--help")});
     QCOMPARE(burn.status, 0);
     QVERIFY2(burn.out.startsWith(QLatin1String("Usage: stampel burn [options] PATH...")), qPrintable(burn.out));
-    for (const char *option : {"--mark", "--dest", "--format", "keep|bmp|jpg|png|gif", "--recursive", "--jobs",
+    for (const char *option : {"--mark", "--dest", "--format", "keep|bmp|jpg|png|gif", "--preserve-jpeg", "--recursive", "--jobs",
                                "--quiet", "--verbose", "--help", "Exit status"})
         QVERIFY2(burn.out.contains(QLatin1String(option)), option);
     QVERIFY(burn.err.isEmpty());
@@ -503,6 +505,29 @@ void TestBurn::interruptStopsTheBurn()
     QVERIFY2(written.size() < files.size(), "the burn ran to its end");
     for (int i = 0; i < written.size(); ++i)
         QCOMPARE(written.at(i), name(i, "PNG"));
+}
+
+void TestBurn::keepsJpegQualityWhenAsked()
+{
+    // The option reaches the engine: the tool writes what the engine writes
+    // with it, and something else without it.
+    const QString source = m_photos + QStringLiteral("/a.jpg");
+    const QString kept = path(QStringLiteral("kept")), plain = path(QStringLiteral("plain"));
+    QCOMPARE(runStampel({"burn", "-q", "--preserve-jpeg", "--mark", m_mark, "--dest", kept, source}).status, 0);
+    QCOMPARE(runStampel({"burn", "-q", "--mark", m_mark, "--dest", plain, source}).status, 0);
+
+    TBrandmerk mark;
+    mark.LoadFromFile(m_mark);
+    BurnEngine engine(mark);
+    const QString byEngine = path(QStringLiteral("kept-by-engine"));
+    QDir().mkpath(byEngine);
+    engine.setDestination(byEngine);
+    engine.setKeepJpegQuality(true);
+    QCOMPARE(engine.run({source}).status, BurnResult::Completed);
+    const QByteArray written = readAll(kept + QStringLiteral("/a.JPG"));
+    QVERIFY(!written.isEmpty());
+    QCOMPARE(written, readAll(byEngine + QStringLiteral("/a.JPG")));
+    QVERIFY(written != readAll(plain + QStringLiteral("/a.JPG")));
 }
 
 QTEST_MAIN(TestBurn)
