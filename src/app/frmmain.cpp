@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -137,6 +139,7 @@ void TfrmMain::createMenus()
     Heropen1->setObjectName(QStringLiteral("Heropen1"));
     QAction *leeg = Heropen1->addAction(QStringLiteral("leeg"));
     leeg->setEnabled(false);
+    connect(Bestand1, &QMenu::aboutToShow, this, &TfrmMain::Bestand1Click);
     Bestand1->addAction(actSaveBrandmerk);
     Bestand1->addAction(actSaveAs);
     Bestand1->addSeparator();
@@ -309,6 +312,38 @@ void TfrmMain::OpenBrandmerk(const QString &fileName)
     QMdiSubWindow *window = addEditorWindow(editor.release());
     shown->ShowEditor();
     m_frame->setActiveSubWindow(window);
+}
+
+void TfrmMain::Bestand1Click()
+{
+    Heropen1->clear();
+    const QStringList &recent = m_settings.HeropenList;
+    if (recent.isEmpty()) {
+        Heropen1->addAction(QStringLiteral("leeg"))->setEnabled(false);
+        return;
+    }
+    for (const QString &path : recent) {
+        // The text shows the path as it is; the path itself travels in the
+        // item's data, so a name with "&" opens the file it names.
+        QAction *item = Heropen1->addAction(menuText(path));
+        item->setData(path);
+        connect(item, &QAction::triggered, this, [this, item] { HerOpenBrandFilenameClick(item); });
+    }
+}
+
+void TfrmMain::HerOpenBrandFilenameClick(QAction *item)
+{
+    const QString fileName = item->data().toString();
+    if (!QFileInfo(fileName).isFile()) {
+        // Opening it would show an empty stampel under a name that has no
+        // file behind it.
+        m_settings.HeropenList.removeAll(fileName);
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("Stampel %1 no longer exists; it has been removed from the Reopen list.")
+                                 .arg(QDir::toNativeSeparators(fileName)));
+        return;
+    }
+    OpenBrandmerk(fileName);
 }
 
 // --- command states ---------------------------------------------------------
