@@ -63,6 +63,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     createToolBar();
     createStatusBar();
     createFrame();
+    // Filled before its first showing too: an empty menu does not open.
+    Windows1Popup();
 
     prepareStampelFolder();
     new THelpFile(THelpFile::manualBesideProgram(), this);
@@ -460,8 +462,12 @@ void TfrmMain::Windows1Popup()
 {
     Windows1->clear();
     Windows1->addSeparator();
+    const QList<QMdiSubWindow *> windows = m_frame->subWindowList(QMdiArea::CreationOrder);
+    // With no stampel open the menu still opens, and says why it offers nothing.
+    if (windows.isEmpty())
+        Windows1->addAction(QStringLiteral("No stampel open"))->setEnabled(false);
     QMdiSubWindow *current = m_frame->currentSubWindow();
-    for (QMdiSubWindow *window : m_frame->subWindowList(QMdiArea::CreationOrder)) {
+    for (QMdiSubWindow *window : windows) {
         QAction *entry = Windows1->addAction(menuText(window->windowTitle()));
         entry->setCheckable(true);
         entry->setChecked(window == current);

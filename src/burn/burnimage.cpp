@@ -7,18 +7,24 @@
 
 #include <QRect>
 
+#include <algorithm>
+#include <climits>
+
 QPoint BurnPosition(TAnchors anchor, int left, int right, int top, int bottom, QSize picture, QSize stampel)
 {
-    int x = -1;
-    int y = -1;
+    // In 64 bits: a mark file may hold any distance, and one near the end of
+    // the int range must not overflow. The result is clipped into the int
+    // range, where it lies wholly off any picture all the same.
+    qint64 x = -1;
+    qint64 y = -1;
     if (anchor & akLeft)
         x = left;
     if (anchor & akRight)
-        x = picture.width() - stampel.width() - right;
+        x = qint64(picture.width()) - stampel.width() - right;
     if (anchor & akTop)
         y = top;
     if (anchor & akBottom)
-        y = picture.height() - stampel.height() - bottom;
+        y = qint64(picture.height()) - stampel.height() - bottom;
     if (anchor & akCenter) {
         if (x == -1)
             x = picture.width() / 2 - stampel.width() / 2;
@@ -29,7 +35,8 @@ QPoint BurnPosition(TAnchors anchor, int left, int right, int top, int bottom, Q
         x = 0;
     if (y == -1)
         y = 0;
-    return QPoint(x, y);
+    const auto clip = [](qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); };
+    return QPoint(clip(x), clip(y));
 }
 
 QPoint BurnPosition(const TBrandmerk &stampel, QSize picture, QSize raster)
@@ -45,6 +52,11 @@ void CopyBackground(const TSBitmap &snapshot, QPoint position, TSBitmap &target)
     target.setPalette(snapshot.palette());
     target.setBrushColor(clWhite);
     target.reset(width, height, snapshot.pixelFormat());
+    // Wholly off the picture it stays white; its far edge may lie beyond the
+    // range of an int, so this is decided before a rectangle is made of it.
+    if (qint64(position.x()) + width <= 0 || position.x() >= snapshot.width() || qint64(position.y()) + height <= 0
+        || position.y() >= snapshot.height())
+        return;
     TSCanvas(target).CopyRect(QRect(0, 0, width, height), snapshot, QRect(position, QSize(width, height)));
 }
 

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTextStream>
 
 #include <cstring>
@@ -61,6 +62,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (movedToTemporaryFolder())
         return 0;
+    // A desktop that names no icon theme (a bare X session) leaves Qt with
+    // "hicolor", which has no message-box or arrow icons, and Qt then draws
+    // dated ones of its own; Adwaita, Debian's standard theme, has them.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
 
     TForm1 form;
     form.show();

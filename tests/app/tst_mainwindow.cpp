@@ -3,9 +3,9 @@
 #include "app/helpfile.h"
 #include "app/helpwindow.h"
 #include "modaldriver.h"
-#include "platform/files.h"
 #include "platform/inifile.h"
 #include "testeditor.h"
+#include "support/files.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -17,7 +17,6 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -50,6 +49,7 @@ private Q_SLOTS:
     void failedSettingsWriteIsReportedAndProgramEnds();
 
     void windowMenuListsTheEditors();
+    void windowMenuSaysWhenNoStampelIsOpen();
     void brandmerkOpenComparesExactly();
     void helpOpensTheContents();
     void aboutShowsTheAboutBox();
@@ -68,16 +68,15 @@ private:
     // Lets the program be idle once, as it is between the user's actions.
     static void idle();
 
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<TfrmMain> m_window;
     QStringList m_closeLog;
 };
 
 void TestMainWindow::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
+    m_folder = std::make_unique<ProgramFolder>();
     QVERIFY(m_folder->isValid());
-    Files::setProgramFolder(m_folder->path());
     // No tip dialog in the way of these tests; the start-up tests show it.
     writeIni("[setting]\ntip=0\n");
     m_closeLog.clear();
@@ -91,15 +90,12 @@ void TestMainWindow::cleanup()
 
 QByteArray TestMainWindow::readIni() const
 {
-    QFile file(iniPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readAll(iniPath());
 }
 
 void TestMainWindow::writeIni(const QByteArray &content)
 {
-    QFile file(iniPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
+    writeFile(iniPath(), content);
 }
 
 TfrmMain *TestMainWindow::makeWindow()
@@ -443,6 +439,30 @@ void TestMainWindow::windowMenuListsTheEditors()
 
     entries[1]->trigger();
     QCOMPARE(m_window->activeEditor(), first);
+}
+
+void TestMainWindow::windowMenuSaysWhenNoStampelIsOpen()
+{
+    // Also before it was ever shown: an empty menu would not open at all.
+    makeWindow();
+    auto *menu = m_window->findChild<QMenu *>(QStringLiteral("Windows1"));
+    const auto entries = [menu] {
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        return texts;
+    };
+    QCOMPARE(entries(), QStringList{QStringLiteral("No stampel open (disabled)")});
+
+    addEditor(QStringLiteral("A"));
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(entries(), QStringList{QStringLiteral("Stampel - A")});
+
+    action("actCloseAll")->trigger();
+    QTRY_VERIFY(frame()->subWindowList().isEmpty());
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(entries(), QStringList{QStringLiteral("No stampel open (disabled)")});
 }
 
 void TestMainWindow::brandmerkOpenComparesExactly()

@@ -173,7 +173,7 @@ void TestBurnEngine::errorEndsTheBatchAtItsFile()
         else if (damage == QLatin1String("truncated"))
             writeTruncatedJpeg(f, photo(1600, 1200, i), 0.8);
         else if (damage == QLatin1String("garbage"))
-            writeAll(f, QByteArray(5000, 'x'));
+            writeFile(f, QByteArray(5000, 'x'));
         files << f;
     }
     const QString out = folder(QStringLiteral("out"));
@@ -261,7 +261,7 @@ void TestBurnEngine::ownDestinationSurvivesAFailedWrite()
     } else {
         Png::writeFile(photo(900, 700, 2), own);
         const QByteArray whole = readAll(own);
-        writeAll(own, whole.left(whole.size() * 2 / 3));
+        writeFile(own, whole.left(whole.size() * 2 / 3));
     }
     const QByteArray before = readAll(own);
     const QByteArray goodBefore = readAll(good);
@@ -384,7 +384,7 @@ void TestBurnEngine::sidewaysPhotoIsMarkedUpright()
     Jpeg::writeFile(stored, plain, 95);
     const QByteArray jpeg = readAll(plain);
     const QString source = folder(QStringLiteral("in")) + QStringLiteral("/side.jpg");
-    writeAll(source, jpeg.left(2) + exifSegment(6) + jpeg.mid(2));
+    writeFile(source, jpeg.left(2) + exifSegment(6) + jpeg.mid(2));
 
     TBrandmerk stampel;
     logoStampel(stampel, 20, 10, akRight | akBottom, 1, 0, false);

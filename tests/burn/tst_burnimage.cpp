@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
+
 // Burning one picture: where the stampel lands, what its pixels become at
 // every edge and in every pixel format, how the written file is named and
 // typed, and the gray stampel of a grayscale JPEG. The burn window's preview
@@ -133,6 +135,14 @@ void TestBurnImage::burnPosition_data()
                                                      << QPoint(120, 90);
     QTest::newRow("a left of -1 is unset too") << int(akLeft | akCenter) << -1 << 0 << 0 << 0 << pic << st
                                                << QPoint(35, 30);
+    // Distances at the ends of the int range place the stampel far off the
+    // picture, without overflow.
+    QTest::newRow("right at the most negative distance") << int(akRight | akTop) << 0 << INT_MIN << 0 << 0 << pic << st
+                                                         << QPoint(INT_MAX, 0);
+    QTest::newRow("bottom at the most negative distance") << int(akBottom) << 0 << 0 << 0 << INT_MIN << pic << st
+                                                          << QPoint(0, INT_MAX);
+    QTest::newRow("right at the largest distance") << int(akRight) << 0 << INT_MAX << 0 << 0 << pic << st
+                                                   << QPoint(70 - INT_MAX, 0);
 }
 
 void TestBurnImage::burnPosition()
@@ -419,7 +429,7 @@ void TestBurnImage::keepFileTypeWithoutAType()
     // A file of no type that is no BMP either ends the batch with the
     // reader's error.
     const QString text = folder + QStringLiteral("/notes.txt");
-    writeAll(text, "just words");
+    writeFile(text, "just words");
     engine.setFormat(OutputFormat::KeepFileType);
     const QString error = burnError(engine, {text});
     QVERIFY2(error.contains(text), qPrintable(error));

@@ -65,7 +65,7 @@ void TestBurn::initTestCase()
     Jpeg::writeFile(photo(60, 40, 1), m_photos + QStringLiteral("/a.jpg"));
     Png::writeFile(photo(50, 30, 2), m_photos + QStringLiteral("/b.png"));
     Bmp::writeFile(palettePhoto(40, 30), m_photos + QStringLiteral("/c.bmp"));
-    writeAll(m_photos + QStringLiteral("/notes.txt"), "not a picture");
+    writeFile(m_photos + QStringLiteral("/notes.txt"), "not a picture");
 }
 
 void TestBurn::help()
@@ -155,7 +155,7 @@ void TestBurn::failingFileEndsTheBurn()
         files << in + QStringLiteral("/f%1.png").arg(i);
         Png::writeFile(photo(30, 20, i), files.last());
     }
-    writeAll(files[3], "\x89PNG\r\n\x1a\n but no more");
+    writeFile(files[3], "\x89PNG\r\n\x1a\n but no more");
     const QString out = path(QStringLiteral("damaged-out"));
     const CliRun run = runStampel(QStringList{"burn", "--mark", m_mark, "--dest", out, "--jobs", "2"} + files);
     QCOMPARE(run.status, 1);
@@ -211,7 +211,7 @@ void TestBurn::scansAFolder()
         QDir().mkpath(folder);
     Png::writeFile(photo(10, 10), top + QStringLiteral("/one.png"));
     Png::writeFile(photo(10, 10), top + QStringLiteral("/two.PNG"));
-    writeAll(top + QStringLiteral("/readme.txt"), "text");
+    writeFile(top + QStringLiteral("/readme.txt"), "text");
     Png::writeFile(photo(10, 10), top + QStringLiteral("/sub/three.png"));
     Png::writeFile(photo(10, 10), top + QStringLiteral("/sub/deeper/four.png"));
     Png::writeFile(photo(10, 10), top + QStringLiteral("/.hidden/five.png"));

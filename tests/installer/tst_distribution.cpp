@@ -6,6 +6,7 @@
 #include "installer/installfixture.h"
 
 #include "platform/registry.h"
+#include "support/files.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -22,12 +23,6 @@ struct Result {
     int exitCode = -1;
     QString errors;
 };
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
 #include "platform/registry.h"
+#include "support/files.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -40,14 +41,6 @@ QString registryValue(Registry::Root root, const QString &key, const QString &na
     if (!registry.valueExists(name))
         return QStringLiteral("<no value>");
     return registry.readString(name);
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<missing>");
-    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 //     screenshots PROGRAM_FOLDER OUTPUT_FOLDER
 
 #include "app/aboutbox.h"
+#include "app/appresources.h"
 #include "app/frmmain.h"
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
@@ -63,6 +64,7 @@ void saveScreen(const QString &name)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    useStandardIconTheme();
     if (argc != 3) {
         std::fprintf(stderr, "usage: screenshots PROGRAM_FOLDER OUTPUT_FOLDER\n");
         return 2;

@@ -6,6 +6,8 @@
 
 #include "platform/registry.h"
 #include "platform/shellfolders.h"
+#include "support/files.h"
+#include "support/isolation.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,13 +22,7 @@ inline const QString productKey = QStringLiteral("SOFTWARE\\Korvel Software\\Sta
 inline const QString uninstallEntry = QStringLiteral("software\\microsoft\\windows\\currentversion\\uninstall\\Stampelier");
 inline const QString groupsFolderName = QStringLiteral("Korvel software");
 
-inline void writeFile(const QString &path, const QByteArray &content = "x")
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(content);
-}
+using ::writeFile;
 
 inline QString groupsFolder() { return ShellFolders::programs() + QLatin1Char('/') + groupsFolderName; }
 inline QString group() { return groupsFolder() + QStringLiteral("/Stampelier"); }
@@ -82,6 +78,10 @@ inline bool associationExists()
 // Forgets every earlier installation: the registry, the links, the association.
 inline void reset()
 {
+    Isolation::requireInside(Registry::filePath(), "the registry");
+    Isolation::requireInside(ShellFolders::desktop(), "the desktop folder");
+    Isolation::requireInside(ShellFolders::programs(), "the menu folder");
+    Isolation::requireInside(mimePackage(), "the file types");
     QFile::remove(Registry::filePath());
     QDir(ShellFolders::desktop()).removeRecursively();
     QDir(groupsFolder()).removeRecursively();

@@ -85,14 +85,10 @@ void TestEndToEnd::initTestCase()
 void TestEndToEnd::init()
 {
     // A fresh home for the runner here and for the uninstaller it starts.
+    Isolation::requireInside(m_home, "the test's home");
     QDir(m_home).removeRecursively();
     QVERIFY(QDir().mkpath(m_home));
-    qputenv("HOME", QFile::encodeName(m_home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home + "/.config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home + "/.local/share"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_home + "/.cache"));
-    qputenv("STAMPELIER_REGISTRY", QFile::encodeName(m_home + "/.config/Korvel Software/registry.ini"));
-    qunsetenv("XDG_DESKTOP_DIR");
+    Isolation::useHome(m_home, m_home + "/.config/Korvel Software/registry.ini");
 }
 
 void TestEndToEnd::install()

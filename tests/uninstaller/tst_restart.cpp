@@ -43,6 +43,7 @@ void TestRestart::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    Isolation::requireInside(PrivateTemp::location(), "the private temporary folder");
     QFile::remove(PrivateTemp::location());
     QDir(PrivateTemp::location()).removeRecursively();
 }
