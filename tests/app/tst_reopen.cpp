@@ -3,6 +3,7 @@
 #include "editor/explorerfixture.h"
 #include "model/brandmerk.h"
 #include "platform/files.h"
+#include "support/files.h"
 #include "platform/inifile.h"
 
 #include <QAction>
@@ -11,7 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace explorerfixture;
+using explorerfixture::whenModalIs;
+using explorerfixture::writeTextStampel;
 
 // Stampel > Reopen: the list of mark files opened lately, rebuilt each time
 // the menu opens, kept across a restart, and opening what each entry stands
@@ -43,15 +45,13 @@ private:
     void reopen(const QString &fileName);
     void closeEditors();
 
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<TfrmMain> m_window;
 };
 
 void TestReopen::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_folder->isValid());
-    Files::setProgramFolder(m_folder->path());
+    m_folder = std::make_unique<ProgramFolder>();
     writeFile(m_folder->filePath(QStringLiteral("stampel.ini")), "[setting]\ntip=0\n");
 }
 

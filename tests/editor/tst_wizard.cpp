@@ -3,8 +3,10 @@
 #include "explorerfixture.h"
 #include "model/brandmerk.h"
 #include "platform/files.h"
+#include "support/files.h"
 
 #include <QAccessible>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,8 +17,9 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
-using namespace explorerfixture;
+using explorerfixture::whenModalIs;
 
 // The new-stampel wizard as a user drives it: its pages and the buttons
 // that move between them, the logo's picture, the abort question and the
@@ -63,14 +66,12 @@ private:
     // A picture file of `size` in the type its name says.
     void writePicture(const QString &name, QSize size);
 
-    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<ProgramFolder> m_root;
 };
 
 void TestWizard::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid());
-    Files::setProgramFolder(m_root->path());
+    m_root = std::make_unique<ProgramFolder>();
     QVERIFY(QDir().mkpath(stampels()));
 }
 
@@ -91,8 +92,9 @@ std::unique_ptr<TfrmWizard> TestWizard::showWizard()
 
 void TestWizard::idle()
 {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void TestWizard::writePicture(const QString &name, QSize size)
@@ -270,7 +272,7 @@ void TestWizard::selectImageThroughTheDialog()
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
             dialog->selectFile(picture(QStringLiteral("logo.png")));
-            dialog->accept();
+            static_cast<QDialog *>(dialog)->accept();  // as its Open button does
         },
         &missed);
     button(wizard.get(), "btnSelect")->click();
