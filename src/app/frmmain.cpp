@@ -8,6 +8,7 @@
 #include "app/stampelviewer.h"
 #include "app/unlockall.h"
 #include "editor/frmexplorer.h"
+#include "editor/frmwizard.h"
 #include "model/brandmerk.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -372,7 +373,22 @@ void TfrmMain::notYetAvailable(const QString &command)
 
 void TfrmMain::actNewBrandmerkExecute()
 {
-    notYetAvailable(QStringLiteral("New"));
+    TfrmWizard wizard(this);
+    if (!wizard.Execute())
+        return;
+    // The wizard has saved the stampel: it is a stampel like any opened one.
+    AddToHeropenList(wizard.Brandmerk()->FileName());
+    auto editor = std::make_unique<TStampelViewer>();
+    try {
+        editor->Brandmerk()->Assign(*wizard.Brandmerk());
+    } catch (const StampelError &error) {
+        QMessageBox::critical(this, kTitle, error.message());
+        return;
+    }
+    TStampelViewer *shown = editor.get();
+    QMdiSubWindow *window = addEditorWindow(editor.release());
+    shown->ShowEditor();
+    m_frame->setActiveSubWindow(window);
 }
 
 void TfrmMain::actOpenBrandmerkExecute()
