@@ -527,7 +527,6 @@ void TestMainWindow::aboutShowsTheAboutBox()
 void TestMainWindow::laterCommandsSaySoAndDoNothing_data()
 {
     QTest::addColumn<QString>("actionName");
-    QTest::newRow("New") << "actNewBrandmerk";
     QTest::newRow("Burn") << "actBrand";
     QTest::newRow("Save") << "actSaveBrandmerk";
     QTest::newRow("Save As") << "actSaveAs";
