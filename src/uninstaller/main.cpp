@@ -3,7 +3,11 @@
 //   UnInstall [product]           shows the uninstall window (the product name
 //                                 the list of installed programs passes is ignored)
 //   UnInstall --silent [product]  removes the installation at once, without a
-//                                 window, and prints the outcome
+//                                 window, and prints the outcome: on standard
+//                                 output when it is uninstalled (or was
+//                                 already), with exit status 0; on standard
+//                                 error, with what was left, and exit status 1
+//                                 when it was refused or could not finish
 #include "restart.h"
 #include "uninstallsteps.h"
 #include "uuninstall.h"
@@ -32,8 +36,15 @@ bool hasSilentArgument(int argc, char **argv)
 int runSilent(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTextStream(stdout) << Uninstall::message(Uninstall::run()) << '\n';
-    return 0;
+    const Uninstall::Result result = Uninstall::run();
+    const bool failed = result.outcome == Uninstall::Outcome::Refused
+        || result.outcome == Uninstall::Outcome::Incomplete;
+    QTextStream out(failed ? stderr : stdout);
+    out << Uninstall::message(result.outcome) << '\n';
+    const QString details = Uninstall::details(result);
+    if (!details.isEmpty())
+        out << details << '\n';
+    return failed ? 1 : 0;
 }
 
 // The program started from the installation moves to the private temporary

@@ -66,7 +66,7 @@ TSBitmap pattern(int width, int height, bool palette)
     }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, palette ? rgbColor(x + 3 * y & 0xff, 255 - (x + 3 * y & 0xff), 0)
+            picture.setPixel(x, y, palette ? rgbColor((x + 3 * y) & 0xff, 255 - ((x + 3 * y) & 0xff), 0)
                                            : rgbColor(x * 5 & 0xff, y * 9 & 0xff, 0x40));
     return picture;
 }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -49,6 +50,18 @@ inline void layOutExample(const QString &folder)
 
 // Points HOME, the XDG folders and the emulated registry into `home`.
 using Isolation::useHome;
+
+// Every path below `folder` (links not followed), sorted.
+inline QStringList treeOf(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
 
 // The keys of the [Desktop Entry] group of a .desktop file, values as written.
 inline QHash<QString, QString> readDesktopEntry(const QString &path)
