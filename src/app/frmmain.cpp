@@ -7,6 +7,7 @@
 #include "app/showtipdialog.h"
 #include "app/stampelviewer.h"
 #include "app/unlockall.h"
+#include "editor/frmeigenschappen.h"
 #include "editor/frmexplorer.h"
 #include "editor/frmwizard.h"
 #include "model/brandmerk.h"
@@ -361,6 +362,22 @@ void TfrmMain::ActionList1Update()
     actBrandmerkEigenschappen->setEnabled(editorActive);
     actClose->setEnabled(editorActive);
     actCloseAll->setEnabled(editorActive);
+    followActiveEditor();
+}
+
+void TfrmMain::followActiveEditor()
+{
+    // The properties window goes with the last editor, and a visible one
+    // shows the stampel of whichever editor is active.
+    if (!m_frmEigenschappen)
+        return;
+    if (childCount() == 0) {
+        m_frmEigenschappen->hide();
+        return;
+    }
+    TBrandmerk *brandmerk = activeBrandmerk();
+    if (brandmerk && m_frmEigenschappen->isVisible() && m_frmEigenschappen->Brandmerk() != brandmerk)
+        m_frmEigenschappen->ShowFor(brandmerk);
 }
 
 // --- commands ---------------------------------------------------------------
@@ -421,7 +438,15 @@ void TfrmMain::actBrandExecute()
 
 void TfrmMain::actBrandmerkEigenschappenExecute()
 {
-    notYetAvailable(QStringLiteral("Properties"));
+    TBrandmerk *brandmerk = activeBrandmerk();
+    if (!brandmerk)
+        return;
+    // One window for the whole run, floating over this one; closing it only
+    // hides it.
+    if (!m_frmEigenschappen)
+        m_frmEigenschappen = new TfrmEigenschappen(this);
+    m_frmEigenschappen->ShowFor(brandmerk);
+    m_frmEigenschappen->activateWindow();
 }
 
 void TfrmMain::actCloseExecute()

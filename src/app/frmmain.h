@@ -15,6 +15,7 @@ class QToolBar;
 class TAboutBox;
 class TBrandmerk;
 class TEditorWindow;
+class TfrmEigenschappen;
 
 // The main window "Stampelier 1.5": a frame whose child windows are editor
 // windows, one per open stampel, with the menus, the toolbar and the
@@ -85,6 +86,12 @@ public:
     // becomes active.
     void ActionList1Update();
 
+    // The properties window, kept for the run once the Properties command
+    // first made it; null before. It follows the active editor at idle; an
+    // editor that changed its stampel's place calls its ShowFor while it is
+    // visible.
+    TfrmEigenschappen *propertiesWindow() const { return m_frmEigenschappen; }
+
     // The commands the editor windows' context menu offers.
     QAction *propertiesAction() const { return actBrandmerkEigenschappen; }
     QAction *burnAction() const { return actBrand; }
@@ -130,6 +137,7 @@ private:
     void actCloseExecute();
     void actBrandExecute();
     void actBrandmerkEigenschappenExecute();
+    void followActiveEditor();
     void actHelpExecute();
     void Uitgever1Click();
     void Windows1Popup();
@@ -147,6 +155,7 @@ private:
 
     QMdiArea *m_frame = nullptr;
     QPointer<TAboutBox> m_aboutBox;
+    TfrmEigenschappen *m_frmEigenschappen = nullptr;
 
     QAction *actNewBrandmerk = nullptr;
     QAction *actOpenBrandmerk = nullptr;

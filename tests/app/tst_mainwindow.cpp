@@ -2,6 +2,7 @@
 #include "app/frmmain.h"
 #include "app/helpfile.h"
 #include "app/helpwindow.h"
+#include "editor/frmeigenschappen.h"
 #include "modaldriver.h"
 #include "platform/inifile.h"
 #include "testeditor.h"
@@ -55,6 +56,10 @@ private Q_SLOTS:
     void aboutShowsTheAboutBox();
     void laterCommandsSaySoAndDoNothing_data();
     void laterCommandsSaySoAndDoNothing();
+
+    void propertiesShowOneWindowForTheActiveStampel();
+    void propertiesFollowTheActiveEditorAtIdle();
+    void propertiesHideWithTheLastEditor();
 
 private:
     QString iniPath() const { return m_folder->filePath(QStringLiteral("stampel.ini")); }
@@ -530,7 +535,6 @@ void TestMainWindow::laterCommandsSaySoAndDoNothing_data()
     QTest::newRow("Burn") << "actBrand";
     QTest::newRow("Save") << "actSaveBrandmerk";
     QTest::newRow("Save As") << "actSaveAs";
-    QTest::newRow("Properties") << "actBrandmerkEigenschappen";
 }
 
 void TestMainWindow::laterCommandsSaySoAndDoNothing()
@@ -554,6 +558,78 @@ void TestMainWindow::laterCommandsSaySoAndDoNothing()
     QCOMPARE(m_window->childCount(), 1);
     QCOMPARE(editor->Brandmerk()->Modified(), 1);
     QVERIFY(m_window->settings().HeropenList.isEmpty());
+}
+
+void TestMainWindow::propertiesShowOneWindowForTheActiveStampel()
+{
+    makeWindow();
+    QVERIFY(!m_window->propertiesWindow());
+    addEditor(QStringLiteral("A"));
+    TestEditor *b = addEditor(QStringLiteral("B"));
+    action("actBrandmerkEigenschappen")->trigger();
+    TfrmEigenschappen *properties = m_window->propertiesWindow();
+    QVERIFY(properties);
+    QVERIFY(properties->isVisible());
+    QCOMPARE(properties->Brandmerk(), b->Brandmerk());
+    QCOMPARE(b->Brandmerk()->Modified(), 0);
+
+    // Closed, it is only hidden; the command shows the same window again.
+    properties->close();
+    QVERIFY(!properties->isVisible());
+    action("actBrandmerkEigenschappen")->trigger();
+    QCOMPARE(m_window->propertiesWindow(), properties);
+    QVERIFY(properties->isVisible());
+}
+
+void TestMainWindow::propertiesFollowTheActiveEditorAtIdle()
+{
+    makeWindow();
+    TestEditor *a = addEditor(QStringLiteral("A"));
+    TestEditor *b = addEditor(QStringLiteral("B"));
+    action("actBrandmerkEigenschappen")->trigger();
+    TfrmEigenschappen *properties = m_window->propertiesWindow();
+
+    frame()->setActiveSubWindow(a->subWindow());
+    idle();
+    QCOMPARE(properties->Brandmerk(), a->Brandmerk());
+    QVERIFY(properties->isVisible());
+
+    // A hidden window is not bound again until it is shown.
+    properties->hide();
+    frame()->setActiveSubWindow(b->subWindow());
+    idle();
+    QCOMPARE(properties->Brandmerk(), a->Brandmerk());
+    QVERIFY(!properties->isVisible());
+
+    // The editor of the bound stampel closes: the window lets go of it and
+    // shows the stampel that is active now.
+    properties->ShowFor(a->Brandmerk());
+    a->subWindow()->close();
+    idle();
+    QCOMPARE(properties->Brandmerk(), b->Brandmerk());
+    QVERIFY(properties->isVisible());
+}
+
+void TestMainWindow::propertiesHideWithTheLastEditor()
+{
+    makeWindow();
+    addEditor(QStringLiteral("A"));
+    action("actBrandmerkEigenschappen")->trigger();
+    TfrmEigenschappen *properties = m_window->propertiesWindow();
+    QVERIFY(properties->isVisible());
+
+    m_window->actCloseAllExecute();
+    idle();
+    QCOMPARE(m_window->childCount(), 0);
+    QVERIFY(!properties->isVisible());
+    QCOMPARE(properties->Brandmerk(), nullptr);
+
+    TestEditor *next = addEditor(QStringLiteral("Next"));
+    idle();
+    QVERIFY(!properties->isVisible());
+    action("actBrandmerkEigenschappen")->trigger();
+    QVERIFY(properties->isVisible());
+    QCOMPARE(properties->Brandmerk(), next->Brandmerk());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -12,6 +12,9 @@
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
 #include "app/splash.h"
+#include "editor/frmeigenschappen.h"
+#include "editor/frmfontdialog.h"
+#include "editor/frmtransparentcolordialog.h"
 #include "burn/ui/frmbrandmerkexample.h"
 #include "editor/frmbrandmerklock.h"
 #include "editor/frmexplorer.h"
@@ -22,7 +25,9 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -57,6 +62,17 @@ void saveScreen(const QString &name)
     const QString path = g_output.filePath(name);
     QGuiApplication::primaryScreen()->grabWindow(0).save(path);
     std::printf("%s\n", qPrintable(path));
+}
+
+// Grabs the next modal window once it is up, then closes it.
+void grabNextModal(const QString &name)
+{
+    QTimer::singleShot(600, [name] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            saveGrab(modal, name);
+            modal->close();
+        }
+    });
 }
 
 } // namespace
@@ -143,6 +159,33 @@ int main(int argc, char **argv)
         TAboutBox about;
         settle(&about);
         saveGrab(&about, QStringLiteral("about-box.png"));
+    }
+    {
+        // The properties window on a sample stampel of the program folder,
+        // each tab, then the font window and the picker it opens.
+        const QDir stampels(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("markfile")));
+        TBrandmerk text;
+        text.LoadFromFile(stampels.filePath(QStringLiteral("Rights notice.bmk")));
+        TBrandmerk logo;
+        logo.LoadFromFile(stampels.filePath(QStringLiteral("Logo.bmk")));
+        TfrmEigenschappen properties;
+        properties.ShowFor(&text);
+        settle(&properties);
+        auto *tabs = properties.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        const char *pages[] = {"properties-text.png", "properties-position.png", "properties-color.png"};
+        for (int i = 0; i < 3; ++i) {
+            tabs->setCurrentIndex(i);
+            QTest::qWait(200);
+            saveGrab(&properties, QLatin1String(pages[i]));
+        }
+        saveScreen(QStringLiteral("properties-on-screen.png"));
+        grabNextModal(QStringLiteral("font-dialog.png"));
+        properties.findChild<QPushButton *>(QStringLiteral("SpeedButton2"))->click();
+        properties.ShowFor(&logo);
+        QTest::qWait(200);
+        saveGrab(&properties, QStringLiteral("properties-logo.png"));
+        grabNextModal(QStringLiteral("transparent-color.png"));
+        properties.findChild<QPushButton *>(QStringLiteral("btnSelectTransparentColor"))->click();
     }
     {
         THelpFile help(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("Stampelier Manual")));
