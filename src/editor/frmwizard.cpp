@@ -1,6 +1,7 @@
 #include "editor/frmwizard.h"
 
 #include "app/helpfile.h"
+#include "editor/frmeigenschappen.h"
 #include "editor/frmexplorer.h"
 #include "model/brandmerk.h"
 #include "model/imagefiles.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -57,8 +59,10 @@ constexpr int kFocusDelay = 200;
 TfrmWizard::TfrmWizard(QWidget *parent)
     : QDialog(parent)
     , m_brandmerk(std::make_unique<TBrandmerk>())
+    , m_properties(std::make_unique<TfrmEigenschappen>())
 {
     createControls();
+    borrowTextPanel();
     showPage(NamePage);
 
     // The buttons follow what the user typed and chose whenever the program
@@ -73,7 +77,11 @@ TfrmWizard::TfrmWizard(QWidget *parent)
     });
 }
 
-TfrmWizard::~TfrmWizard() = default;
+TfrmWizard::~TfrmWizard()
+{
+    // The panel goes home before the window that lent it does.
+    m_properties->giveBackTextPanel();
+}
 
 // --- controls -------------------------------------------------------------------
 
@@ -263,9 +271,34 @@ QWidget *TfrmWizard::createFinishPage()
     return page;
 }
 
+void TfrmWizard::borrowTextPanel()
+{
+    // Bound without being shown: the controls show the new stampel's text
+    // and default size, and write into it.
+    m_properties->Bind(m_brandmerk.get());
+    QWidget *panel = m_properties->takeTextPanel();
+    m_textPanelHost->layout()->addWidget(panel);
+    Memo1 = panel->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+}
+
+void TfrmWizard::keepLenderOver()
+{
+    // The font dialog of the text page opens over the window that owns the
+    // panel; that window is never shown, so it is kept where the wizard is.
+    const QRect here = frameGeometry();
+    m_properties->move(here.center() - QPoint(m_properties->width() / 2, m_properties->height() / 2));
+}
+
+void TfrmWizard::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    keepLenderOver();
+}
+
 void TfrmWizard::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    keepLenderOver();
     // Centred on the screen, once: where the user moves it afterwards it stays.
     if (m_centred)
         return;
@@ -349,8 +382,8 @@ void TfrmWizard::showPage(int index)
         (isLogo() ? rbImage : rbText)->setFocus();
         break;
     case TextPage:
-        if (QWidget *first = m_textPanelHost->nextInFocusChain(); first && m_textPanelHost->isAncestorOf(first))
-            first->setFocus();
+        if (Memo1)
+            Memo1->setFocus();
         break;
     default:
         btnNext->setFocus();
@@ -360,6 +393,8 @@ void TfrmWizard::showPage(int index)
 
 void TfrmWizard::btnNextClick()
 {
+    // Text typed a moment ago counts, even before its frame is due.
+    m_properties->commitPendingEdits();
     if (!mayGoOn())
         return;
     switch (page()) {
@@ -380,6 +415,7 @@ void TfrmWizard::btnNextClick()
 
 void TfrmWizard::btnBackClick()
 {
+    m_properties->commitPendingEdits();
     switch (page()) {
     case NamePage:
         break;
@@ -470,6 +506,8 @@ bool TfrmWizard::SelectImage(const QString &path)
     m_brandmerk->Changed(1);
     m_brandmerk->SetWidth(picture.width());
     m_brandmerk->SetHeight(picture.height());
+    // The text page's size fields show the picture's size.
+    m_properties->Bind(m_brandmerk.get());
 
     Image7->setPixmap(QPixmap::fromImage(picture.toImage()));
     Image7->setGeometry(previewRect(QSize(picture.width(), picture.height())).translated(Panel2->contentsRect().topLeft()));
@@ -496,6 +534,16 @@ QRect TfrmWizard::previewRect(QSize picture, QSize frame)
 
 void TfrmWizard::saveAs()
 {
+    try {
+        // Every value once more through its setter: nothing changes but the
+        // background, whose pure white becomes the 254 a stampel stores
+        // (pure white is kept for what is keyed out), and the stampel ends
+        // clean.
+        m_properties->ApplyTo(*m_brandmerk);
+    } catch (const StampelError &error) {
+        QMessageBox::critical(this, QStringLiteral("Error"), error.message());
+        return;
+    }
     TfrmExplorer explorer(this);
     explorer.SetFolder(Files::stampelFolder(true));
     explorer.SetMode(TfrmExplorer::SaveMode);

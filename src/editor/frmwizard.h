@@ -11,10 +11,12 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class TBrandmerk;
+class TfrmEigenschappen;
 
 // "New stampel": leads the user through what every stampel needs (a name,
 // text or logo, and the text and size or the picture) and saves the new
@@ -80,6 +82,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void createControls();
@@ -88,6 +91,8 @@ private:
     QWidget *createKindPage();
     QWidget *createTextPage();
     QWidget *createFinishPage();
+    void borrowTextPanel();
+    void keepLenderOver();
 
     // Decides every button's text and enabled state; runs whenever the
     // program is idle.
@@ -108,6 +113,11 @@ private:
     void saveAs();
 
     std::unique_ptr<TBrandmerk> m_brandmerk;
+    // A properties window of the wizard's own, never shown: it lends the
+    // text page its "Text" tab and writes what the user enters there into
+    // the new stampel, exactly as it does for an open one. Destroyed before
+    // the stampel it is bound to.
+    std::unique_ptr<TfrmEigenschappen> m_properties;
     bool m_finished = false;
     bool m_centred = false;
 
@@ -131,6 +141,7 @@ private:
     QLabel *Image7 = nullptr;
 
     QWidget *m_textPanelHost = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;  // the borrowed panel's text
 
     QPushButton *btnHelp = nullptr;
     QPushButton *btnBack = nullptr;

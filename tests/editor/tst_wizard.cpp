@@ -3,8 +3,10 @@
 #include "explorerfixture.h"
 #include "model/brandmerk.h"
 #include "platform/files.h"
+#include "platform/inifile.h"
 #include "support/files.h"
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -12,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -36,6 +40,10 @@ private Q_SLOTS:
     void pagesFollowTheKind_data();
     void pagesFollowTheKind();
     void kindPageStates();
+    void textPageBorrowsTheTextPanel_data();
+    void textPageBorrowsTheTextPanel();
+    void saveAsThroughTheBrowser_data();
+    void saveAsThroughTheBrowser();
     void previewFitsTheFrame_data();
     void previewFitsTheFrame();
     void selectImageThroughTheDialog();
@@ -235,6 +243,143 @@ void TestWizard::kindPageStates()
     QCOMPARE(wizard->Brandmerk()->Width(), 300);
     next->click();
     QCOMPARE(wizard->page(), int(TfrmWizard::TextPage));
+}
+
+void TestWizard::textPageBorrowsTheTextPanel_data()
+{
+    QTest::addColumn<QSize>("picture");  // chosen as logo first, then Text again; empty for none
+    QTest::addColumn<QSize>("shown");
+    const TBrandmerk fresh;
+    QTest::newRow("a new stampel's size") << QSize() << QSize(fresh.Width(), fresh.Height());
+    QTest::newRow("the picture's size, kept") << QSize(300, 200) << QSize(300, 200);
+}
+
+void TestWizard::textPageBorrowsTheTextPanel()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, shown);
+    const auto wizard = showWizard();
+    wizard->activateWindow();
+    control<QLineEdit>(wizard.get(), "edtNewPictureName")->setText(QStringLiteral("Mine"));
+    QPushButton *next = button(wizard.get(), "btnNext");
+    next->click();
+    if (picture.isValid()) {
+        writePicture(QStringLiteral("logo.png"), picture);
+        control<QRadioButton>(wizard.get(), "rbImage")->click();
+        QVERIFY(wizard->SelectImage(this->picture(QStringLiteral("logo.png"))));
+        control<QRadioButton>(wizard.get(), "rbText")->click();
+    }
+    next->click();
+    QCOMPARE(wizard->page(), int(TfrmWizard::TextPage));
+
+    // The properties window's own controls, on the page and acting on the
+    // wizard's stampel.
+    auto *memo = control<QPlainTextEdit>(wizard.get(), "Memo1");
+    auto *width = control<QSpinBox>(wizard.get(), "edtWidth");
+    auto *height = control<QSpinBox>(wizard.get(), "edtHeight");
+    QVERIFY(memo->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(memo));
+    QCOMPARE(QSize(width->value(), height->value()), shown);
+    idle();
+    QVERIFY(!next->isEnabled());
+
+    QTest::keyClicks(memo, QStringLiteral("Photo:"));
+    QTest::keyClick(memo, Qt::Key_Return);  // a new line, not "Next >"
+    QTest::keyClicks(memo, QStringLiteral("A. Tester"));
+    QCOMPARE(wizard->page(), int(TfrmWizard::TextPage));
+    idle();
+    QVERIFY(next->isEnabled());
+    // Lines are kept as the mark file stores them.
+    QCOMPARE(wizard->Brandmerk()->Tekst(), QStringLiteral("Photo:\r\nA. Tester"));
+    width->setValue(420);
+    QCOMPARE(wizard->Brandmerk()->Width(), 420);
+
+    // Typed and gone on at once: the text goes with it.
+    memo->selectAll();
+    QTest::keyClicks(memo, QStringLiteral("X"));
+    next->click();
+    QCOMPARE(wizard->page(), int(TfrmWizard::FinishPage));
+    QCOMPARE(wizard->Brandmerk()->Tekst(), QStringLiteral("X"));
+    button(wizard.get(), "btnBack")->click();
+    QCOMPARE(memo->toPlainText(), QStringLiteral("X"));
+}
+
+void TestWizard::saveAsThroughTheBrowser_data()
+{
+    QTest::addColumn<bool>("logo");
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("text, saved") << false << true;
+    QTest::newRow("logo, saved") << true << true;
+    QTest::newRow("browser cancelled") << false << false;
+}
+
+void TestWizard::saveAsThroughTheBrowser()
+{
+    QFETCH(bool, logo);
+    QFETCH(bool, confirm);
+    writePicture(QStringLiteral("logo.png"), QSize(60, 40));
+    const auto wizard = showWizard();
+    control<QLineEdit>(wizard.get(), "edtNewPictureName")->setText(QStringLiteral("Studio & Sons"));
+    QPushButton *next = button(wizard.get(), "btnNext");
+    next->click();
+    if (logo) {
+        control<QRadioButton>(wizard.get(), "rbImage")->click();
+        QVERIFY(wizard->SelectImage(picture(QStringLiteral("logo.png"))));
+    } else {
+        next->click();
+        control<QPlainTextEdit>(wizard.get(), "Memo1")->setPlainText(QStringLiteral("Photo: Studio"));
+        idle();
+    }
+    next->click();
+    QCOMPARE(wizard->page(), int(TfrmWizard::FinishPage));
+    idle();
+    QCOMPARE(next->text(), QStringLiteral("Save as"));
+
+    const QString markFile = Files::withSeparator(stampels()) + QStringLiteral("Studio & Sons.bmk");
+    QString actionText;
+    QString proposed;
+    bool missed = false;
+    whenModalIs<TfrmExplorer>(
+        [&](TfrmExplorer *explorer) {
+            actionText = explorer->findChild<QPushButton *>(QStringLiteral("btnAction"))->text();
+            proposed = explorer->SelectedFile();
+            explorer->findChild<QPushButton *>(QLatin1String(confirm ? "btnAction" : "btnCancel"))->click();
+        },
+        &missed);
+    QTest::keyClick(next, Qt::Key_Space);
+    QVERIFY(!missed);
+    QCOMPARE(actionText, QStringLiteral("Finish"));
+    QCOMPARE(proposed, markFile);
+
+    if (!confirm) {
+        // Still on the last page, ready to try again; nothing written.
+        idle();
+        QVERIFY(wizard->isVisible());
+        QCOMPARE(wizard->page(), int(TfrmWizard::FinishPage));
+        QVERIFY(next->isEnabled());
+        QCOMPARE(next->text(), QStringLiteral("Save as"));
+        QVERIFY(!wizard->Finished());
+        QVERIFY(QDir(stampels()).isEmpty());
+        return;
+    }
+    QVERIFY(wizard->Finished());
+    QVERIFY(!wizard->isVisible());
+    QCOMPARE(wizard->result(), int(QDialog::Accepted));
+    const TBrandmerk *stampel = wizard->Brandmerk();
+    QCOMPARE(stampel->FileName(), markFile);
+    QVERIFY(!stampel->IsNew());
+    QCOMPARE(stampel->Modified(), 0);
+
+    // What a later open reads back: the kind, the text or the picture's
+    // size, and the white background as the 254 a stampel keeps it as.
+    TBrandmerk stored;
+    stored.LoadFromFile(markFile);
+    QCOMPARE(stored.MarkType, logo ? 1 : 0);
+    QCOMPARE(stored.Tekst(), logo ? QString() : QStringLiteral("Photo: Studio"));
+    QCOMPARE(stored.Color(), TColor(0x00FEFEFE));
+    if (logo)
+        QCOMPARE(QSize(stored.Logo.width(), stored.Logo.height()), QSize(60, 40));
+    QCOMPARE(IniFile(markFile).readString(QStringLiteral("status"), QStringLiteral("modified")), QStringLiteral("0"));
 }
 
 void TestWizard::previewFitsTheFrame_data()
@@ -445,6 +590,10 @@ void TestWizard::everyControlHasAName()
         idle();
         for (QWidget *widget : wizard->findChildren<QWidget *>()) {
             if (!widget->isVisible() || !(widget->focusPolicy() & Qt::TabFocus))
+                continue;
+            // A spin box's inner edit is part of the spin box, which a
+            // screen reader names.
+            if (qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
                 continue;
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
             QVERIFY(accessible);
