@@ -423,12 +423,53 @@ void TfrmMain::actOpenBrandmerkExecute()
 
 void TfrmMain::actSaveBrandmerkExecute()
 {
-    notYetAvailable(QStringLiteral("Save"));
+    TBrandmerk *brandmerk = activeBrandmerk();
+    if (!brandmerk)
+        return;
+    // A stampel that never had a file is named in the browser first.
+    if (brandmerk->IsNew()) {
+        actSaveAsExecute();
+        return;
+    }
+    commitPropertyEdits();
+    try {
+        brandmerk->SaveToFile(brandmerk->FileName());
+    } catch (const StampelError &error) {
+        // The stampel keeps its changes (still marked modified): the user
+        // can make room or choose another place with Save As.
+        QMessageBox::critical(this, kTitle, error.message());
+    }
 }
 
 void TfrmMain::actSaveAsExecute()
 {
-    notYetAvailable(QStringLiteral("Save As"));
+    TEditorWindow *editor = activeEditor();
+    TBrandmerk *brandmerk = editor ? editor->Brandmerk() : nullptr;
+    if (!brandmerk)
+        return;
+    commitPropertyEdits();
+    TfrmExplorer explorer(this);
+    explorer.SetFolder(Files::stampelFolder(true));
+    explorer.SetMode(TfrmExplorer::SaveMode);
+    explorer.SetInitialFile(brandmerk->FileName());
+    if (!explorer.Execute())
+        return;
+    try {
+        brandmerk->SaveToFile(explorer.SelectedFile());
+    } catch (const StampelError &error) {
+        QMessageBox::critical(this, kTitle, error.message());
+    }
+    // Also after a failure: the stampel may have taken the new name before
+    // the write failed, and the title says which file it now belongs to.
+    editor->RefreshView();
+}
+
+void TfrmMain::commitPropertyEdits()
+{
+    // Text typed in the properties window a moment ago is part of what is
+    // saved.
+    if (m_frmEigenschappen)
+        m_frmEigenschappen->commitPendingEdits();
 }
 
 void TfrmMain::actBrandExecute()

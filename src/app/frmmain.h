@@ -136,6 +136,7 @@ private:
     void actSaveAsExecute();
     void actCloseExecute();
     void actBrandExecute();
+    void commitPropertyEdits();
     void actBrandmerkEigenschappenExecute();
     void followActiveEditor();
     void actHelpExecute();

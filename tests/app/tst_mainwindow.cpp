@@ -533,8 +533,6 @@ void TestMainWindow::laterCommandsSaySoAndDoNothing_data()
 {
     QTest::addColumn<QString>("actionName");
     QTest::newRow("Burn") << "actBrand";
-    QTest::newRow("Save") << "actSaveBrandmerk";
-    QTest::newRow("Save As") << "actSaveAs";
 }
 
 void TestMainWindow::laterCommandsSaySoAndDoNothing()
