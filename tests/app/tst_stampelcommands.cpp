@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/inifile.h"
 #include "support/files.h"
+#include "support/idle.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -73,12 +74,7 @@ private:
     }
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
     // Lets the program be idle once, as it is between the user's actions.
-    static void idle()
-    {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    static void idle() { letProgramIdle(); }
 
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<TfrmMain> m_window;

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/inifile.h"
 #include "support/files.h"
+#include "support/idle.h"
 
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -100,9 +101,7 @@ std::unique_ptr<TfrmWizard> TestWizard::showWizard()
 
 void TestWizard::idle()
 {
-    QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
+    letProgramIdle();
 }
 
 void TestWizard::writePicture(const QString &name, QSize size)
