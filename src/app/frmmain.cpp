@@ -7,6 +7,8 @@
 #include "app/showtipdialog.h"
 #include "app/stampelviewer.h"
 #include "app/unlockall.h"
+#include "burn/ui/frmbranden.h"
+#include "burn/ui/frmbrandwizard.h"
 #include "editor/frmeigenschappen.h"
 #include "editor/frmexplorer.h"
 #include "editor/frmwizard.h"
@@ -382,12 +384,6 @@ void TfrmMain::followActiveEditor()
 
 // --- commands ---------------------------------------------------------------
 
-void TfrmMain::notYetAvailable(const QString &command)
-{
-    QMessageBox::information(this, kTitle,
-                             QStringLiteral("\"%1\" is not available yet in this version of Stampelier.").arg(command));
-}
-
 void TfrmMain::actNewBrandmerkExecute()
 {
     TfrmWizard wizard(this);
@@ -474,7 +470,34 @@ void TfrmMain::commitPropertyEdits()
 
 void TfrmMain::actBrandExecute()
 {
-    notYetAvailable(QStringLiteral("Burn"));
+    // A burn reads the mark file from disk: unsaved changes are offered for
+    // saving first.
+    if (TEditorWindow *editor = activeEditor(); editor && editor->Brandmerk()->Modified()) {
+        const QPointer<TEditorWindow> guard(editor);
+        const auto answer = QMessageBox::question(this, kTitle, QStringLiteral("Stampel has been modified. Save changes?"),
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes) {
+            actSaveBrandmerkExecute();
+            // Save As abandoned: nothing is burnt.
+            if (!guard || guard->Brandmerk()->Modified())
+                return;
+        }
+    }
+    const TBrandmerk *active = activeBrandmerk();
+    TfrmBrandWizard wizard(this);
+    wizard.SetBrandmerkFile(active ? active->FileName() : QString());
+    wizard.SetDestinationFolder(m_settings.BurnDestination);
+    if (!wizard.Execute())
+        return;
+    TfrmBranden window(this);
+    window.LoadBrandmerk(wizard.BrandmerkFile());
+    window.SetDestination(wizard.GetDestinationFolder());
+    m_settings.BurnDestination = wizard.GetDestinationFolder();
+    window.exec();
+    m_settings.BurnDestination = window.destination();
+    m_settings.BurnSearchPath = window.currentFolder();
 }
 
 void TfrmMain::actBrandmerkEigenschappenExecute()

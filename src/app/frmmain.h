@@ -145,7 +145,6 @@ private:
     // Rebuilds "Reopen" from the reopen list each time the "Stampel" menu
     // opens.
     void Bestand1Click();
-    void notYetAvailable(const QString &command);
 
     QMdiSubWindow *subWindowAt(int index) const;
 

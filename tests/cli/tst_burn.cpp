@@ -15,7 +15,7 @@
 
 // `stampel burn` end to end: the built tool on small generated pictures: its
 // exit statuses and messages, the folder scan with and without subfolders,
-// files taken once whatever their letter case, the destination created, and
+// each file taken once by its exact path, the destination created, and
 // pictures burnt as the engine burns them.
 
 using namespace burnfixtures;
@@ -43,7 +43,7 @@ private Q_SLOTS:
     void burnsAsTheEngine();
     void scansAFolder_data();
     void scansAFolder();
-    void takesEachFileOnceWhateverItsCase();
+    void takesEachFileOnceByItsExactPath();
     void createsTheDestination();
     void warnsOfAnimatedGifs();
 
@@ -253,7 +253,7 @@ void TestBurn::scansAFolder()
     QVERIFY(!names.contains(QLatin1String("six.PNG")));
 }
 
-void TestBurn::takesEachFileOnceWhateverItsCase()
+void TestBurn::takesEachFileOnceByItsExactPath()
 {
     const QString in = path(QStringLiteral("cases"));
     QDir().mkpath(in);
@@ -266,12 +266,18 @@ void TestBurn::takesEachFileOnceWhateverItsCase()
     QCOMPARE(run.status, 0);
     QStringList written = lines(run.out);
     written.removeLast();
-    // y.png first, as named; then one of x.png and X.PNG, whichever the
-    // folder lists first; nothing twice.
-    QCOMPARE(written.size(), 2);
+    // y.png first, as named, and only once however it was written; then
+    // x.png and X.PNG, two photos that differ in letter case only, both
+    // burnt, in the order the folder lists them.
+    QCOMPARE(written.size(), 3);
     QCOMPARE(written.first(), out + QStringLiteral("/y.PNG"));
-    QCOMPARE(QFileInfo(written.last()).fileName().toLower(), QStringLiteral("x.png"));
-    QCOMPARE(entries(out).size(), 2);
+    QCOMPARE(entries(out), (QStringList{"X.PNG", "x.PNG", "y.PNG"}));
+    // Each written file holds its own source's picture.
+    TSBitmap upper;
+    TSBitmap lower;
+    Png::readFile(out + QStringLiteral("/X.PNG"), upper);
+    Png::readFile(out + QStringLiteral("/x.PNG"), lower);
+    QVERIFY(!samePixels(upper, lower));
 }
 
 void TestBurn::createsTheDestination()

@@ -1,5 +1,7 @@
 // Takes pictures of the main window, the stampel browser with its lock
-// prompt and example window, and of the help, tip, about and splash pieces as
+// prompt and example window, the burn windows (wizard, burn window with its
+// example, format dialog, scan question, progress and preview), and of the
+// help, tip, about and splash pieces as
 // they come up on a real display, so that they can be looked at
 // (and some of them shown in the manual). Run it through script/screenshots, which builds
 // it against the GUI library and runs it under Xvfb.
@@ -12,11 +14,17 @@
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
 #include "app/splash.h"
+#include "burn/ui/frmbranddialog.h"
+#include "burn/ui/frmbranden.h"
+#include "burn/ui/frmbrandmerkexample.h"
+#include "burn/ui/frmbrandwizard.h"
+#include "burn/ui/frmformaatdialog.h"
+#include "burn/ui/frmscanafbeelding.h"
+#include "burn/ui/frmvoorbeeld.h"
+#include "editor/frmbrandmerklock.h"
 #include "editor/frmeigenschappen.h"
 #include "editor/frmfontdialog.h"
 #include "editor/frmtransparentcolordialog.h"
-#include "burn/ui/frmbrandmerkexample.h"
-#include "editor/frmbrandmerklock.h"
 #include "editor/frmexplorer.h"
 #include "editor/frmwizard.h"
 #include "model/brandmerk.h"
@@ -25,7 +33,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -91,7 +101,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: screenshots PROGRAM_FOLDER OUTPUT_FOLDER\n");
         return 2;
     }
-    Files::setProgramFolder(QString::fromLocal8Bit(argv[1]));
+    // Absolute: the burn window's pictures are taken from another current
+    // folder.
+    Files::setProgramFolder(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
     g_output = QDir(QString::fromLocal8Bit(argv[2]));
     g_output.mkpath(QStringLiteral("."));
 
@@ -182,6 +194,76 @@ int main(int argc, char **argv)
         example.prepare(stampel.Bitmap(), QStringLiteral("Credit line"));
         settle(&example);
         saveGrab(&example, QStringLiteral("stampel-example.png"));
+    }
+    {
+        // The burn windows over the demo photos when they are installed
+        // (script/bootstrap --demo), else over the pictures beside the
+        // program.
+        const QString markFile = Files::withSeparator(Files::stampelFolder()) + QStringLiteral("Credit line.bmk");
+        QString photos = QStringLiteral("/usr/share/backgrounds/mate/nature");
+        if (!QFileInfo(photos).isDir())
+            photos = Files::programFolder();
+        const QString destination = QDir::home().filePath(QStringLiteral("Pictures/Stampeled"));
+
+        TfrmBrandWizard wizard;
+        wizard.SetBrandmerkFile(markFile);
+        wizard.SetDestinationFolder(destination);
+        settle(&wizard);
+        saveGrab(&wizard, QStringLiteral("burn-wizard.png"));
+        wizard.SetPage(TfrmBrandWizard::DestinationPage);
+        QTest::qWait(200);
+        saveGrab(&wizard, QStringLiteral("burn-wizard-destination.png"));
+        wizard.hide();
+
+        QDir::setCurrent(photos);
+        TfrmBranden window;
+        window.LoadBrandmerk(markFile);
+        window.SetDestination(destination);
+        window.resize(900, 640);
+        settle(&window);
+        auto *files = window.findChild<QListView *>(QStringLiteral("JvFileListBox1"));
+        QTest::qWait(500);
+        for (int row = 0; row < 4 && row < files->model()->rowCount(); ++row)
+            window.AddToSelection(window.currentFolder() + QLatin1Char('/') + files->model()->index(row, 0).data().toString());
+        window.UpdateImageCount();
+        // The commands follow the selection when the program is idle, which
+        // a grab does not wait for.
+        window.UpdateActions();
+        if (!window.selection().isEmpty()) {
+            window.SelectExample(window.selection().files().first());
+            window.waitForExample();
+        }
+        QTest::qWait(200);
+        saveGrab(&window, QStringLiteral("burn-window.png"));
+
+        TfrmFormaatDialog format;
+        settle(&format);
+        saveGrab(&format, QStringLiteral("burn-format.png"));
+        format.hide();
+
+        TfrmScanAfbeelding scan;
+        settle(&scan);
+        saveGrab(&scan, QStringLiteral("burn-scan.png"));
+        scan.hide();
+
+        TfrmBrandDialog progress;
+        progress.fileCount(12);
+        for (int i = 0; i < 5; ++i)
+            progress.StepProgress();
+        if (!window.selection().isEmpty())
+            progress.ShowFileName(window.selection().files().first());
+        settle(&progress);
+        saveGrab(&progress, QStringLiteral("burn-progress.png"));
+        progress.hide();
+
+        if (!window.examplePicture().isEmpty()) {
+            TfrmVoorbeeld *preview = TfrmVoorbeeld::instance(&window);
+            preview->ShowPicture(window.examplePicture());
+            preview->SetViewMode(TfrmVoorbeeld::FitToWindow);
+            settle(preview);
+            saveGrab(preview, QStringLiteral("burn-preview.png"));
+            preview->hide();
+        }
     }
     {
         TShowTipDialog tip;
