@@ -1,5 +1,6 @@
 #include "app/editorwindow.h"
 #include "app/frmmain.h"
+#include "burn/ui/frmbrandwizard.h"
 #include "editor/explorerfixture.h"
 #include "editor/frmeigenschappen.h"
 #include "editor/frmexplorer.h"
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void saveFailureKeepsTheChanges();
     void saveAsNamesTheFile_data();
     void saveAsNamesTheFile();
+    void burnSavesFirstWhenAsked();
 
 private:
     QString markFile(const QString &name) const
@@ -302,6 +304,38 @@ void TestStampelCommands::saveAsNamesTheFile()
     } else {
         QVERIFY(m_window->settings().HeropenList.isEmpty());
     }
+}
+
+void TestStampelCommands::burnSavesFirstWhenAsked()
+{
+    makeWindow();
+    TBrandmerk *stampel = openChanged(QStringLiteral("Credit"));
+    QString question;
+    QString proposed;
+    int leftOnDiskAtTheWizard = -1;
+    bool missed = false;
+    whenModalIs<QMessageBox>(
+        [&](QMessageBox *box) {
+            question = box->text();
+            whenModalIs<TfrmBrandWizard>(
+                [&](TfrmBrandWizard *wizard) {
+                    proposed = wizard->BrandmerkFile();
+                    leftOnDiskAtTheWizard = storedLeft(markFile(QStringLiteral("Credit")));
+                    wizard->SetConfirmAbort(false);
+                    wizard->reject();
+                },
+                &missed);
+            box->button(QMessageBox::Yes)->click();
+        },
+        &missed);
+    action("actBrand")->trigger();
+    QVERIFY(!missed);
+    QCOMPARE(question, QStringLiteral("Stampel has been modified. Save changes?"));
+    // Saved before the burn wizard came up, which proposes that file.
+    QCOMPARE(leftOnDiskAtTheWizard, 9);
+    QCOMPARE(proposed, markFile(QStringLiteral("Credit")));
+    QCOMPARE(stampel->Modified(), 0);
+    QCOMPARE(lockOf(markFile(QStringLiteral("Credit"))), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestStampelCommands)
