@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -57,7 +58,7 @@ QString menuText(QString text)
 
 TfrmMain::TfrmMain(QWidget *parent)
     : QMainWindow(parent)
-    , m_settingsFile(Settings::fileBesideProgram())
+    , m_settingsFile(Settings::defaultFile())
 {
     initAppResources();
     setWindowTitle(kTitle);
@@ -74,6 +75,18 @@ TfrmMain::TfrmMain(QWidget *parent)
     new THelpFile(THelpFile::manualBesideProgram(), this);
     TipShown = false;
     ReadSettings();
+
+    // Qt does not close the windows when the desktop session ends; the
+    // program takes the way out its close box takes.
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+            const bool mayAsk = manager.allowsInteraction();
+            if (!sessionEnding(mayAsk))
+                manager.cancel();
+            if (mayAsk)
+                manager.release();
+        });
+    }
 
     // The command states follow the active editor, and whatever an editor
     // did to its stampel, whenever the program is idle.
@@ -616,19 +629,37 @@ void TfrmMain::reportStartupProblems()
     QMessageBox::critical(this, kTitle, text);
 }
 
-void TfrmMain::closeEvent(QCloseEvent *event)
+bool TfrmMain::CloseQuery()
 {
     actCloseAllExecute();
     QCoreApplication::processEvents();
-    if (childCount() > 0) {
-        // An editor stayed open: the program goes on, and the settings file
-        // is left as it is.
-        event->ignore();
-        return;
-    }
+    if (childCount() > 0)
+        return false;
     // A failed write is reported; the program still ends, since staying open
     // would not make the file writable.
     WriteSettings();
+    return true;
+}
+
+bool TfrmMain::sessionEnding(bool mayAsk)
+{
+    if (mayAsk)
+        return close();
+    // Nothing may be asked or shown: the settings are saved as they stand,
+    // and a failure has nobody to be told.
+    try {
+        m_settings.WriteSettings(m_settingsFile);
+    } catch (const StampelError &) {
+    }
+    return true;
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     Q_EMIT closed();
 }

@@ -24,9 +24,10 @@ class TfrmEigenschappen;
 // left) and the program's help object.
 //
 // Creating it makes sure the stampel folder exists, clears the edit lock of
-// every mark file in it and reads "stampel.ini" from the program folder
-// (Files::programFolder()). A mark file it could not unlock is reported once
-// the window is first active; the window comes up complete either way.
+// every mark file in it and reads "stampel.ini" (Files::stampelFolder() and
+// Files::settingsFile() say where they are). A mark file it could not
+// unlock is reported once the window is first active; the window comes up
+// complete either way.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -103,6 +104,17 @@ public:
     // Close All, then (when no editor is left) the main window's close; what
     // "Exit" does.
     void Afsluiten1Click();
+    // Every way out of the program ends in CloseQuery (Exit, the close box,
+    // the end of the desktop session): the editors close from the last to
+    // the first, each asking about its unsaved changes, then the settings
+    // are written and a failed write is reported. False while an editor
+    // stays open: the program goes on and the settings file is untouched.
+    bool CloseQuery();
+    // The desktop session ends: the same way out as the close box while the
+    // session manager lets the program ask and report (`mayAsk`); without
+    // that leave the settings are only written. False when the program
+    // stays, which cancels the end of the session.
+    bool sessionEnding(bool mayAsk);
     // Closes the child windows from the last to the first, stopping at the
     // first that stays open.
     void actCloseAllExecute();

@@ -7,11 +7,12 @@
 #include "model/codecs/jpegencoder.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
+#include "platform/keepfreedmemory.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -25,6 +26,10 @@ namespace {
 
 // Rows handed from the decoder to the encoder at a time.
 constexpr int kChunkRows = 16;
+// A picture of more pixels than this is huge: one worker at a time may hold
+// one (192 MiB at 24 bits; the largest allowed is four times that), and its
+// memory is given back once it is written.
+constexpr qint64 kLargePicturePixels = qint64(1) << 26;
 // How often the waiting batch hands control to its observer.
 constexpr std::chrono::milliseconds kWaitSlice(40);
 
@@ -47,7 +52,7 @@ struct Outcome
 {
     bool ready = false;   // the worker is done with it
     bool settled = false; // renamed into place, or failed
-    std::unique_ptr<QSaveFile> file; // written, not yet renamed into place
+    std::unique_ptr<SafeFile> file; // written, not yet renamed into place
     QString error;
     QStringList notices;
 };
@@ -60,6 +65,15 @@ struct WorkerBuffers
     TSBitmap band;     // the rows under the stampel of a streamed photo
     TSBitmap raster;   // the stampel blended with its background
     std::vector<unsigned char> chunk; // rows passed straight through
+
+    // Gives back what a huge picture took, so that a worker holds it only
+    // while it burns it.
+    void dropLarge()
+    {
+        for (TSBitmap *bitmap : {&picture, &band, &raster})
+            if (qint64(bitmap->width()) * bitmap->height() > kLargePicturePixels)
+                *bitmap = TSBitmap();
+    }
 };
 
 // How a path is compared with another to find out whether two name the same
@@ -74,16 +88,41 @@ QString fileKey(const QString &path)
         .toLower();
 }
 
-std::unique_ptr<QSaveFile> openOutput(const QString &path)
+// Written on a worker thread, renamed into place by the committer.
+std::unique_ptr<SafeFile> openOutput(const QString &path)
 {
-    auto file = std::make_unique<QSaveFile>(path);
-    // Written on a worker thread, renamed into place on the batch's thread:
-    // the file belongs to no thread's event handling.
-    file->moveToThread(nullptr);
-    if (!file->open(QIODevice::WriteOnly))
-        CodecIO::failWrite(path, file->errorString());
+    auto file = std::make_unique<SafeFile>(path);
+    file->begin();
     return file;
 }
+
+} // namespace
+
+QString BurnEngine::stampelProblem(TBrandmerk &stampel)
+{
+    if (!stampel.UnblendedBitmap().isEmpty())
+        return QString();
+    QString why;
+    if (stampel.MarkType == 1 && stampel.Logo.isEmpty())
+        why = QStringLiteral("the logo stampel has no picture (its .bmp file is missing or empty)");
+    else if (stampel.Width() <= 0 || stampel.Height() <= 0)
+        why = QStringLiteral("the stampel is empty (%1 × %2 pixels)").arg(stampel.Width()).arg(stampel.Height());
+    else if (!TSBitmap::sizeAllowed(stampel.Width(), stampel.Height()))
+        why = QStringLiteral("the stampel is too large (%1 × %2 pixels; at most %3 pixels on a side and %4 "
+                             "megapixels are supported)")
+                  .arg(stampel.Width())
+                  .arg(stampel.Height())
+                  .arg(TSBitmap::kMaxSide)
+                  .arg(TSBitmap::kMaxPixels / 1000000);
+    else
+        why = QStringLiteral("the stampel could not be drawn (out of memory)");
+    why += QStringLiteral("; nothing was burnt");
+    if (stampel.FileName().isEmpty())
+        return why.left(1).toUpper() + why.mid(1);
+    return QStringLiteral("%1: %2").arg(stampel.FileName(), why);
+}
+
+namespace {
 
 QString animatedNotice(int frames)
 {
@@ -120,10 +159,16 @@ struct BurnEngine::Batch
     // read by workers without it between rows.
     std::atomic<int> stopAt{0};
 
+    // One worker at a time may take the memory for a huge picture: several
+    // at once would add up past what the machine has. -1: nobody holds it.
+    int largeHolder = -1;
+    std::condition_variable largeReleased;
+    struct LargeGate;
+
     void prepare(const QStringList &files, const QString &destination, OutputFormat format, int jobs);
     void work();
     void commitAll();
-    void burn(int index, WorkerBuffers &buffers, Outcome &outcome);
+    void burn(int index, WorkerBuffers &buffers, LargeGate &gate, Outcome &outcome);
     void stream(int index, JpegDecoder &decoder, WorkerBuffers &buffers, Outcome &outcome);
     void passRows(int index, JpegDecoder &decoder, JpegEncoder &encoder, int count, WorkerBuffers &buffers);
     void stopFrom(int index)
@@ -135,6 +180,42 @@ struct BurnEngine::Batch
     {
         if (index >= stopAt.load(std::memory_order_relaxed))
             throw Aborted{};
+    }
+};
+
+// A worker's admission of the pictures its decoders are about to read: a
+// huge one waits until no other worker holds one (or its file is no longer
+// wanted). Asked by the codecs once a header's size is known, before the
+// picture's memory is taken.
+struct BurnEngine::Batch::LargeGate : CodecIO::PictureAdmission
+{
+    explicit LargeGate(Batch &batch) : batch(batch) {}
+    Batch &batch;
+    int index = -1; // the file the worker burns
+    bool holding = false;
+
+    void admit(qint64 width, qint64 height) override
+    {
+        if (holding || width * height <= kLargePicturePixels)
+            return;
+        std::unique_lock lock(batch.mutex);
+        while (batch.largeHolder >= 0) {
+            if (index >= batch.stopAt.load())
+                throw Aborted{};
+            batch.largeReleased.wait_for(lock, kWaitSlice);
+        }
+        batch.largeHolder = index;
+        holding = true;
+    }
+
+    void release()
+    {
+        if (!holding)
+            return;
+        std::lock_guard lock(batch.mutex);
+        batch.largeHolder = -1;
+        holding = false;
+        batch.largeReleased.notify_all();
     }
 };
 
@@ -163,6 +244,12 @@ void BurnEngine::Batch::prepare(const QStringList &files, const QString &destina
 void BurnEngine::Batch::work()
 {
     WorkerBuffers buffers;
+    LargeGate gate(*this);
+    CodecIO::setPictureAdmission(&gate);
+    struct Uninstall
+    {
+        ~Uninstall() { CodecIO::setPictureAdmission(nullptr); }
+    } uninstall;
     std::unique_lock lock(mutex);
     for (;;) {
         workAvailable.wait(lock, [this] {
@@ -176,8 +263,9 @@ void BurnEngine::Batch::work()
 
         Outcome outcome;
         const QString &source = items[size_t(index)].source;
+        gate.index = index;
         try {
-            burn(index, buffers, outcome);
+            burn(index, buffers, gate, outcome);
         } catch (const Aborted &) {
             outcome.file.reset();
         } catch (const StampelError &e) {
@@ -189,6 +277,8 @@ void BurnEngine::Batch::work()
         }
         if (!outcome.error.isEmpty())
             outcome.file.reset(); // discards what was written
+        buffers.dropLarge();
+        gate.release();
 
         lock.lock();
         outcome.ready = true;
@@ -209,13 +299,16 @@ void BurnEngine::Batch::commitAll()
         if (k >= stopAt.load())
             return;
         if (outcome.error.isEmpty() && outcome.file) {
-            QSaveFile *file = outcome.file.get();
+            SafeFile *file = outcome.file.get();
             lock.unlock();
-            const bool ok = file->commit();
-            const QString why = ok ? QString() : file->errorString();
+            QString error;
+            try {
+                file->commit();
+            } catch (const StampelError &e) {
+                error = e.message();
+            }
             lock.lock();
-            if (!ok)
-                outcome.error = QStringLiteral("Unable to write to %1: %2").arg(items[size_t(k)].destination, why);
+            outcome.error = error;
         }
         outcome.file.reset();
         outcome.settled = true;
@@ -231,7 +324,7 @@ void BurnEngine::Batch::commitAll()
     }
 }
 
-void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, Outcome &outcome)
+void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate, Outcome &outcome)
 {
     checkWanted(index);
     const Item &item = items[size_t(index)];
@@ -240,6 +333,9 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, Outcome &outcome
         JpegDecoder decoder;
         decoder.openFile(item.source);
         if (streaming && item.written == ImageKind::Jpeg && decoder.orientation() == 1) {
+            // Streamed, a baseline photo is never held whole, however large.
+            if (!decoder.progressive())
+                gate.release();
             stream(index, decoder, buffers, outcome);
             return;
         }
@@ -263,6 +359,7 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, Outcome &outcome
     checkWanted(index);
     outcome.file = openOutput(item.destination);
     writeImage(item.written, picture, *outcome.file, item.destination);
+    outcome.file->finishWriting();
 }
 
 // A JPEG photo stored upright, written as JPEG: its rows go from the decoder
@@ -312,6 +409,7 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
     passRows(index, decoder, encoder, height - bottom, buffers);
     decoder.finish();
     encoder.finish();
+    outcome.file->finishWriting();
 }
 
 void BurnEngine::Batch::passRows(int index, JpegDecoder &decoder, JpegEncoder &encoder, int count,
@@ -375,8 +473,15 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
         observer = &silent;
     BurnResult result;
 
+    // Memory freed after one photo serves the next.
+    const KeepFreedMemory keep;
     Batch batch(m_stampel, m_streaming);
     // Drawn once here; the workers only read the stampel from now on.
+    result.error = stampelProblem(m_stampel);
+    if (!result.error.isEmpty()) {
+        result.status = BurnResult::Failed;
+        return result;
+    }
     const TSBitmap &raster = m_stampel.UnblendedBitmap();
     batch.raster = QSize(raster.width(), raster.height());
     const int workerCount = std::min(jobs(), int(files.size()));

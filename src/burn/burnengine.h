@@ -46,7 +46,8 @@ struct BurnResult
     Status status = Completed;
     int done = 0;          // files finished, in selection order from the first
     int written = 0;       // of those, files written into the destination folder
-    int failedIndex = -1;
+    int failedIndex = -1;  // -1 when the batch failed before any file: the
+                           // stampel draws nothing (no size, no logo picture)
     QString error;         // the error's own text, naming the file
 };
 
@@ -60,16 +61,24 @@ struct BurnResult
 //  - an error at file k leaves the files before k written and none after k,
 //    and ends the batch with the error's text;
 //  - a cancel takes effect before the next file not yet written;
-//  - every file is written to a temporary file in the destination folder and
-//    renamed over its name only once complete, so nothing half-written is
-//    ever left, and a source that is its own destination survives a failed
-//    write.
+//  - every file is written as a SafeFile: to a temporary file in the
+//    destination folder, renamed over its name only once complete, so
+//    nothing half-written is ever left and a source that is its own
+//    destination survives a failed write; a link at the name is replaced,
+//    never written through, and a read-only file there ends the batch with
+//    an error naming it;
+//  - a stampel that draws nothing (no size, a size past the limit, a logo
+//    without its picture) ends the batch before the first file, with an
+//    error naming its mark file: every photo would be re-encoded unmarked.
 //
 // Each worker holds at most one picture at a time (JPEG photos stored upright
 // and written as JPEG not even that: their rows stream from the decoder
 // through the stampel into the encoder) and reuses its buffers from photo to
-// photo. The stampel is drawn once; per picture only its own area is
-// blended. Files are renamed into place on a thread of their own, so a slow
+// photo; a huge picture (more than 2^26 pixels) is held by one worker at a
+// time and its memory given back once it is written. Memory the codecs free
+// after a photo is kept for the next while the batch runs. The stampel is
+// drawn once and shared; per picture only the part of it that lies on the
+// picture is blended. Files are renamed into place on a thread of their own, so a slow
 // disk does not hold up the thread that reports.
 //
 // A progress window drives it from the user-interface thread:
@@ -103,6 +112,11 @@ public:
     int jobs() const;
     // One per processor core.
     static int defaultJobs();
+    // Why `stampel` cannot be burnt, naming its mark file: it draws nothing
+    // (no size, a size past the limit, a logo without its picture), so every
+    // photo would be re-encoded unmarked. Empty when it can be burnt. run()
+    // ends with this error before its first file.
+    static QString stampelProblem(TBrandmerk &stampel);
     // Whether JPEG photos stored upright and written as JPEG stream their
     // rows (the default) or are decoded whole first. Both give the same
     // file; the switch exists to compare them.

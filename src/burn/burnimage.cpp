@@ -8,13 +8,11 @@
 #include <QRect>
 
 #include <algorithm>
-#include <climits>
 
 QPoint BurnPosition(TAnchors anchor, int left, int right, int top, int bottom, QSize picture, QSize stampel)
 {
-    // In 64 bits: a mark file may hold any distance, and one near the end of
-    // the int range must not overflow. The result is clipped into the int
-    // range, where it lies wholly off any picture all the same.
+    // In 64 bits: offsets from a mark file may be as large as an int holds,
+    // and picture − stampel − offset must not wrap round.
     qint64 x = -1;
     qint64 y = -1;
     if (anchor & akLeft)
@@ -35,7 +33,9 @@ QPoint BurnPosition(TAnchors anchor, int left, int right, int top, int bottom, Q
         x = 0;
     if (y == -1)
         y = 0;
-    const auto clip = [](qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); };
+    // Far beyond any picture the position only has to stay outside it; the
+    // clip leaves room to add any picture's or stampel's size to it.
+    const auto clip = [](qint64 v) { return int(std::clamp<qint64>(v, -kBurnPositionLimit, kBurnPositionLimit)); };
     return QPoint(clip(x), clip(y));
 }
 
@@ -95,13 +95,67 @@ void grayStampel(TSBitmap &raster, const QString &name)
                      QStringLiteral("the gray stampel of %1").arg(name), raster);
 }
 
+namespace {
+
+// A picture that keeps bits beside its colours (the alpha of a 32-bit BMP,
+// the spare bit of a 16-bit one) gets them set where the stampel was drawn
+// at `at`: the stampel is solid, and the picture keeps its own alpha
+// elsewhere, in the stampel's keyed-out pixels too. `drawn` is what was
+// drawn (blended, its part `part` of the stampel); `unblended` the stampel
+// as drawn before the blend, which tells the keyed-out pixels. Bits the
+// picture leaves at zero everywhere (a byte no program used) are left so.
+void stampelIsOpaque(TSBitmap &picture, QPoint at, const TSBitmap &drawn, const TSBitmap &unblended, QPoint part)
+{
+    if (!picture.hasOtherBits() || drawn.isEmpty())
+        return;
+    const int width = picture.width();
+    bool used = picture.storedLayout().alphaMask != 0;
+    for (int y = 0; !used && y < picture.height(); ++y) {
+        const unsigned char *other = picture.otherBitsLine(y);
+        used = std::any_of(other, other + width, [](unsigned char v) { return v != 0; });
+    }
+    if (!used)
+        return;
+    const bool keyed = drawn.transparent();
+    const TColor key = drawn.transparentColor() & 0xFFFFFF;
+    const int x0 = std::max(at.x(), 0), x1 = int(std::min<qint64>(qint64(at.x()) + drawn.width(), width));
+    const int y0 = std::max(at.y(), 0), y1 = int(std::min<qint64>(qint64(at.y()) + drawn.height(), picture.height()));
+    for (int y = y0; y < y1; ++y) {
+        unsigned char *other = picture.otherBitsLine(y);
+        for (int x = x0; x < x1; ++x) {
+            const int i = x - at.x(), j = y - at.y();
+            if (!keyed
+                || ((unblended.pixel(part.x() + i, part.y() + j) & 0xFFFFFF) != key
+                    && (drawn.pixel(i, j) & 0xFFFFFF) != key))
+                other[x] = 0xFF;
+        }
+    }
+}
+
+} // namespace
+
 void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, bool grayscale, TSBitmap &raster,
                  const QString &name)
 {
-    stampel.BlendOver(picture, position.x(), position.y(), raster);
+    // Only the part of the stampel that lies on the picture is blended and
+    // drawn: a stampel far larger than the photo costs no more than the photo.
+    QRect part = QRect(-position.x(), -position.y(), picture.width(), picture.height());
+    if (grayscale) {
+        // The gray stampel is the stampel's own grayscale JPEG, whose 8 × 8
+        // blocks start at its top left and are coded each on its own: the
+        // part widened to whole blocks (and the stampel's edges, where the
+        // encoder repeats the last pixels) turns gray exactly as the whole.
+        const int left = part.left() & ~7, top = part.top() & ~7;
+        part.setCoords(std::max(left, 0), std::max(top, 0), (part.right() | 7), (part.bottom() | 7));
+    }
+    const QPoint offset = stampel.BlendOverPart(picture, position.x(), position.y(), part, raster).topLeft();
+    const QPoint at = position + offset;
+    if (raster.isEmpty())
+        return;
     if (grayscale)
         grayStampel(raster, name);
-    TSCanvas(picture).Draw(position.x(), position.y(), raster);
+    TSCanvas(picture).Draw(at.x(), at.y(), raster);
+    stampelIsOpaque(picture, at, raster, stampel.DrawnBitmap(), offset);
 }
 
 DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &bitmap)
@@ -129,6 +183,7 @@ DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &b
         TSCanvas(bitmap).Draw(position.x(), position.y(), raster);
     } else {
         TSCanvas(bitmap).Draw(position.x(), position.y(), stampel->Bitmap());
+        stampelIsOpaque(bitmap, position, stampel->Bitmap(), stampel->UnblendedBitmap(), QPoint(0, 0));
     }
     return decoded;
 }

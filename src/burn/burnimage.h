@@ -18,7 +18,10 @@ class TSBitmap;
 // size `picture`. −1 stands for "not set": Right wins over Left, Bottom over
 // Top, Center centres only a coordinate still unset (integer halves), and
 // what is still −1 at the end becomes 0 — also when the Right or Bottom rule
-// itself gave exactly −1. The result may be negative or lie past the picture.
+// itself gave exactly −1. The result may be negative or lie past the picture;
+// it is computed without overflow and clipped to ±kBurnPositionLimit, so
+// that adding a picture's or a stampel's size to it cannot overflow either.
+constexpr int kBurnPositionLimit = 1 << 30;
 QPoint BurnPosition(TAnchors anchor, int left, int right, int top, int bottom, QSize picture, QSize stampel);
 QPoint BurnPosition(const TBrandmerk &stampel, QSize picture, QSize raster);
 

@@ -23,7 +23,7 @@ void FileSelection::ScanFolder(const QString &folder, bool subfolders)
     for (const Files::Entry &entry : Files::list(folder)) {
         if (subfolders && entry.isPlainFolder())
             ScanFolder(entry.path, true);
-        if (IsImageFile(entry.name))
+        if (entry.regularFile && IsImageFile(entry.name))
             AddToSelection(entry.path);
     }
 }

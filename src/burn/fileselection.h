@@ -21,9 +21,10 @@ public:
     // Adds the picture files of `folder` in the order the file system lists
     // them. With `subfolders`, each plain subfolder (a real, visible,
     // writable folder; not a link) is scanned the same way at the point it
-    // is listed, so its files come before the files listed after it. An
-    // entry is judged by its name alone: a folder named like a picture is
-    // added too. A folder that cannot be listed adds nothing.
+    // is listed, so its files come before the files listed after it. Only
+    // regular files (and links to them) are taken, by their names: a folder
+    // or a named pipe called "x.jpg" is no picture, and reading a pipe would
+    // wait for ever. A folder that cannot be listed adds nothing.
     void ScanFolder(const QString &folder, bool subfolders);
 
     void removeAt(int index);

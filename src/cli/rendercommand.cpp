@@ -45,7 +45,9 @@ int runRenderCommand(const QStringList &arguments)
         "background picture as a burn blends it."));
     parser.addPositionalArgument(QStringLiteral("MARK.bmk"), QStringLiteral("The mark file (its .bmp beside it for a logo stampel)."));
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("The picture to write: a .png or .bmp file."), QStringLiteral("OUT"));
+        QStringLiteral("The picture to write: a .png file (without --background the stampel's\n"
+                       "keyed-out background is transparent in it) or a .bmp file."),
+        QStringLiteral("OUT"));
     const QCommandLineOption backgroundOption(QStringLiteral("background"),
         QStringLiteral("Blend the stampel with the pixels of this picture (BMP, JPEG, PNG or GIF)."),
         QStringLiteral("PICTURE"));
@@ -101,7 +103,12 @@ int runRenderCommand(const QStringList &arguments)
         if (rendered.isEmpty())
             throw StampelError(QStringLiteral("%1: the stampel is empty (%2 × %3 pixels)")
                                    .arg(markFile).arg(stampel.Width()).arg(stampel.Height()));
-        if (type == QLatin1String("png"))
+        // Alone, the stampel's keyed-out background is written transparent
+        // (the PNG's alpha), or a white text would come out white on white;
+        // over a background it already shows the picture there.
+        if (type == QLatin1String("png") && !parser.isSet(backgroundOption))
+            Png::writeKeyedFile(rendered, output);
+        else if (type == QLatin1String("png"))
             Png::writeFile(rendered, output);
         else
             Bmp::writeFile(rendered, output);

@@ -670,6 +670,11 @@ const TSBitmap &TBrandmerk::UnblendedBitmap()
     return m_kept->raster;
 }
 
+const TSBitmap &TBrandmerk::DrawnBitmap() const
+{
+    return m_kept->raster;
+}
+
 const TSBitmap &TBrandmerk::ForegroundCoverage()
 {
     if (!lookIsCurrent())
@@ -698,6 +703,20 @@ void TBrandmerk::BlendOver(const TSBitmap &picture, int x, int y, TSBitmap &out)
     if (!m_updating && !out.isEmpty())
         blendOnto(out, picture, x, y, m_transparent, m_kept->keyColor, m_seeThrough);
     finishBitmap(out);
+}
+
+QRect TBrandmerk::BlendOverPart(const TSBitmap &picture, int x, int y, const QRect &part, TSBitmap &out) const
+{
+    const TSBitmap &raster = m_kept->raster;
+    const QRect clipped = part & raster.rect();
+    out.reset(clipped.width(), clipped.height(), raster.pixelFormat(), false);
+    const size_t rowBytes = size_t(clipped.width()) * 3;
+    for (int row = 0; row < clipped.height(); ++row)
+        std::memcpy(out.scanLine(row), raster.scanLine(clipped.y() + row) + size_t(clipped.x()) * 3, rowBytes);
+    if (!m_updating && !out.isEmpty())
+        blendOnto(out, picture, x + clipped.x(), y + clipped.y(), m_transparent, m_kept->keyColor, m_seeThrough);
+    finishBitmap(out);
+    return clipped;
 }
 
 void TBrandmerk::ApplySeeThrough()

@@ -158,6 +158,9 @@ public:
     // The stampel as drawn and rotated, before any blend; current after the
     // call.
     const TSBitmap &UnblendedBitmap();
+    // The same as last drawn, without drawing: for readers on other threads
+    // once UnblendedBitmap() is current.
+    const TSBitmap &DrawnBitmap() const;
     // How much of each pixel of UnblendedBitmap is foreground (frame,
     // shadow, letters, outlines) rather than background (Color or the logo):
     // 255 in every channel for foreground, 0 for background. Letter edges
@@ -173,6 +176,12 @@ public:
     // several threads may call it at once once UnblendedBitmap() is current
     // and while no setting changes.
     void BlendOver(const TSBitmap &picture, int x, int y, TSBitmap &out) const;
+    // Only the rectangle `part` of what BlendOver gives (in the stampel's
+    // own pixels; clipped to the stampel, so `out` may come out smaller or
+    // empty): what a burn needs of a stampel that reaches past the picture,
+    // without copying the rest of a large raster. Returns the part given.
+    // Reads as BlendOver does.
+    QRect BlendOverPart(const TSBitmap &picture, int x, int y, const QRect &part, TSBitmap &out) const;
     // How many times the stampel was laid out and drawn (not blended): for
     // diagnostics and tests of the kept raster.
     quint64 DrawCount() const { return m_drawCount; }

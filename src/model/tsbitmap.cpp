@@ -71,6 +71,9 @@ void TSBitmap::adoptPixels(TSBitmap &&source)
     if (this == &source)
         return;
     m_memory = std::move(source.m_memory);
+    m_layout = std::exchange(source.m_layout, StoredLayout());
+    m_other = std::move(source.m_other);
+    m_hasOther = std::exchange(source.m_hasOther, false);
     m_width = std::exchange(source.m_width, 0);
     m_height = std::exchange(source.m_height, 0);
     m_stride = std::exchange(source.m_stride, 0);
@@ -87,6 +90,9 @@ void TSBitmap::Assign(const TSBitmap &source)
     reset(source.m_width, source.m_height, source.m_format, false);
     if (!isEmpty())
         std::memcpy(m_memory.data(), source.m_memory.data(), size_t(m_stride) * size_t(m_height));
+    setStoredLayout(source.m_layout, source.m_hasOther);
+    if (m_hasOther && !isEmpty())
+        std::memcpy(m_other.data(), source.m_other.data(), size_t(m_width) * size_t(m_height));
     m_brushColor = source.m_brushColor;
     m_transparent = source.m_transparent;
     m_hasTransparentColor = source.m_hasTransparentColor;
@@ -97,6 +103,7 @@ void TSBitmap::reset(int width, int height, PixelFormat format, bool fill)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
+    forgetLayout();
     m_format = format;
     m_width = width;
     m_height = height;
@@ -112,6 +119,7 @@ void TSBitmap::setSize(int width, int height)
     height = std::max(height, 0);
     if (width == m_width && height == m_height)
         return;
+    forgetLayout();
     if (isEmpty()) {
         // Nothing to keep: the memory held is reused (a decoder's target
         // from picture to picture).
@@ -133,6 +141,14 @@ void TSBitmap::setSize(int width, int height)
     m_stride = stride;
     fillRect(std::min(oldWidth, width), 0, width, std::min(oldHeight, height));
     fillRect(0, std::min(oldHeight, height), width, height);
+}
+
+void TSBitmap::setStoredLayout(const StoredLayout &layout, bool otherBits)
+{
+    m_layout = layout;
+    m_hasOther = otherBits && layout.bits != 0;
+    if (m_hasOther)
+        m_other.reserve(size_t(m_width) * size_t(m_height));
 }
 
 void TSBitmap::fillRect(int x0, int y0, int x1, int y1)
@@ -179,6 +195,7 @@ void TSBitmap::setPixelFormat(PixelFormat format)
 {
     if (format == m_format)
         return;
+    forgetLayout();
     TSBitmap converted;
     converted.m_palette = m_palette;
     converted.m_brushColor = m_brushColor;
@@ -304,6 +321,7 @@ void TSBitmap::RotateRight()
 {
     if (m_format != pf24bit)
         setPixelFormat(pf24bit);
+    forgetLayout();
     TSBitmap rotated;
     rotated.reset(m_height, m_width, pf24bit, false);
     const int h = m_height;
@@ -325,6 +343,7 @@ void TSBitmap::RotateLeft()
 {
     if (m_format != pf24bit)
         setPixelFormat(pf24bit);
+    forgetLayout();
     TSBitmap rotated;
     rotated.reset(m_height, m_width, pf24bit, false);
     const int w = m_width;
@@ -346,6 +365,7 @@ void TSBitmap::Rotate180()
 {
     if (m_format != pf24bit)
         setPixelFormat(pf24bit);
+    forgetLayout();
     TSBitmap rotated;
     rotated.reset(m_width, m_height, pf24bit, false);
     for (int y = 0; y < m_height; ++y) {

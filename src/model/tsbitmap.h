@@ -69,6 +69,10 @@ public:
     // brush colour; without, their content is unspecified (for decoders that
     // write every row).
     void reset(int width, int height, PixelFormat format, bool fill = true);
+    // Fills row `y` with the brush colour: for decoders that reset without
+    // filling and lay a picture with transparent parts over the background
+    // a row at a time, as the file delivers the rows.
+    void fillRow(int y) { fillRect(0, y, m_width, y + 1); }
 
     // Takes over the pixels, size, pixel format and palette of `source`
     // (which is left empty); keeps this bitmap's brush colour, transparency
@@ -83,6 +87,35 @@ public:
 
     unsigned char *scanLine(int y) { return m_memory.data() + qsizetype(y) * m_stride; }
     const unsigned char *scanLine(int y) const { return m_memory.data() + qsizetype(y) * m_stride; }
+
+    // A true-colour picture read from a 16- or 32-bit BMP file keeps what it
+    // needs to be written back as one: the file's depth and channel masks
+    // and, where its pixels hold bits beside the three colours (the alpha of
+    // a 32-bit file, the spare bit of a 16-bit one), those bits, one byte a
+    // pixel next to the 24-bit pixels. Replacing or converting the pixels
+    // (reset, a new size, another pixel format, a rotation) forgets it;
+    // copies and moves keep it.
+    struct StoredLayout
+    {
+        int bits = 0; // 16 or 32; 0: none
+        quint32 redMask = 0, greenMask = 0, blueMask = 0;
+        quint32 alphaMask = 0; // the bits the file declares as alpha; 0 when it declares none
+        bool operator==(const StoredLayout &) const = default;
+        // The bits of a pixel that are none of the three colours.
+        quint32 otherBits() const
+        {
+            const quint32 all = bits >= 32 ? 0xFFFFFFFFu : (quint32(1) << bits) - 1;
+            return all & ~(redMask | greenMask | blueMask);
+        }
+    };
+    const StoredLayout &storedLayout() const { return m_layout; }
+    // Sets the layout of the current pixels; with `otherBits` a byte a pixel
+    // is kept for the bits beside the colours (its content is the caller's
+    // to write).
+    void setStoredLayout(const StoredLayout &layout, bool otherBits);
+    bool hasOtherBits() const { return m_hasOther; }
+    unsigned char *otherBitsLine(int y) { return m_other.data() + qsizetype(y) * m_width; }
+    const unsigned char *otherBitsLine(int y) const { return m_other.data() + qsizetype(y) * m_width; }
 
     // Palette entries as 0xAARRGGBB; at most 2, 16 or 256 entries by depth.
     const QList<QRgb> &palette() const { return m_palette; }
@@ -126,7 +159,16 @@ private:
 
     std::unique_ptr<TSCanvas> m_canvas;
 
+    void forgetLayout()
+    {
+        m_layout = StoredLayout();
+        m_hasOther = false;
+    }
+
     PixelMemory m_memory;
+    StoredLayout m_layout;
+    PixelMemory m_other; // kept between pictures, like m_memory
+    bool m_hasOther = false;
     int m_width = 0;
     int m_height = 0;
     int m_stride = 0;

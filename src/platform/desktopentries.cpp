@@ -1,11 +1,13 @@
 #include "platform/desktopentries.h"
 
+#include "platform/error.h"
+#include "platform/safefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
@@ -77,17 +79,13 @@ QByteArray format(const Entry &entry)
 
 bool write(const QString &filePath, const Entry &entry)
 {
-    QSaveFile file(filePath);
-    // A link left at the place would make QSaveFile write through it.
-    if (QFileInfo(filePath).isSymLink() && !QFile::remove(filePath))
+    // Executable from the start: the launcher never shows up untrusted.
+    try {
+        SafeWrite::writeFile(filePath, format(entry), 0755);
+    } catch (const StampelError &) {
         return false;
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(format(entry));
-    if (!file.commit())
-        return false;
-    return QFile::setPermissions(filePath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                 | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    }
+    return true;
 }
 
 QString iconBeside(const QString &target)
@@ -130,10 +128,8 @@ bool writeMimePackage(const QString &packageName, const QString &mimeType,
     if (!QDir().mkpath(folder))
         return false;
 
-    QSaveFile file(folder + u'/' + packageName + QLatin1String(".xml"));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter xml(&file);
+    QByteArray text;
+    QXmlStreamWriter xml(&text);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("mime-info"));
@@ -146,7 +142,14 @@ bool writeMimePackage(const QString &packageName, const QString &mimeType,
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    return !xml.hasError() && file.commit();
+    if (xml.hasError())
+        return false;
+    try {
+        SafeWrite::writeFile(folder + u'/' + packageName + QLatin1String(".xml"), text);
+    } catch (const StampelError &) {
+        return false;
+    }
+    return true;
 }
 
 // Runs `tool` with `arguments` (never through a shell) and waits for it; its

@@ -1,50 +1,48 @@
 #include "platform/filecopy.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/safefile.h"
 
-#include <filesystem>
-#include <system_error>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace FileCopy {
 
 bool copyReplacing(const QString &source, const QString &destination)
 {
-    const QFileInfo sourceInfo(source);
     // Only regular files: a folder is not copied, and reading a pipe or a
     // device would hang or never end.
-    if (!sourceInfo.isFile())
+    QFile in;
+    if (!Files::openRegularFile(in, source, nullptr))
         return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-
-    QTemporaryFile out(QFileInfo(destination).absolutePath() + QLatin1String("/.install-XXXXXX"));
-    if (!out.open())
-        return false;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = in.read(buffer.data(), buffer.size());
-        if (got < 0)
+    try {
+        SafeFile out(destination);
+        // An earlier installation's file is replaced whatever its
+        // attributes, as the installation script asks.
+        out.setReplacesReadOnly(true);
+        // Programs stay executable; a copy from read-only media is made
+        // writable by its owner, so that a later installation can replace it.
+        struct stat st;
+        if (fstat(in.handle(), &st) != 0)
             return false;
-        if (got == 0)
-            break;
-        if (out.write(buffer.constData(), got) != got)
-            return false;
+        out.setPermissions((unsigned(st.st_mode) & 0777u) | 0600u);
+        out.begin();
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = in.read(buffer.data(), buffer.size());
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            if (out.write(buffer.constData(), got) != got)
+                return false;
+        }
+        out.commit();
+    } catch (const StampelError &) {
+        return false;
     }
-    if (!out.flush())
-        return false;
-    out.setPermissions(sourceInfo.permissions() | QFile::ReadOwner | QFile::WriteOwner);
-    out.close();
-
-    // rename(2) replaces the destination, a link there included, in one step.
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(out.fileName()).toStdString(),
-                            QFile::encodeName(destination).toStdString(), error);
-    if (error)
-        return false;
-    out.setAutoRemove(false);
     return true;
 }
 

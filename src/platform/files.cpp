@@ -1,6 +1,5 @@
 #include "platform/files.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -11,8 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString g_programFolder;
 
 // The path as the system calls take it: without separators at its end, which
 // would make them follow a final link.
@@ -56,6 +53,12 @@ bool linkToDirectory(int dirFd, const char *name)
 {
     struct stat target;
     return fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+}
+
+bool linkToRegularFile(int dirFd, const char *name)
+{
+    struct stat target;
+    return fstatat(dirFd, name, &target, 0) == 0 && S_ISREG(target.st_mode);
 }
 
 QDateTime modifiedOf(const struct stat &st)
@@ -104,12 +107,40 @@ QList<Entry> list(const QString &folder, bool followLink)
         entry.name = QFile::decodeName(item->d_name);
         entry.path = prefix + entry.name;
         entry.attributes = attributesOf(entry.name, st, S_ISLNK(st.st_mode) && linkToDirectory(fd, item->d_name));
+        entry.regularFile = S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && linkToRegularFile(fd, item->d_name));
         entry.size = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
         entry.modified = modifiedOf(st);
         entries.append(entry);
     }
     closedir(dir);
     return entries;
+}
+
+bool openRegularFile(QFile &file, const QString &path, QString *error, QIODevice::OpenMode mode)
+{
+    const auto failed = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (path.isEmpty())
+        return failed(qt_error_string(ENOENT));
+    // Without O_NONBLOCK, opening a named pipe waits until something writes
+    // into it.
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failed(qt_error_string(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return failed(QStringLiteral("not a regular file"));
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        close(fd);
+        return failed(file.errorString());
+    }
+    return true;
 }
 
 bool isWritable(const QString &path)
@@ -143,31 +174,6 @@ bool removeFolder(const QString &path)
     if (attrs & ReparsePoint)
         return unlink(name.constData()) == 0;
     return rmdir(name.constData()) == 0;
-}
-
-QString programFolder()
-{
-    if (!g_programFolder.isEmpty())
-        return g_programFolder;
-    return QCoreApplication::applicationDirPath();
-}
-
-void setProgramFolder(const QString &folder)
-{
-    g_programFolder = folder;
-}
-
-QString stampelFolder(bool create)
-{
-    const QString folder = programFolder();
-    for (const Entry &entry : list(folder)) {
-        if (entry.isDirectory() && entry.name.compare(QLatin1String("markfile"), Qt::CaseInsensitive) == 0)
-            return entry.path;
-    }
-    const QString path = withSeparator(folder) + QStringLiteral("MarkFile");
-    if (create)
-        QDir().mkdir(path);
-    return path;
 }
 
 QString withSeparator(const QString &path)

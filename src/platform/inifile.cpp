@@ -2,10 +2,10 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/safefile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -144,9 +144,11 @@ void IniFile::save()
     // A file that exists but could not be read would lose its content.
     if (m_path.isEmpty() || m_unreadable)
         throw failure;
-    // The file is replaced by a rename, which the folder allows even for a
-    // read-only file; such a file must stay as it is. A link is written
-    // through, so that it stays a link.
+    // The file is replaced as every file is (SafeFile), which refuses a
+    // read-only file. A link at the name stays a link: a settings or mark
+    // file kept elsewhere through a link is meant to be written there, so
+    // the file it points to is the one replaced. A read-only folder, which
+    // only root could write into, is refused too.
     QString target = m_path;
     bool exists = false;
     if (Files::attributes(m_path, &exists) & Files::ReparsePoint) {
@@ -159,12 +161,11 @@ void IniFile::save()
     if (!Files::isWritable(QFileInfo(target).absolutePath()))
         throw failure;
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    try {
+        SafeWrite::writeFile(target, toData());
+    } catch (const StampelError &) {
         throw failure;
-    const QByteArray data = toData();
-    if (file.write(data) != data.size() || !file.commit())
-        throw failure;
+    }
     m_dirty = false;
 }
 
@@ -395,9 +396,11 @@ QString IniFile::decodeText(const QByteArray &bytes)
     if (!utf8.hasError())
         return text;
 
-    text.resize(bytes.size());
+    // The marks say the file meant to be UTF-8; read as Windows-1252 they
+    // would become "ï»¿" in front of the first line.
+    text.resize(view.size());
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (const char byte : bytes) {
+    for (const char byte : view) {
         const auto b = static_cast<unsigned char>(byte);
         *out++ = (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
     }

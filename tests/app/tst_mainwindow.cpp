@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWindow>
 
 // The main window's frame: its menus and toolbar, the command states, and
 // the commands that need nothing but the frame (close, close all, exit,
@@ -47,7 +48,9 @@ private Q_SLOTS:
     void exitWithRefusalLeavesSettingsUntouched();
     void closeWritesSettingsOnceEveryEditorClosed();
     void exitClosesEverything();
+    void failedSettingsWriteIsReportedAndProgramEnds_data();
     void failedSettingsWriteIsReportedAndProgramEnds();
+    void sessionEndWithoutLeaveToAskStillWritesSettings();
 
     void windowMenuListsTheEditors();
     void windowMenuSaysWhenNoStampelIsOpen();
@@ -336,14 +339,15 @@ void TestMainWindow::closeAllStopsAtRefusal()
 
 void TestMainWindow::exitWithRefusalLeavesSettingsUntouched_data()
 {
-    QTest::addColumn<bool>("byExit");  // Exit, or the window's close box
-    QTest::newRow("Exit") << true;
-    QTest::newRow("close box") << false;
+    QTest::addColumn<QString>("wayOut");
+    QTest::newRow("Exit") << "Exit";
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("end of the session") << "session end";
 }
 
 void TestMainWindow::exitWithRefusalLeavesSettingsUntouched()
 {
-    QFETCH(bool, byExit);
+    QFETCH(QString, wayOut);
     const QByteArray before("[setting]\ntip=0\n[brandmerkfile]\nfile1=/m/one.bmk\n");
     writeIni(before);
     makeWindow();
@@ -353,10 +357,12 @@ void TestMainWindow::exitWithRefusalLeavesSettingsUntouched()
     addEditor(QStringLiteral("B"), true);
     addEditor(QStringLiteral("C"));
 
-    if (byExit)
+    if (wayOut == QLatin1String("Exit"))
         m_window->findChild<QAction *>(QStringLiteral("Afsluiten1"))->trigger();
+    else if (wayOut == QLatin1String("close box"))
+        QVERIFY(!m_window->windowHandle()->close());
     else
-        QVERIFY(!m_window->close());
+        QVERIFY(!m_window->sessionEnding(true)); // which cancels the end of the session
 
     QCOMPARE(m_closeLog, (QStringList{"Stampel - C: closed", "Stampel - B: refused"}));
     QVERIFY(m_window->isVisible());
@@ -401,8 +407,21 @@ void TestMainWindow::exitClosesEverything()
     QCOMPARE(IniFile(iniPath()).readString("burning", "searchpath", "unset"), QString());
 }
 
+void TestMainWindow::failedSettingsWriteIsReportedAndProgramEnds_data()
+{
+    QTest::addColumn<QString>("wayOut");
+    QTest::newRow("closed by the program") << "close";
+    // As the window system delivers the close box's click.
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("Exit") << "Exit";
+    QTest::newRow("end of the session") << "session end";
+}
+
+// Every way out reports a settings file that cannot be written, and the
+// program still ends.
 void TestMainWindow::failedSettingsWriteIsReportedAndProgramEnds()
 {
+    QFETCH(QString, wayOut);
     const QByteArray before("[setting]\ntip=0\n");
     makeWindow();
     QSignalSpy closed(m_window.get(), &TfrmMain::closed);
@@ -418,11 +437,30 @@ void TestMainWindow::failedSettingsWriteIsReportedAndProgramEnds()
         }
         modal->close();
     });
-    QVERIFY(m_window->close());
+    if (wayOut == QLatin1String("close box"))
+        QVERIFY(m_window->windowHandle()->close());
+    else if (wayOut == QLatin1String("Exit"))
+        action("Afsluiten1")->trigger();
+    else if (wayOut == QLatin1String("session end"))
+        QVERIFY(m_window->sessionEnding(true));
+    else
+        QVERIFY(m_window->close());
+    QVERIFY(!m_window->isVisible());
     QCOMPARE(reported, QStringLiteral("Unable to write to %1").arg(iniPath()));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(closed.count(), 1);
     QCOMPARE(readIni(), before);
+}
+
+// The session manager may forbid questions and reports: the settings are
+// still written, without a window in the way.
+void TestMainWindow::sessionEndWithoutLeaveToAskStillWritesSettings()
+{
+    makeWindow();
+    m_window->AddToHeropenList(QStringLiteral("/m/one.bmk"));
+    QVERIFY(m_window->sessionEnding(false));
+    QCOMPARE(IniFile(iniPath()).readString("brandmerkfile", "file1"), QStringLiteral("/m/one.bmk"));
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestMainWindow::windowMenuListsTheEditors()

@@ -10,6 +10,11 @@
 
 #include <functional>
 
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 // The batch with several workers keeps the meaning of one file after the
 // other: results land in selection order, an error ends the batch exactly at
 // its file, a cancel stops between files, nothing half-written is left, a
@@ -69,6 +74,27 @@ QByteArray exifSegment(int orientation)
     return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
 }
 
+// Makes writes beyond `bytes` fail for this process, as a full disk does:
+// the system refuses them with its own reason (EFBIG, "File too large").
+struct FileSizeLimit
+{
+    rlimit saved{};
+    void (*savedHandler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        savedHandler = std::signal(SIGXFSZ, SIG_IGN); // else the signal ends the process
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+    }
+};
+
 } // namespace
 
 class TestBurnEngine : public QObject
@@ -84,10 +110,14 @@ private Q_SLOTS:
     void cancelStopsBetweenFiles();
     void ownDestinationSurvivesAFailedWrite_data();
     void ownDestinationSurvivesAFailedWrite();
+    void destinationNameIsReplacedOrRefused_data();
+    void destinationNameIsReplacedOrRefused();
     void streamedRowsGiveTheWholePicturesFile_data();
     void streamedRowsGiveTheWholePicturesFile();
     void sourceOverwrittenByAnEarlierFileIsReadAfterIt();
     void observerHearsEachFileInOrder();
+    void stampelThatDrawsNothingBurnsNothing_data();
+    void stampelThatDrawsNothingBurnsNothing();
     void sidewaysPhotoIsMarkedUpright();
 
 private:
@@ -153,6 +183,9 @@ void TestBurnEngine::errorEndsTheBatchAtItsFile_data()
         QTest::addRow("%d jobs, truncated JPEG at 5", jobs) << jobs << 5 << "truncated";
         QTest::addRow("%d jobs, no picture at 5", jobs) << jobs << 5 << "garbage";
         QTest::addRow("%d jobs, missing file at 9", jobs) << jobs << 9 << "missing";
+        // Opening a named pipe would wait for a writer for ever.
+        QTest::addRow("%d jobs, named pipe at 5", jobs) << jobs << 5 << "pipe";
+        QTest::addRow("%d jobs, folder at 5", jobs) << jobs << 5 << "folder";
     }
 }
 
@@ -174,6 +207,10 @@ void TestBurnEngine::errorEndsTheBatchAtItsFile()
             writeTruncatedJpeg(f, photo(1600, 1200, i), 0.8);
         else if (damage == QLatin1String("garbage"))
             writeFile(f, QByteArray(5000, 'x'));
+        else if (damage == QLatin1String("pipe"))
+            QCOMPARE(mkfifo(QFile::encodeName(f).constData(), 0600), 0);
+        else if (damage == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(f));
         files << f;
     }
     const QString out = folder(QStringLiteral("out"));
@@ -275,6 +312,81 @@ void TestBurnEngine::ownDestinationSurvivesAFailedWrite()
     QCOMPARE(entries(here), (QStringList{QStringLiteral("good.JPG"), name}));
 }
 
+void TestBurnEngine::destinationNameIsReplacedOrRefused_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason"); // empty: the burn succeeds
+
+    const int keep = int(OutputFormat::KeepFileType);
+    const QString readOnly = QStringLiteral("the file is read-only");
+    const QString full = QString::fromLocal8Bit(std::strerror(EFBIG));
+    for (const char *name : {"photo.jpg", "photo.png", "photo.bmp"}) {
+        QTest::addRow("%s: a link to a file elsewhere is replaced", name) << name << keep << "link" << QString();
+        QTest::addRow("%s: a read-only file is refused", name) << name << keep << "read-only" << readOnly;
+        QTest::addRow("%s: a full disk gives its reason", name) << name << keep << "full" << full;
+    }
+    QTest::newRow("whole JPEG: a full disk gives its reason") << "photo.jpg" << int(OutputFormat::Jpg) << "full"
+                                                             << full;
+    QTest::newRow("GIF: a full disk gives its reason") << "photo.png" << int(OutputFormat::Gif) << "full" << full;
+}
+
+// What stands at the destination's name: a link is replaced by the burnt
+// file and never written through; a read-only file stays as it is, for
+// every user (root too); a disk that refuses the bytes is reported with the
+// system's reason and the file's name. Nothing half-written is left.
+void TestBurnEngine::destinationNameIsReplacedOrRefused()
+{
+    QFETCH(QString, source);
+    QFETCH(int, format);
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+
+    const QString in = folder(QStringLiteral("in")) + QLatin1Char('/') + source;
+    writePicture(in, photo(400, 300, 5));
+    const QString out = folder(QStringLiteral("out"));
+    const QString destination = destinationPath(out, in, OutputFormat(format));
+    const QString elsewhere = folder(QStringLiteral("elsewhere")) + QStringLiteral("/precious.txt");
+    const QByteArray precious("someone else's file");
+    writeFile(elsewhere, precious);
+    if (setup == QLatin1String("link")) {
+        QVERIFY(QFile::link(elsewhere, destination));
+    } else if (setup == QLatin1String("read-only")) {
+        writeFile(destination, precious);
+        QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+
+    Burner burner(out, 2, OutputFormat(format));
+    BurnResult result;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (setup == QLatin1String("full"))
+            limit = std::make_unique<FileSizeLimit>(512);
+        result = burner.engine.run({in});
+    }
+
+    QCOMPARE(readAll(elsewhere), precious);
+    if (reason.isEmpty()) {
+        QCOMPARE(result.status, BurnResult::Completed);
+        QVERIFY(!QFileInfo(destination).isSymLink());
+        TSBitmap expected, written;
+        BurnImage(&burner.stampel, in, expected);
+        decodeImage(destination, written);
+        QCOMPARE(written.width(), 400);
+        if (!destination.endsWith(QLatin1String(".JPG")))
+            QVERIFY(samePixels(written, expected));
+    } else {
+        QCOMPARE(result.status, BurnResult::Failed);
+        QCOMPARE(result.error, QStringLiteral("Unable to write to %1: %2").arg(destination, reason));
+        if (setup == QLatin1String("read-only"))
+            QCOMPARE(readAll(destination), precious);
+        else
+            QVERIFY(!QFileInfo::exists(destination));
+    }
+    QCOMPARE(entries(out).size(), QFileInfo::exists(destination) ? 1 : 0);
+}
+
 void TestBurnEngine::streamedRowsGiveTheWholePicturesFile_data()
 {
     QTest::addColumn<QSize>("picture");
@@ -290,6 +402,11 @@ void TestBurnEngine::streamedRowsGiveTheWholePicturesFile_data()
     QTest::newRow("taller than the picture") << QSize(120, 90) << false << QSize(50, 140) << int(akRight | akBottom)
                                              << 2;
     QTest::newRow("past the left edge") << QSize(120, 90) << true << QSize(150, 20) << int(akRight | akTop) << 2;
+    // Gray: only the part on the photo is blended and turned gray, widened
+    // to whole 8 × 8 blocks of the stampel, which must give the same pixels.
+    QTest::newRow("gray, cut off between blocks") << QSize(120, 90) << true << QSize(157, 43) << int(akRight | akTop)
+                                                  << 5;
+    QTest::newRow("gray, cut off at three edges") << QSize(64, 48) << true << QSize(101, 77) << int(akCenter) << 1;
     QTest::newRow("wholly outside") << QSize(120, 90) << false << QSize(30, 20) << int(akLeft | akTop) << 500;
     QTest::newRow("one row") << QSize(64, 1) << false << QSize(10, 10) << int(akCenter) << 1;
 }
@@ -372,6 +489,49 @@ void TestBurnEngine::observerHearsEachFileInOrder()
     for (int i = 0; i < 6; ++i)
         expected << QStringLiteral("start %1").arg(i) << QStringLiteral("done %1").arg(i);
     QCOMPARE(recorder.events, expected);
+}
+
+void TestBurnEngine::stampelThatDrawsNothingBurnsNothing_data()
+{
+    QTest::addColumn<QByteArray>("markFile");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("width 0") << QByteArray("[brandmerk]\ntype=0\n[size]\nwidth=0\nheight=50\n")
+                             << "the stampel is empty (0 × 50 pixels)";
+    QTest::newRow("negative height") << QByteArray("[brandmerk]\ntype=0\n[size]\nwidth=80\nheight=-4\n")
+                                     << "the stampel is empty (80 × -4 pixels)";
+    QTest::newRow("past the limit") << QByteArray("[brandmerk]\ntype=0\n[size]\nwidth=30001\nheight=2\n")
+                                    << "the stampel is too large (30001 × 2 pixels";
+    QTest::newRow("logo without its picture") << QByteArray("[brandmerk]\ntype=1\n[size]\nwidth=80\nheight=40\n")
+                                              << "the logo stampel has no picture";
+}
+
+// Every photo would be re-encoded without a mark and the batch reported as
+// done: the batch fails before its first file instead, naming the mark file.
+void TestBurnEngine::stampelThatDrawsNothingBurnsNothing()
+{
+    QFETCH(QByteArray, markFile);
+    QFETCH(QString, reason);
+    const QString mark = path(QStringLiteral("nothing.bmk"));
+    writeFile(mark, markFile);
+    const QString in = folder(QStringLiteral("in"));
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << in + QStringLiteral("/n%1.jpg").arg(i);
+        Jpeg::writeFile(photo(40, 30, i), files.last());
+    }
+    TBrandmerk stampel;
+    stampel.LoadFromFile(mark);
+    const QString out = folder(QStringLiteral("out"));
+    BurnEngine engine(stampel);
+    engine.setDestination(out);
+    Recorder recorder;
+    const BurnResult result = engine.run(files, &recorder);
+    QCOMPARE(result.status, BurnResult::Failed);
+    QCOMPARE(result.failedIndex, -1);
+    QCOMPARE(result.written, 0);
+    QVERIFY2(result.error.startsWith(QStringLiteral("%1: %2").arg(mark, reason)), qPrintable(result.error));
+    QVERIFY(recorder.events.isEmpty());
+    QVERIFY(entries(out).isEmpty());
 }
 
 // A camera that stored the photo on its side: the stampel goes into the

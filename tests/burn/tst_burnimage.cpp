@@ -2,6 +2,7 @@
 #include "burn/burnimage.h"
 #include "burn/burnfixtures.h"
 #include "burn/outputformat.h"
+#include "model/bmpbuilder.h"
 #include "model/blend.h"
 #include "model/codecs/jpegdecoder.h"
 #include "platform/error.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <climits>
+#include <limits>
 
 // Burning one picture: where the stampel lands, what its pixels become at
 // every edge and in every pixel format, how the written file is named and
@@ -80,6 +82,8 @@ private Q_SLOTS:
     void previewAndBatchAgree_data();
     void previewAndBatchAgree();
     void paletteBmpKeepsItsPalette();
+    void deepBmpKeepsItsDepthAndAlpha_data();
+    void deepBmpKeepsItsDepthAndAlpha();
     void gifIsReducedTo216Colours();
     void grayscaleJpegGetsAGrayStampel();
     void keepFileTypeWithoutAType();
@@ -135,14 +139,23 @@ void TestBurnImage::burnPosition_data()
                                                      << QPoint(120, 90);
     QTest::newRow("a left of -1 is unset too") << int(akLeft | akCenter) << -1 << 0 << 0 << 0 << pic << st
                                                << QPoint(35, 30);
-    // Distances at the ends of the int range place the stampel far off the
-    // picture, without overflow.
+    // Offsets as large as a mark file can hold: computed without wrapping
+    // round, then clipped far outside the picture.
+    const int most = std::numeric_limits<int>::max();
+    const int limit = kBurnPositionLimit;
+    QTest::newRow("largest right offset") << int(akRight | akBottom) << 0 << most << 0 << most << QSize(10, 10)
+                                          << QSize(30, 20) << QPoint(-limit, -limit);
+    QTest::newRow("largest left offset") << int(akLeft | akTop) << most << 0 << most << 0 << pic << st
+                                         << QPoint(limit, limit);
+    QTest::newRow("largest picture and offset") << int(akRight) << 0 << -most << 0 << 0 << QSize(most, 10)
+                                                << QSize(1, 1) << QPoint(limit, 0);
+    // The most negative distances, too, land far off the picture.
     QTest::newRow("right at the most negative distance") << int(akRight | akTop) << 0 << INT_MIN << 0 << 0 << pic << st
-                                                         << QPoint(INT_MAX, 0);
+                                                         << QPoint(limit, 0);
     QTest::newRow("bottom at the most negative distance") << int(akBottom) << 0 << 0 << 0 << INT_MIN << pic << st
-                                                          << QPoint(0, INT_MAX);
+                                                          << QPoint(0, limit);
     QTest::newRow("right at the largest distance") << int(akRight) << 0 << INT_MAX << 0 << 0 << pic << st
-                                                   << QPoint(70 - INT_MAX, 0);
+                                                   << QPoint(-limit, 0);
 }
 
 void TestBurnImage::burnPosition()
@@ -315,6 +328,109 @@ void TestBurnImage::paletteBmpKeepsItsPalette()
     QVERIFY(png.size() > 26);
     QCOMPARE(int(png[24]), 8); // bit depth
     QCOMPARE(int(png[25]), 3); // colour type: palette
+}
+
+void TestBurnImage::deepBmpKeepsItsDepthAndAlpha_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<quint32>("compression");
+    QTest::addColumn<QList<quint32>>("masks");
+    QTest::addColumn<bool>("fourthByteUsed"); // the pixels' other bits are not all zero
+    QTest::addColumn<quint32>("opaque");      // the other bits of a pixel the stampel drew
+
+    QTest::newRow("32 bits, V5 with alpha") << 32 << 124 << 3u
+                                            << QList<quint32>{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}
+                                            << true << 0xFF000000u;
+    QTest::newRow("32 bits, the fourth byte used as alpha") << 32 << 40 << 0u << QList<quint32>{} << true
+                                                            << 0xFF000000u;
+    QTest::newRow("32 bits, the fourth byte unused") << 32 << 40 << 0u << QList<quint32>{} << false << 0u;
+    QTest::newRow("16 bits, 5-6-5") << 16 << 40 << 3u << QList<quint32>{0xF800, 0x07E0, 0x001F} << false << 0u;
+    QTest::newRow("16 bits, 5-5-5 with an alpha bit") << 16 << 108 << 3u
+                                                      << QList<quint32>{0x7C00, 0x03E0, 0x001F, 0x8000} << true
+                                                      << 0x8000u;
+}
+
+// "Written as BMP it keeps that format": a 16- or 32-bit source is written
+// at its own depth, its pixels outside the stampel bit for bit (alpha
+// included), the stampel's solid pixels opaque and its keyed ones as the
+// photo had them.
+void TestBurnImage::deepBmpKeepsItsDepthAndAlpha()
+{
+    QFETCH(int, bits);
+    QFETCH(int, headerSize);
+    QFETCH(quint32, compression);
+    QFETCH(QList<quint32>, masks);
+    QFETCH(bool, fourthByteUsed);
+    QFETCH(quint32, opaque);
+
+    const int width = 40, height = 30, bytesPerPixel = bits / 8;
+    const int stride = (width * bytesPerPixel + 3) / 4 * 4;
+    BmpFile f;
+    f.headerSize = headerSize;
+    f.width = width;
+    f.height = height;
+    f.bits = bits;
+    f.compression = compression;
+    f.masks = masks;
+    f.pixels = QByteArray(stride * height, '\0');
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int b = 0; b < bytesPerPixel; ++b) {
+                int v = (x * 37 + y * 11 + b * 71) & 0xFF;
+                if (b == 3 && !fourthByteUsed)
+                    v = 0;
+                f.pixels[y * stride + x * bytesPerPixel + b] = char(v);
+            }
+    const QString source = path(QStringLiteral("deep%1-%2.bmp").arg(bits).arg(headerSize));
+    writeFile(source, f.bytes());
+
+    TBrandmerk stampel;
+    logoStampel(stampel, 16, 10, akRight | akBottom, 3, 0);
+    const QString out = path(QStringLiteral("deep-out"));
+    QDir().mkpath(out);
+    BurnEngine engine(stampel);
+    engine.setDestination(out);
+    QCOMPARE(engine.run({source}).status, BurnResult::Completed);
+    const QByteArray written = readAll(out + QLatin1Char('/') + QFileInfo(source).fileName());
+    QCOMPARE(int(uchar(written[28]) | uchar(written[29]) << 8), bits);
+    const int offset = int(uchar(written[10]) | uchar(written[11]) << 8);
+    QCOMPARE(written.size(), offset + stride * height);
+
+    // The colours are the preview's; the other bits are the photo's outside
+    // the stampel and in its keyed pixels.
+    TSBitmap preview, burnt;
+    BurnImage(&stampel, source, preview);
+    Bmp::readFile(out + QLatin1Char('/') + QFileInfo(source).fileName(), burnt);
+    // 16 bits hold the stampel's colours to within half a step of 5 bits.
+    const int tolerance = bits == 16 ? 4 : 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const TColor a = burnt.pixel(x, y), b = preview.pixel(x, y);
+            QVERIFY(std::abs(colorRed(a) - colorRed(b)) <= tolerance
+                    && std::abs(colorGreen(a) - colorGreen(b)) <= tolerance
+                    && std::abs(colorBlue(a) - colorBlue(b)) <= tolerance);
+        }
+    const QPoint at = BurnPosition(stampel, QSize(width, height), QSize(16, 10));
+    const quint32 other = ~quint32(0) >> (32 - bits) & ~(masks.isEmpty() ? (bits == 16 ? 0x7FFFu : 0xFFFFFFu)
+                                                                          : masks[0] | masks[1] | masks[2]);
+    const TSBitmap &drawn = stampel.UnblendedBitmap();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            quint32 before = 0, after = 0;
+            for (int b = 0; b < bytesPerPixel; ++b) {
+                // Rows are stored bottom-up in both files.
+                before |= quint32(uchar(f.pixels[y * stride + x * bytesPerPixel + b])) << (8 * b);
+                after |= quint32(uchar(written[offset + y * stride + x * bytesPerPixel + b])) << (8 * b);
+            }
+            const int px = x, py = height - 1 - y;
+            const bool onStampel = px >= at.x() && px < at.x() + 16 && py >= at.y() && py < at.y() + 10;
+            const bool keyed = onStampel && drawn.pixel(px - at.x(), py - at.y()) == kKey;
+            const quint32 expected = onStampel && !keyed ? opaque : before & other;
+            QVERIFY2((after & other) == expected, qPrintable(QStringLiteral("(%1, %2)").arg(px).arg(py)));
+            if (!onStampel && bits == 32)
+                QCOMPARE(after, before);
+        }
 }
 
 void TestBurnImage::gifIsReducedTo216Colours()

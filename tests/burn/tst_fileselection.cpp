@@ -1,9 +1,15 @@
 #include "burn/fileselection.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
-// The selection of a burn: names taken for pictures, and each path kept
-// once, compared exactly, also after removals.
+#include <sys/stat.h>
+
+// The selection of a burn: names taken for pictures, each path kept once,
+// compared exactly, also after removals, and folder scans that take regular
+// files only.
 
 class TestFileSelection : public QObject
 {
@@ -12,6 +18,8 @@ private Q_SLOTS:
     void isImageFile_data();
     void isImageFile();
     void keepsEachPathOnceComparedExactly();
+    void scanTakesRegularFilesOnly_data();
+    void scanTakesRegularFilesOnly();
 };
 
 void TestFileSelection::isImageFile_data()
@@ -54,6 +62,45 @@ void TestFileSelection::keepsEachPathOnceComparedExactly()
     selection.clear();
     QVERIFY(selection.isEmpty());
     QVERIFY(selection.AddToSelection(QStringLiteral("/photos/b.jpg")));
+}
+
+void TestFileSelection::scanTakesRegularFilesOnly_data()
+{
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("folder only") << false << QStringList{"a.jpg", "link.jpg"};
+    QTest::newRow("with subfolders") << true << QStringList{"a.jpg", "album.jpg/inner.gif", "link.jpg", "sub/b.png"};
+}
+
+// A named pipe called like a picture would hang the burn that reads it, and
+// a folder called like one is no picture: neither is taken, while a link to
+// a picture is.
+void TestFileSelection::scanTakesRegularFilesOnly()
+{
+    QFETCH(bool, subfolders);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    const auto touch = [&](const QString &name) {
+        QFile file(root.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    };
+    touch("a.jpg");
+    QCOMPARE(mkfifo(QFile::encodeName(root.filePath("pipe.jpg")).constData(), 0600), 0);
+    QVERIFY(root.mkpath("album.jpg"));
+    touch("album.jpg/inner.gif");
+    QVERIFY(root.mkpath("sub"));
+    touch("sub/b.png");
+    QVERIFY(QFile::link(root.filePath("a.jpg"), root.filePath("link.jpg")));
+    QVERIFY(QFile::link(root.filePath("nowhere.jpg"), root.filePath("dangling.jpg")));
+
+    FileSelection selection;
+    selection.ScanFolder(dir.path(), subfolders);
+    QStringList found;
+    for (const QString &path : selection.files())
+        found << root.relativeFilePath(path);
+    found.sort();
+    QCOMPARE(found, expected);
 }
 
 QTEST_APPLESS_MAIN(TestFileSelection)

@@ -8,10 +8,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+#include <csignal>
+#include <sys/stat.h>
 
 // `stampel burn` end to end: the built tool on small generated pictures: its
 // exit statuses and messages, the folder scan with and without subfolders,
@@ -44,8 +51,13 @@ private Q_SLOTS:
     void scansAFolder_data();
     void scansAFolder();
     void takesEachFileOnceByItsExactPath();
+    void scanPassesOverWhatIsNoFile();
     void createsTheDestination();
     void warnsOfAnimatedGifs();
+    void shardsTogetherWriteTheWholeBurn();
+    void listsWithoutBurning();
+    void emptyPartIsNoError();
+    void interruptStopsTheBurn();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -66,6 +78,10 @@ void TestBurn::initTestCase()
     Png::writeFile(photo(50, 30, 2), m_photos + QStringLiteral("/b.png"));
     Bmp::writeFile(palettePhoto(40, 30), m_photos + QStringLiteral("/c.bmp"));
     writeFile(m_photos + QStringLiteral("/notes.txt"), "not a picture");
+    writeFile(path(QStringLiteral("nothing.bmk")), "[brandmerk]\ntype=0\n[size]\nwidth=0\n");
+    writeFile(path(QStringLiteral("nopicture.bmk")), "[brandmerk]\ntype=1\n");
+    QDir().mkpath(path(QStringLiteral("pipe")));
+    QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("pipe/pipe.jpg"))).constData(), 0600), 0);
 }
 
 void TestBurn::help()
@@ -102,6 +118,10 @@ void TestBurn::usageErrors_data()
     QTest::newRow("named file of no picture type")
         << QStringList{"burn", "--mark", m_mark, "--dest", out, photos + "/notes.txt"}
         << "notes.txt: not a .bmp, .jpg, .png or .gif file";
+    for (const char *shard : {"0/3", "4/3", "3", "1/0", "a/b", ""})
+        QTest::addRow("shard '%s'", shard) << QStringList{"burn", "--mark", m_mark, "--dest", out, "--shard", shard, photos}
+                                           << QStringLiteral("--shard wants K/N, whole numbers with 1 <= K <= N, not '%1'")
+                                                  .arg(QLatin1String(shard));
 }
 
 void TestBurn::usageErrors()
@@ -127,6 +147,11 @@ void TestBurn::failures_data()
     QTest::newRow("folder without pictures") << "mark.bmk" << "out-f3" << "empty" << "No images selected for burning";
     QTest::newRow("destination is a file") << "mark.bmk" << "photos/notes.txt" << "photos"
                                            << "notes.txt: not a folder";
+    QTest::newRow("stampel that draws nothing") << "nothing.bmk" << "out-f4" << "photos"
+                                                << "nothing.bmk: the stampel is empty (0 × 200 pixels)";
+    QTest::newRow("logo stampel without its picture") << "nopicture.bmk" << "out-f5" << "photos"
+                                                      << "nopicture.bmk: the logo stampel has no picture";
+    QTest::newRow("named pipe") << "mark.bmk" << "out-f6" << "pipe/pipe.jpg" << "pipe.jpg: not a regular file";
 }
 
 void TestBurn::failures()
@@ -280,6 +305,22 @@ void TestBurn::takesEachFileOnceByItsExactPath()
     QVERIFY(!samePixels(upper, lower));
 }
 
+// A named pipe called like a picture used to hang the burn (and the first
+// Ctrl+C with it), and a folder called like one ended the batch: a scanned
+// folder gives regular files only.
+void TestBurn::scanPassesOverWhatIsNoFile()
+{
+    const QString in = path(QStringLiteral("odd"));
+    QDir().mkpath(in + QStringLiteral("/album.jpg"));
+    QCOMPARE(mkfifo(QFile::encodeName(in + QStringLiteral("/pipe.jpg")).constData(), 0600), 0);
+    Jpeg::writeFile(photo(30, 20), in + QStringLiteral("/real.jpg"));
+    const QString out = path(QStringLiteral("odd-out"));
+    const CliRun run = runStampel({"burn", "--mark", m_mark, "--dest", out, in});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QCOMPARE(entries(out), QStringList{"real.JPG"});
+}
+
 void TestBurn::createsTheDestination()
 {
     const QString out = path(QStringLiteral("new/deeper/still"));
@@ -297,6 +338,146 @@ void TestBurn::warnsOfAnimatedGifs()
     QVERIFY2(run.err.startsWith(QStringLiteral("stampel burn: warning: ") + animated), qPrintable(run.err));
     QVERIFY(run.err.contains(QLatin1String("only the first")));
     QCOMPARE(entries(out), QStringList{"animated.gif"});
+}
+
+// The same folder burnt once whole and once as three parts run at the same
+// time into one destination gives the same files, byte for byte. The folder
+// holds sources that write one name (the same name in two subfolders; a PNG
+// and a JPEG of one name written as JPEG), where the later must win in
+// every part as in the whole burn.
+void TestBurn::shardsTogetherWriteTheWholeBurn()
+{
+    const QString in = path(QStringLiteral("shard-in"));
+    for (const char *folder : {"/one", "/two"})
+        QDir().mkpath(in + QLatin1String(folder));
+    int seed = 0;
+    for (int i = 0; i < 8; ++i)
+        Png::writeFile(photo(24, 16, ++seed), in + QStringLiteral("/p%1.png").arg(i));
+    for (int i = 0; i < 4; ++i) {
+        Png::writeFile(photo(24, 16, ++seed), in + QStringLiteral("/one/same%1.png").arg(i));
+        Png::writeFile(photo(24, 16, ++seed), in + QStringLiteral("/two/same%1.png").arg(i));
+        Jpeg::writeFile(photo(24, 16, ++seed), in + QStringLiteral("/two/same%1.jpg").arg(i));
+    }
+    const QStringList common{"--mark", m_mark, "--format", "jpg", "--recursive", "--quiet", in};
+
+    const QString whole = path(QStringLiteral("shard-whole"));
+    const CliRun run = runStampel(QStringList{"burn", "--dest", whole} + common);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(entries(whole).size(), 12);
+
+    // What each part takes: together the whole selection, each file once,
+    // and no part empty (else this would test less than it says).
+    const CliRun list = runStampel(QStringList{"burn", "--list"} + common);
+    QCOMPARE(list.status, 0);
+    const QStringList all = lines(list.out);
+    QCOMPARE(all.size(), 20);
+    QStringList listed;
+    for (int k = 1; k <= 3; ++k) {
+        const CliRun part = runStampel(QStringList{"burn", "--list", "--shard", QStringLiteral("%1/3").arg(k)} + common);
+        QCOMPARE(part.status, 0);
+        QVERIFY2(!part.out.isEmpty(), qPrintable(QStringLiteral("part %1 is empty").arg(k)));
+        listed += lines(part.out);
+    }
+    QCOMPARE(listed.size(), all.size());
+    QCOMPARE(QSet<QString>(listed.begin(), listed.end()), QSet<QString>(all.begin(), all.end()));
+
+    const QString shards = path(QStringLiteral("shard-parts"));
+    QDir().mkpath(shards);
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int k = 1; k <= 3; ++k) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"),
+                                QStringList{"burn", "--dest", shards, "--shard", QStringLiteral("%1/3").arg(k)} + common);
+    }
+    for (auto &process : processes) {
+        QVERIFY(process->waitForFinished(120000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+    }
+    QCOMPARE(entries(shards), entries(whole));
+    for (const QString &name : entries(whole)) {
+        QFile a(whole + QLatin1Char('/') + name);
+        QFile b(shards + QLatin1Char('/') + name);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+    }
+}
+
+// --list prints the pictures as the burn would take them, in its order,
+// writes nothing and needs no stampel or destination; a stampel it is given
+// is still checked.
+void TestBurn::listsWithoutBurning()
+{
+    const QString out = path(QStringLiteral("list-out"));
+    const CliRun run = runStampel({"burn", "--list", "--dest", out, m_photos + QStringLiteral("/c.bmp"), m_photos});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.err.isEmpty());
+    QStringList expected{m_photos + QStringLiteral("/c.bmp")};
+    for (const Files::Entry &entry : Files::list(m_photos)) {
+        if (FileSelection::IsImageFile(entry.name) && entry.name != QLatin1String("c.bmp"))
+            expected << entry.path;
+    }
+    QCOMPARE(lines(run.out), expected);
+    QVERIFY(!QFileInfo::exists(out));
+
+    const CliRun missing = runStampel({"burn", "--list", "--mark", path("missing.bmk"), m_photos});
+    QCOMPARE(missing.status, 1);
+    QVERIFY2(missing.err.contains(QLatin1String("missing.bmk: no such mark file")), qPrintable(missing.err));
+    QVERIFY(missing.out.isEmpty());
+}
+
+// More parts than pictures: a part with nothing to burn succeeds.
+void TestBurn::emptyPartIsNoError()
+{
+    const QString out = path(QStringLiteral("empty-part-out"));
+    const QString photo = m_photos + QStringLiteral("/a.jpg");
+    int emptyParts = 0;
+    for (int k = 1; k <= 3; ++k) {
+        const CliRun run = runStampel({"burn", "--mark", m_mark, "--dest", out, "--shard", QStringLiteral("%1/3").arg(k), photo});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("(part %1 of 3)").arg(k)), qPrintable(run.out));
+        if (run.out.startsWith(QLatin1String("Burnt 0 files")))
+            ++emptyParts;
+    }
+    QCOMPARE(emptyParts, 2);
+    QCOMPARE(entries(out), QStringList{"a.JPG"});
+}
+
+// Ctrl+C while a burn runs: it stops at once, with status 1 and its reason;
+// the files before the one in hand are written whole, in the order given,
+// and nothing half-written or temporary is left.
+void TestBurn::interruptStopsTheBurn()
+{
+    const QString in = path(QStringLiteral("interrupt-in"));
+    const QString out = path(QStringLiteral("interrupt-out"));
+    const auto name = [](int i, const char *extension) {
+        return QStringLiteral("p%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(QLatin1String(extension));
+    };
+    QStringList files{in + u'/' + name(0, "png")};
+    QVERIFY(QDir().mkpath(in));
+    Png::writeFile(photo(800, 600, 4), files.first());
+    for (int i = 1; i < 60; ++i) {
+        files << in + u'/' + name(i, "png");
+        QVERIFY(QFile::copy(files.first(), files.last()));
+    }
+
+    QProcess process;
+    process.start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"),
+                  QStringList{"burn", "--verbose", "--jobs", "2", "--mark", m_mark, "--dest", out} + files);
+    QVERIFY(process.waitForStarted());
+    QVERIFY(process.waitForReadyRead(60000)); // the first file is written
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
+
+    const QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QVERIFY(!written.isEmpty());
+    QVERIFY2(written.size() < files.size(), "the burn ran to its end");
+    for (int i = 0; i < written.size(); ++i)
+        QCOMPARE(written.at(i), name(i, "PNG"));
 }
 
 QTEST_MAIN(TestBurn)

@@ -5,6 +5,7 @@
 #include "platform/inifile.h"
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,29 @@ TSBitmap readPicture(const QString &path)
     else
         Bmp::readFile(path, picture);
     return picture;
+}
+
+// Whether the PNG at `path` is `expected` as `stampel render` writes a
+// stampel alone: where the stampel is keyed out (its transparent colour,
+// with the flag set) fully transparent, elsewhere opaque in its colour.
+// Read through Qt's own reader, which keeps the alpha.
+bool sameKeyedRendering(const QString &path, const TSBitmap &expected)
+{
+    const QImage image(path);
+    if (image.size() != QSize(expected.width(), expected.height()) || !image.hasAlphaChannel())
+        return false;
+    const TColor key = expected.transparentColor() & 0xFFFFFF;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb written = image.pixel(x, y);
+            const TColor wanted = expected.pixel(x, y) & 0xFFFFFF;
+            const bool keyed = expected.transparent() && wanted == key;
+            if (keyed ? qAlpha(written) != 0
+                      : qAlpha(written) != 255 || rgbColor(qRed(written), qGreen(written), qBlue(written)) != wanted)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -153,8 +177,12 @@ void TestRender::rendersAsTheModel()
 
     TBrandmerk expected;
     expected.LoadFromFile(data(mark));
-    const TSBitmap written = readPicture(output);
-    QVERIFY(samePixels(written, expected.Bitmap()));
+    // A PNG carries the keyed-out background as transparency; a BMP has no
+    // place for it.
+    if (type == QLatin1String("png"))
+        QVERIFY(sameKeyedRendering(output, expected.Bitmap()));
+    else
+        QVERIFY(samePixels(readPicture(output), expected.Bitmap()));
     QFile::remove(output);
 }
 
@@ -252,7 +280,7 @@ void TestRender::samples()
     // The tool renders it, alone and over a picture.
     const QString output = m_dir.filePath(QStringLiteral("sample.png"));
     QCOMPARE(runStampel({"render", mark, "-o", output}).status, 0);
-    QVERIFY(samePixels(readPicture(output), loaded.Bitmap()));
+    QVERIFY(sameKeyedRendering(output, loaded.Bitmap()));
     QCOMPARE(runStampel({"render", mark, "-o", output, "--background", data("background.bmp"), "--at", "-5,-5"}).status, 0);
     QCOMPARE(readPicture(output).width(), loaded.Bitmap().width());
     QFile::remove(output);

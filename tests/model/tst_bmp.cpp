@@ -106,6 +106,8 @@ class TestBmp : public QObject
 private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
+    void deepFilesKeepTheirLayout_data();
+    void deepFilesKeepTheirLayout();
     void readsWhatQtWrites_data();
     void readsWhatQtWrites();
     void crafted_data();
@@ -174,6 +176,121 @@ void TestBmp::roundTrip()
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             QCOMPARE(qt.pixel(x, y) & 0xFFFFFF, original.image().pixel(x, y) & 0xFFFFFF);
+}
+
+void TestBmp::deepFilesKeepTheirLayout_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("pixels");           // as stored in `file`
+    QTest::addColumn<int>("headerSize");              // written
+    QTest::addColumn<quint32>("compression");         // written
+    QTest::addColumn<QList<quint32>>("masks");        // written; empty for none
+
+    // Every 16-bit value, 256 a row: the colours and the spare or alpha bit
+    // come back as they were.
+    QByteArray every16;
+    for (int v = 0; v < 65536; ++v)
+        every16 += char(v & 0xFF), every16 += char(v >> 8);
+    {
+        BmpFile f;
+        f.width = 256;
+        f.height = 256;
+        f.bits = 16;
+        f.pixels = every16;
+        QTest::newRow("16 bits, 5-5-5 and its spare bit") << f.bytes() << f.pixels << 40 << 0u << QList<quint32>{};
+    }
+    {
+        BmpFile f;
+        f.width = 256;
+        f.height = -256;
+        f.bits = 16;
+        f.compression = 3;
+        f.masks = {0xF800, 0x07E0, 0x001F};
+        f.pixels = every16;
+        QByteArray bottomUp;
+        for (int row = 255; row >= 0; --row)
+            bottomUp += every16.mid(row * 512, 512);
+        QTest::newRow("16 bits, 5-6-5, top-down") << f.bytes() << bottomUp << 40 << 3u << f.masks;
+    }
+    {
+        BmpFile f;
+        f.headerSize = 108;
+        f.width = 256;
+        f.height = 256;
+        f.bits = 16;
+        f.compression = 3;
+        f.masks = {0x0F00, 0x00F0, 0x000F, 0xF000}; // 4-4-4 with 4 bits of alpha
+        f.pixels = every16;
+        QTest::newRow("16 bits, 4-4-4-4 in a V4 header") << f.bytes() << f.pixels << 108 << 3u << f.masks;
+    }
+    QByteArray every32;
+    for (int i = 0; i < 4096; ++i)
+        for (int c : {i * 7, i * 13 + 5, i * 29 + 1, i * 3 + 100})
+            every32 += char(c & 0xFF);
+    {
+        BmpFile f;
+        f.width = 64;
+        f.height = 64;
+        f.bits = 32;
+        f.pixels = every32;
+        QTest::newRow("32 bits and their fourth byte") << f.bytes() << f.pixels << 40 << 0u << QList<quint32>{};
+    }
+    {
+        BmpFile f;
+        f.headerSize = 124; // V5
+        f.width = 64;
+        f.height = 64;
+        f.bits = 32;
+        f.compression = 3;
+        f.masks = {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF};
+        f.pixels = every32;
+        QTest::newRow("32 bits, V5 with alpha, masks in another order") << f.bytes() << f.pixels << 108 << 3u
+                                                                       << f.masks;
+    }
+    {
+        BmpFile f;
+        f.width = 64;
+        f.height = 64;
+        f.bits = 32;
+        f.compression = 6; // alpha bit fields after the header
+        f.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+        f.pixels = every32;
+        QTest::newRow("32 bits, four masks after the header") << f.bytes() << f.pixels << 108 << 3u << f.masks;
+    }
+}
+
+// A picture read from a 16- or 32-bit file is written back in the file's
+// own layout, so that pixels nobody drew on come back bit for bit, alpha
+// included.
+void TestBmp::deepFilesKeepTheirLayout()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, pixels);
+    QFETCH(int, headerSize);
+    QFETCH(quint32, compression);
+    QFETCH(QList<quint32>, masks);
+
+    const TSBitmap read = readBytes(file);
+    const QByteArray written = writeBytes(read);
+    QCOMPARE(le32(written, 14), quint32(headerSize));
+    QCOMPARE(int(le16(written, 28)), int(le16(file, 28)));
+    QCOMPARE(le32(written, 30), compression);
+    QList<quint32> writtenMasks;
+    const int maskStart = 14 + 40;
+    for (int i = 0; i < masks.size(); ++i)
+        writtenMasks << le32(written, maskStart + 4 * i);
+    QCOMPARE(writtenMasks, masks);
+    const quint32 offset = le32(written, 10);
+    QCOMPARE(written.mid(offset).toHex(), pixels.toHex());
+
+    // And the copy of a picture keeps its layout too.
+    TSBitmap copy;
+    copy.Assign(read);
+    QCOMPARE(writeBytes(copy), written);
+    // A picture converted is one no file stored: 24 bits again.
+    copy.setPixelFormat(TSBitmap::pf8bit);
+    copy.setPixelFormat(TSBitmap::pf24bit);
+    QCOMPARE(int(le16(writeBytes(copy), 28)), 24);
 }
 
 void TestBmp::readsWhatQtWrites_data()

@@ -77,6 +77,8 @@ void TestIniFile::reading_data()
                                   << u8"\u00A9 Korvel \u20AC\u201C";
     QTest::newRow("Windows-1252 name") << QByteArray("[caf\xE9]\nk=1\n") << u8"CAF\u00C9" << "k" << "1";
     QTest::newRow("truncated UTF-8 is Windows-1252") << QByteArray("[s]\nk=\xC3\n") << "s" << "k" << u8"\u00C3";
+    QTest::newRow("byte-order mark, then Windows-1252")
+        << QByteArray("\xEF\xBB\xBF[burning]\ndestination=caf\xE9\n") << "burning" << "destination" << u8"caf\u00E9";
 
     const QString longValue = QString(3000, QLatin1Char('x'));
     QTest::newRow("long value cut at 2047") << ("[s]\nk=" + longValue.toLatin1() + "\n") << "s" << "k"
@@ -209,6 +211,9 @@ void TestIniFile::writing_data()
     QTest::newRow("byte-order mark dropped")
         << QByteArray("\xEF\xBB\xBF[s]\nx=1\n") << "s" << "x" << "2"
         << QByteArray("[s]\nx=2\n");
+    QTest::newRow("byte-order mark, then Windows-1252: the section is found")
+        << QByteArray("\xEF\xBB\xBF[burning]\ndestination=caf\xE9\n") << "burning" << "searchpath" << "/p"
+        << QByteArray("[burning]\ndestination=caf\xC3\xA9\nsearchpath=/p\n");
     QTest::newRow("line breaks cannot add keys")
         << QByteArray("[s]\n") << "s" << "tekst" << "a\r\n[evil]\nk=1"
         << QByteArray("[s]\ntekst=a  [evil] k=1\n");

@@ -12,11 +12,13 @@
 
 #include "model/tsbitmap.h"
 #include "platform/error.h"
+#include "platform/files.h"
 
 #include <QFile>
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -118,8 +120,9 @@ public:
     explicit FileInput(const QString &path) : m_file(path)
     {
         // Unbuffered: rows go from the system straight into the target.
-        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            failRead(path, m_file.errorString());
+        QString error;
+        if (!Files::openRegularFile(m_file, path, &error, QIODevice::Unbuffered))
+            failRead(path, error);
         m_size = m_file.size();
     }
     bool copy(qint64 pos, unsigned char *dst, qint64 n) override
@@ -184,6 +187,7 @@ struct Header
     int bitCount = 0;
     quint32 compression = BI_RGB;
     quint32 masks[3] = {};
+    quint32 alphaMask = 0; // declared by a V3 to V5 header or ALPHABITFIELDS
     bool hasMasks = false;
     QList<QRgb> palette;
     qint64 dataOffset = 0;
@@ -278,6 +282,8 @@ Header readHeader(Input &in, const QString &name)
         if (headerSize >= 52) {
             for (int i = 0; i < 3; ++i)
                 h.masks[i] = u32(fields + 40 + 4 * i);
+            if (headerSize >= 56)
+                h.alphaMask = u32(fields + 52);
         } else {
             // A plain info header is followed by the masks.
             const int count = h.compression == BI_ALPHABITFIELDS ? 4 : 3;
@@ -286,6 +292,8 @@ Header readHeader(Input &in, const QString &name)
                 truncated(name, "bit-field masks");
             for (int i = 0; i < 3; ++i)
                 h.masks[i] = u32(maskBytes + 4 * i);
+            if (count == 4)
+                h.alphaMask = u32(maskBytes + 12);
             paletteStart += 4 * count;
         }
         if (h.masks[0] == 0 && h.masks[1] == 0 && h.masks[2] == 0)
@@ -384,6 +392,28 @@ void readUncompressed(Input &in, const QString &name, const Header &h, TSBitmap 
     for (int v = 0; v < 32; ++v)
         spread5[v] = (unsigned char)((v * 255 + 15) / 31);
 
+    // 16 and 32 bits: the layout is kept for writing the picture back in
+    // it, with the bits beside the colours (alpha, or spare) a byte a pixel.
+    quint32 otherBits = 0;
+    int otherShift = 0;
+    if (h.bitCount == 16 || h.bitCount == 32) {
+        TSBitmap::StoredLayout layout;
+        layout.bits = h.bitCount;
+        if (h.hasMasks) {
+            layout.redMask = h.masks[0];
+            layout.greenMask = h.masks[1];
+            layout.blueMask = h.masks[2];
+            layout.alphaMask = h.alphaMask & layout.otherBits();
+        } else if (h.bitCount == 16) {
+            layout.redMask = 0x7C00, layout.greenMask = 0x3E0, layout.blueMask = 0x1F;
+        } else {
+            layout.redMask = 0xFF0000, layout.greenMask = 0xFF00, layout.blueMask = 0xFF;
+        }
+        otherBits = layout.otherBits();
+        otherShift = otherBits ? std::countr_zero(otherBits) : 0;
+        target.setStoredLayout(layout, otherBits != 0);
+    }
+
     std::vector<unsigned char> scratch(static_cast<size_t>(rowBytes));
     for (int i = 0; i < height; ++i) {
         const int y = bottomUp ? height - 1 - i : i;
@@ -410,6 +440,11 @@ void readUncompressed(Input &in, const QString &name, const Header &h, TSBitmap 
                 dst[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
             break;
         case 16:
+            if (otherBits) {
+                unsigned char *other = target.otherBitsLine(y);
+                for (int x = 0; x < width; ++x)
+                    other[x] = (unsigned char)(((src[2 * x] | src[2 * x + 1] << 8) & otherBits) >> otherShift);
+            }
             if (is555) {
                 for (int x = 0; x < width; ++x) {
                     const unsigned v = src[2 * x] | src[2 * x + 1] << 8;
@@ -427,6 +462,11 @@ void readUncompressed(Input &in, const QString &name, const Header &h, TSBitmap 
             }
             break;
         case 32:
+            if (otherBits) {
+                unsigned char *other = target.otherBitsLine(y);
+                for (int x = 0; x < width; ++x)
+                    other[x] = (unsigned char)((u32(src + 4 * x) & otherBits) >> otherShift);
+            }
             if (plain32) {
                 for (int x = 0; x < width; ++x) {
                     dst[3 * x] = src[4 * x];
@@ -554,6 +594,99 @@ void put32(unsigned char *p, quint32 v)
         p[i] = (unsigned char)(v >> (8 * i));
 }
 
+constexpr int kV4HeaderSize = 108;      // BITMAPV4HEADER: masks with alpha
+constexpr quint32 kSrgb = 0x73524742;   // LCS_sRGB, "sRGB"
+
+// A colour value 0..255 as the field `mask` holds it: the reverse of the
+// reader's Channel, so a value read from a field of up to 8 bits comes back
+// unchanged.
+std::array<quint32, 256> fieldValues(quint32 mask)
+{
+    std::array<quint32, 256> values{};
+    if (mask == 0)
+        return values;
+    const int shift = std::countr_zero(mask);
+    const int bits = 32 - std::countl_zero(mask) - shift;
+    const quint64 max = (quint64(1) << bits) - 1;
+    for (int c = 0; c < 256; ++c)
+        values[size_t(c)] = quint32(((quint64(c) * max + 127) / 255) << shift) & mask;
+    return values;
+}
+
+// A true-colour picture read from a 16- or 32-bit file, written back in its
+// layout: plain (BI_RGB) where the masks are the standard ones, else with
+// its masks, in a V4 header when it declares alpha.
+void writeDeep(const TSBitmap &bitmap, QIODevice &device, const QString &name)
+{
+    const TSBitmap::StoredLayout &layout = bitmap.storedLayout();
+    const int bits = layout.bits;
+    const int width = bitmap.width(), height = bitmap.height();
+    const qint64 stride = (qint64(width) * bits + 31) / 32 * 4;
+    const bool standard = layout.alphaMask == 0
+        && (bits == 16 ? layout.redMask == 0x7C00 && layout.greenMask == 0x3E0 && layout.blueMask == 0x1F
+                       : layout.redMask == 0xFF0000 && layout.greenMask == 0xFF00 && layout.blueMask == 0xFF);
+    const bool v4 = !standard && layout.alphaMask != 0;
+    const int infoSize = v4 ? kV4HeaderSize : kInfoHeaderSize;
+    const qint64 maskBytes = standard || v4 ? 0 : 12;
+    const qint64 dataOffset = kFileHeaderSize + infoSize + maskBytes;
+    const qint64 imageBytes = stride * height;
+    if (dataOffset + imageBytes > qint64(0xFFFFFFFF))
+        failWrite(name, QStringLiteral("the picture is too large for a BMP file"));
+
+    std::vector<unsigned char> header(size_t(dataOffset), 0);
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(header.data() + 2, quint32(dataOffset + imageBytes));
+    put32(header.data() + 10, quint32(dataOffset));
+    unsigned char *info = header.data() + kFileHeaderSize;
+    put32(info, quint32(infoSize));
+    put32(info + 4, quint32(width));
+    put32(info + 8, quint32(height)); // positive: bottom-up
+    put16(info + 12, 1);
+    put16(info + 14, quint16(bits));
+    put32(info + 16, standard ? BI_RGB : BI_BITFIELDS);
+    put32(info + 20, quint32(imageBytes));
+    put32(info + 24, 3780); // 96 dots per inch, in dots per metre
+    put32(info + 28, 3780);
+    if (!standard) {
+        unsigned char *masks = info + kInfoHeaderSize; // in the V4 header, or right after the info header
+        put32(masks, layout.redMask);
+        put32(masks + 4, layout.greenMask);
+        put32(masks + 8, layout.blueMask);
+        if (v4) {
+            put32(masks + 12, layout.alphaMask);
+            put32(masks + 16, kSrgb);
+        }
+    }
+    auto put = [&](const void *data, qint64 n) {
+        if (device.write(static_cast<const char *>(data), n) != n)
+            failWrite(name, device.errorString());
+    };
+    put(header.data(), qint64(header.size()));
+    if (stride == 0)
+        return;
+
+    const std::array<quint32, 256> red = fieldValues(layout.redMask), green = fieldValues(layout.greenMask),
+                                   blue = fieldValues(layout.blueMask);
+    const quint32 other = layout.otherBits();
+    const int otherShift = other ? std::countr_zero(other) : 0;
+    std::vector<unsigned char> row(size_t(stride), 0);
+    for (int y = height - 1; y >= 0; --y) {
+        const unsigned char *src = bitmap.scanLine(y);
+        const unsigned char *extra = bitmap.hasOtherBits() ? bitmap.otherBitsLine(y) : nullptr;
+        for (int x = 0; x < width; ++x, src += 3) {
+            quint32 v = blue[src[0]] | green[src[1]] | red[src[2]];
+            if (extra)
+                v |= (quint32(extra[x]) << otherShift) & other;
+            if (bits == 16)
+                put16(row.data() + 2 * x, quint16(v));
+            else
+                put32(row.data() + 4 * x, v);
+        }
+        put(row.data(), stride);
+    }
+}
+
 } // namespace
 
 void readFile(const QString &path, TSBitmap &target)
@@ -570,6 +703,10 @@ void readMemory(const QByteArray &data, const QString &name, TSBitmap &target)
 
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)
 {
+    if (!bitmap.isPalette() && bitmap.storedLayout().bits != 0) {
+        writeDeep(bitmap, device, name);
+        return;
+    }
     const int bits = int(bitmap.pixelFormat());
     const int width = bitmap.width(), height = bitmap.height();
     const qint64 stride = (qint64(width) * bits + 31) / 32 * 4;

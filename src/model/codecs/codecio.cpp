@@ -2,8 +2,7 @@
 
 #include "model/tsbitmap.h"
 #include "platform/error.h"
-
-#include <QSaveFile>
+#include "platform/safefile.h"
 
 namespace CodecIO {
 
@@ -17,10 +16,22 @@ void failWrite(const QString &name, const QString &reason)
     throw StampelError(QStringLiteral("Unable to write to %1: %2").arg(name, reason));
 }
 
+namespace {
+thread_local PictureAdmission *t_admission = nullptr;
+}
+
+void setPictureAdmission(PictureAdmission *admission)
+{
+    t_admission = admission;
+}
+
 void checkSize(const QString &name, qint64 width, qint64 height)
 {
-    if (TSBitmap::sizeAllowed(width, height))
+    if (TSBitmap::sizeAllowed(width, height)) {
+        if (t_admission)
+            t_admission->admit(width, height);
         return;
+    }
     failRead(name, QStringLiteral("the picture is too large (%1 × %2 pixels; at most %3 pixels on a side "
                                   "and %4 megapixels are supported)")
                        .arg(width)
@@ -32,14 +43,12 @@ void checkSize(const QString &name, qint64 width, qint64 height)
 void writeFileAtomically(const QString &path, void (*write)(QIODevice &, const QString &, const void *),
                          const void *context)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        failWrite(path, file.errorString());
-    // The destructor of QSaveFile discards the temporary file when `write`
+    SafeFile file(path);
+    file.begin();
+    // The destructor of SafeFile discards the temporary file when `write`
     // throws.
     write(file, path, context);
-    if (!file.commit())
-        failWrite(path, file.errorString());
+    file.commit();
 }
 
 } // namespace CodecIO

@@ -15,12 +15,25 @@ namespace CodecIO {
 
 // Refuses a picture whose header claims more than TSBitmap::sizeAllowed, with
 // an error naming the claimed size. Called before anything of that size is
-// allocated.
+// allocated; then asks this thread's PictureAdmission, if any.
 void checkSize(const QString &name, qint64 width, qint64 height);
 
+// What may hold a decoder back before it takes the memory for a picture:
+// the burn engine lets one worker at a time hold a huge one. Installed per
+// thread; admit() may wait, and may throw to abandon the picture.
+class PictureAdmission
+{
+public:
+    virtual ~PictureAdmission() = default;
+    virtual void admit(qint64 width, qint64 height) = 0;
+};
+// For the calling thread; null for none.
+void setPictureAdmission(PictureAdmission *admission);
+
 // Writes a file through `write` (which fills the device it is given and
-// throws on failure) into a temporary file beside `path`, renamed over `path`
-// only when everything was written. On any failure the temporary file is
+// throws on failure) as a SafeFile: into a temporary file beside `path`,
+// renamed over `path` only when everything was written (a link at `path` is
+// replaced, a read-only file refused). On any failure the temporary file is
 // removed and an existing file of that name stays as it was.
 void writeFileAtomically(const QString &path, void (*write)(QIODevice &device, const QString &name, const void *context),
                          const void *context);

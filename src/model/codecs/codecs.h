@@ -29,10 +29,12 @@ class TSBitmap;
 namespace Bmp {
 // Reads 1, 4, 8, 16, 24 and 32-bit files, RLE4 and RLE8, bottom-up and
 // top-down, with bit-field masks. Palette files keep their palette and depth;
-// the others become 24 bits.
+// the others become 24 bits, 16- and 32-bit files keeping their layout
+// (TSBitmap::StoredLayout: depth, masks, alpha or spare bits).
 void readFile(const QString &path, TSBitmap &target);
 void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
-// Uncompressed, in the bitmap's own pixel format (palette and depth kept).
+// Uncompressed, in the bitmap's own pixel format (palette and depth kept);
+// a picture read from a 16- or 32-bit file in that file's layout.
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
 void writeFile(const TSBitmap &bitmap, const QString &path);
 }
@@ -62,7 +64,10 @@ namespace Png {
 // Every colour type and bit depth, interlaced too; 16 bits reduced to 8. The
 // target takes the picture's size (keeping its content at the top left and
 // its brush colour in new area) and the picture is drawn over it, so alpha
-// blends with the target's background: white for a new bitmap. (A bitmap
+// blends with the target's background: white for a new bitmap. An empty
+// target is filled a row at a time as the file delivers its rows, so a
+// file that claims a huge picture it does not hold fails before it costs
+// the picture's memory. (A bitmap
 // reused for the next picture of the same size still holds the last one:
 // reset it first where that must not show through.) A palette target
 // becomes 24 bits first.
@@ -72,6 +77,11 @@ void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
 // of its own depth with its palette.
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
 void writeFile(const TSBitmap &bitmap, const QString &path);
+// With its transparent flag set, the bitmap as RGBA, 8 bits a channel: the
+// pixels of exactly its transparent colour fully transparent, every other
+// one opaque (a rendered stampel, whose keyed-out background must not show
+// as a colour). Without the flag, as writeFile.
+void writeKeyedFile(const TSBitmap &bitmap, const QString &path);
 }
 
 namespace Gif {

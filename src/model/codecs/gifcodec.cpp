@@ -2,6 +2,7 @@
 
 #include "model/codecs/codecio.h"
 #include "model/tsbitmap.h"
+#include "platform/files.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -165,9 +166,26 @@ Gif::Info readGif(QIODevice &device, const QString &name, TSBitmap &target)
             }
         }
 
-        if (target.isPalette())
-            target.setPixelFormat(TSBitmap::pf24bit);
-        target.setSize(screenWidth, screenHeight);
+        // As for PNG: an empty target is not filled first, but row by row
+        // as the image's rows arrive (the rest of the screen at the end), so
+        // that a file claiming a huge picture it does not hold fails cheaply.
+        const bool fresh = target.isEmpty();
+        std::vector<bool> filled;
+        if (fresh) {
+            target.reset(screenWidth, screenHeight, TSBitmap::pf24bit, false);
+            filled.resize(size_t(screenHeight), false);
+        } else {
+            if (target.isPalette())
+                target.setPixelFormat(TSBitmap::pf24bit);
+            target.setSize(screenWidth, screenHeight);
+        }
+        const auto row = [&](int y) {
+            if (fresh && !filled[size_t(y)]) {
+                target.fillRow(y);
+                filled[size_t(y)] = true;
+            }
+            return target.scanLine(y);
+        };
 
         // Rows are decoded one at a time and drawn over the target, clipped
         // to the screen; transparent pixels keep what is there. Interlaced
@@ -188,7 +206,7 @@ Gif::Info readGif(QIODevice &device, const QString &name, TSBitmap &target)
                 const int ty = image.Top + y;
                 if (ty >= screenHeight)
                     continue;
-                unsigned char *out = target.scanLine(ty);
+                unsigned char *out = row(ty);
                 for (int x = visibleLeft; x < visibleRight; ++x) {
                     const int index = line[size_t(x - image.Left)];
                     if (index == transparentIndex)
@@ -197,6 +215,8 @@ Gif::Info readGif(QIODevice &device, const QString &name, TSBitmap &target)
                 }
             }
         }
+        for (int y = 0; fresh && y < screenHeight; ++y)
+            row(y);
         haveImage = true;
         info.frames = 1;
     }
@@ -242,9 +262,10 @@ namespace Gif {
 
 Info readFile(const QString &path, TSBitmap &target)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        CodecIO::failRead(path, file.errorString());
+    QFile file;
+    QString error;
+    if (!Files::openRegularFile(file, path, &error))
+        CodecIO::failRead(path, error);
     return readGif(file, path, target);
 }
 
@@ -301,8 +322,7 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)
         CodecIO::failWrite(name, reason(error));
     GifFileType *gif = encoder.gif;
     const auto fail = [&] {
-        CodecIO::failWrite(name, gif->Error == E_GIF_ERR_WRITE_FAILED ? QStringLiteral("the file could not be written")
-                                                                    : reason(gif->Error));
+        CodecIO::failWrite(name, gif->Error == E_GIF_ERR_WRITE_FAILED ? device.errorString() : reason(gif->Error));
     };
     if (EGifPutScreenDesc(gif, width, height, encoder.map->BitsPerPixel, 0, encoder.map) == GIF_ERROR
         || EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_ERROR)
@@ -324,8 +344,7 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)
     }
     encoder.gif = nullptr;
     if (EGifCloseFile(gif, &error) == GIF_ERROR)
-        CodecIO::failWrite(name, error == E_GIF_ERR_WRITE_FAILED ? QStringLiteral("the file could not be written")
-                                                                 : reason(error));
+        CodecIO::failWrite(name, error == E_GIF_ERR_WRITE_FAILED ? device.errorString() : reason(error));
 }
 
 void writeFile(const TSBitmap &bitmap, const QString &path)

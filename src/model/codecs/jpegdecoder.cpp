@@ -5,6 +5,7 @@
 #include "model/codecs/jpegerror.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
+#include "platform/files.h"
 
 #include <QFile>
 
@@ -144,6 +145,7 @@ int JpegDecoder::orientation() const { return d->orientation; }
 int JpegDecoder::width() const { return d->orientation >= 5 ? storedHeight() : storedWidth(); }
 int JpegDecoder::height() const { return d->orientation >= 5 ? storedWidth() : storedHeight(); }
 bool JpegDecoder::grayscale() const { return d->grayscale; }
+bool JpegDecoder::progressive() const { return d->cinfo.progressive_mode; }
 int JpegDecoder::nextRow() const { return int(d->cinfo.output_scanline); }
 
 void JpegDecoder::fail()
@@ -160,9 +162,9 @@ void JpegDecoder::fail()
 void JpegDecoder::openFile(const QString &path)
 {
     d->name = path;
-    d->file.setFileName(path);
-    if (!d->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        CodecIO::failRead(path, d->file.errorString());
+    QString error;
+    if (!Files::openRegularFile(d->file, path, &error, QIODevice::Unbuffered))
+        CodecIO::failRead(path, error);
     if (d->file.size() == 0)
         CodecIO::failRead(path, QStringLiteral("the file is empty"));
     d->source.file = &d->file;

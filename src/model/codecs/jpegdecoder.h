@@ -51,6 +51,9 @@ public:
     int height() const;
     // The file's colour space is grayscale.
     bool grayscale() const;
+    // The file is progressive: while it is read, the decoder holds all its
+    // coefficients, about as much memory as the decoded picture.
+    bool progressive() const;
 
     // Reads the next rows as stored in the file (storedWidth() pixels of 3
     // bytes each) into rows[0] .. rows[count - 1]. Returns the number of rows

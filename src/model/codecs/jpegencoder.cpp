@@ -27,7 +27,7 @@ void writeOut(j_compress_ptr cinfo, size_t bytes)
 {
     JpegDestination *dest = reinterpret_cast<JpegDestination *>(cinfo->dest);
     if (bytes && dest->device->write(reinterpret_cast<const char *>(dest->buffer.data()), qint64(bytes)) != qint64(bytes))
-        jpegFail(reinterpret_cast<j_common_ptr>(cinfo), "the file could not be written");
+        jpegFail(reinterpret_cast<j_common_ptr>(cinfo), *dest->device);
 }
 
 boolean emptyOutputBuffer(j_compress_ptr cinfo)

@@ -1,5 +1,7 @@
 #include "model/codecs/jpegerror.h"
 
+#include <QIODevice>
+
 #include <cstring>
 
 namespace {
@@ -64,5 +66,16 @@ void jpegFail(jpeg_common_struct *cinfo, const char *reason)
 {
     JpegErrorManager *manager = managerOf(cinfo);
     std::snprintf(manager->message, sizeof manager->message, "%s", reason);
+    std::longjmp(manager->jump, 1);
+}
+
+void jpegFail(jpeg_common_struct *cinfo, const QIODevice &device)
+{
+    JpegErrorManager *manager = managerOf(cinfo);
+    // The copy ends before the jump, which would skip its destructor.
+    {
+        const QByteArray reason = device.errorString().toLocal8Bit();
+        std::snprintf(manager->message, sizeof manager->message, "%s", reason.constData());
+    }
     std::longjmp(manager->jump, 1);
 }

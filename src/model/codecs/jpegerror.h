@@ -18,6 +18,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 struct JpegErrorManager
 {
     jpeg_error_mgr pub;
@@ -38,6 +40,8 @@ void installJpegErrorManager(jpeg_common_struct *cinfo, JpegErrorManager &manage
 // Fails the current libjpeg call with `reason` (from a source or destination
 // callback). Does not return.
 [[noreturn]] void jpegFail(jpeg_common_struct *cinfo, const char *reason);
+// The same with the reason `device` gives for its last failure.
+[[noreturn]] void jpegFail(jpeg_common_struct *cinfo, const QIODevice &device);
 
 // Runs `step` (libjpeg calls and plain data only) and returns false when
 // libjpeg failed; manager.message then says why.

@@ -2,6 +2,8 @@
 
 #include "model/codecs/codecio.h"
 #include "model/tsbitmap.h"
+#include "platform/pixelmemory.h"
+#include "platform/files.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -51,8 +53,15 @@ void pngRead(png_structp png, png_bytep data, size_t length)
 void pngWrite(png_structp png, png_bytep data, size_t length)
 {
     auto *context = static_cast<PngContext *>(png_get_io_ptr(png));
-    if (context->device->write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length))
+    if (context->device->write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length)) {
+        // The device's own reason ("No space left on device"); the copy ends
+        // before png_error jumps away.
+        {
+            const QByteArray reason = context->device->errorString().toLocal8Bit();
+            std::snprintf(context->message, sizeof context->message, "%s", reason.constData());
+        }
         png_error(png, "the file could not be written");
+    }
 }
 
 void pngFlush(png_structp) {}
@@ -97,7 +106,7 @@ struct PngReader
     png_uint_32 width = 0, height = 0;
     int channels = 3;
     int passes = 1;
-    std::vector<unsigned char> alphaRows; // one row, or the whole picture when interlaced
+    PixelMemory alphaRows; // one row, or the whole picture when interlaced
 
     ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
 };
@@ -146,15 +155,27 @@ void readPng(QIODevice &device, const QString &name, TSBitmap &target)
 
     // The picture is drawn over the target: a palette target becomes true
     // colour, and the target takes the picture's size, new area in its brush
-    // colour.
-    if (target.isPalette())
-        target.setPixelFormat(TSBitmap::pf24bit);
-    target.setSize(int(r.width), int(r.height));
-
+    // colour. An empty target (a burn's, a new bitmap) is not filled first:
+    // its rows are filled (where alpha needs the background) as the file
+    // delivers them, so that a file whose header claims a huge picture it
+    // does not hold fails before it costs that memory.
     const int width = int(r.width), height = int(r.height);
+    const bool fresh = target.isEmpty();
+    if (fresh) {
+        target.reset(width, height, TSBitmap::pf24bit, false);
+    } else {
+        if (target.isPalette())
+            target.setPixelFormat(TSBitmap::pf24bit);
+        target.setSize(width, height);
+    }
+    const auto background = [&](int y) {
+        if (fresh)
+            target.fillRow(y);
+        return target.scanLine(y);
+    };
     const size_t alphaRowBytes = size_t(width) * 4;
     if (r.channels == 4)
-        r.alphaRows.resize(alphaRowBytes * (r.passes > 1 ? size_t(height) : 1));
+        r.alphaRows.reserve(alphaRowBytes * (r.passes > 1 ? size_t(height) : 1));
 
     // Opaque pictures are decoded straight into the target's rows; the
     // passes of an interlaced one fill in the same rows in turn.
@@ -165,14 +186,14 @@ void readPng(QIODevice &device, const QString &name, TSBitmap &target)
                                        : r.alphaRows.data() + (r.passes > 1 ? alphaRowBytes * size_t(y) : 0);
                     png_read_row(r.png, row, nullptr);
                     if (r.channels == 4 && r.passes == 1)
-                        blendRow(row, target.scanLine(y), width);
+                        blendRow(row, background(y), width);
                 }
             }
         }))
         fail();
     if (r.channels == 4 && r.passes > 1)
         for (int y = 0; y < height; ++y)
-            blendRow(r.alphaRows.data() + alphaRowBytes * size_t(y), target.scanLine(y), width);
+            blendRow(r.alphaRows.data() + alphaRowBytes * size_t(y), background(y), width);
 
     // Every pixel is in: a damaged or missing trailer cannot harm them.
     (void)pngGuard(r.png, [&] { png_read_end(r.png, nullptr); });
@@ -192,9 +213,10 @@ namespace Png {
 
 void readFile(const QString &path, TSBitmap &target)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        CodecIO::failRead(path, file.errorString());
+    QFile file;
+    QString error;
+    if (!Files::openRegularFile(file, path, &error))
+        CodecIO::failRead(path, error);
     readPng(file, path, target);
 }
 
@@ -204,6 +226,55 @@ void readMemory(const QByteArray &data, const QString &name, TSBitmap &target)
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     readPng(buffer, name, target);
+}
+
+namespace {
+
+void writeKeyed(const TSBitmap &bitmap, QIODevice &device, const QString &name)
+{
+    if (bitmap.isEmpty())
+        CodecIO::failWrite(name, QStringLiteral("the picture is empty"));
+    PngWriter w;
+    w.context.device = &device;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w.context, pngError, pngWarning);
+    if (!w.png || !(w.info = png_create_info_struct(w.png)))
+        CodecIO::failWrite(name, QStringLiteral("out of memory"));
+    png_set_write_fn(w.png, &w.context, pngWrite, pngFlush);
+
+    const TColor key = bitmap.transparentColor() & 0xFFFFFF;
+    const int width = bitmap.width();
+    std::vector<unsigned char> row(size_t(width) * 4);
+    if (!pngGuard(w.png, [&] {
+            png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(bitmap.height()), 8,
+                         PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                         PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(w.png, w.info);
+            png_set_bgr(w.png);
+            for (int y = 0; y < bitmap.height(); ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const TColor c = bitmap.pixel(x, y);
+                    unsigned char *p = row.data() + 4 * x;
+                    p[0] = (unsigned char)colorBlue(c);
+                    p[1] = (unsigned char)colorGreen(c);
+                    p[2] = (unsigned char)colorRed(c);
+                    p[3] = (c & 0xFFFFFF) == key ? 0 : 255;
+                }
+                png_write_row(w.png, row.data());
+            }
+            png_write_end(w.png, nullptr);
+        }))
+        CodecIO::failWrite(name, QString::fromLocal8Bit(w.context.message));
+}
+
+} // namespace
+
+void writeKeyedFile(const TSBitmap &bitmap, const QString &path)
+{
+    if (!bitmap.transparent()) {
+        writeFile(bitmap, path);
+        return;
+    }
+    CodecIO::writeFile(path, [&](QIODevice &device, const QString &name) { writeKeyed(bitmap, device, name); });
 }
 
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)

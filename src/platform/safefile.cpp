@@ -1,0 +1,257 @@
+#include "platform/safefile.h"
+
+#include "platform/error.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes smaller than kDirectWrite are gathered, up to kBufferSize, before
+// they reach the system: the GIF and PNG writers hand over a few bytes at a
+// time. The buffer is only taken once such a write comes, and given back by
+// finishWriting(): taken before a picture's decoder takes its large buffers
+// and kept while the next picture is read, it would split the memory that
+// picture could reuse.
+constexpr qsizetype kBufferSize = 64 * 1024;
+constexpr qsizetype kDirectWrite = 16 * 1024;
+// The longest part of the destination's name kept in the temporary name,
+// which must stay within the system's 255 bytes.
+constexpr qsizetype kNameBytesKept = 200;
+
+QString systemReason(int error)
+{
+    return qt_error_string(error);
+}
+
+// The folder part of a native path ("." when it has none) and its name.
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+} // namespace
+
+SafeFile::SafeFile(const QString &path)
+    : m_path(path), m_nativePath(QFile::encodeName(path))
+{
+    // Written on one thread and committed on another: no thread's event
+    // loop has any business with it.
+    moveToThread(nullptr);
+}
+
+SafeFile::~SafeFile()
+{
+    discard();
+}
+
+void SafeFile::setPermissions(unsigned mode)
+{
+    m_mode = mode & 07777;
+    m_hasMode = true;
+}
+
+void SafeFile::fail(const QString &reason)
+{
+    discard();
+    throw StampelError(QStringLiteral("Unable to write to %1: %2").arg(m_path, reason));
+}
+
+// What may stand at the name: nothing, a file its owner may write, or a
+// link (which is replaced). A folder is no place for a file, and a
+// read-only file stays as it is, whoever asks. Empty when the name may be
+// written, else why not.
+QString SafeFile::destinationProblem() const
+{
+    struct stat st;
+    if (lstat(m_nativePath.constData(), &st) != 0)
+        return QString();
+    if (S_ISDIR(st.st_mode))
+        return systemReason(EISDIR);
+    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR) && !m_replacesReadOnly)
+        return QStringLiteral("the file is read-only");
+    return QString();
+}
+
+void SafeFile::begin()
+{
+    discard();
+    m_failure.clear();
+    if (m_path.isEmpty())
+        fail(QStringLiteral("no file name"));
+    const QString problem = destinationProblem();
+    if (!problem.isEmpty())
+        fail(problem);
+
+    unsigned mode = m_mode;
+    bool hasMode = m_hasMode;
+    struct stat st;
+    if (!hasMode && lstat(m_nativePath.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 0777;
+        hasMode = true;
+    }
+
+    // A fresh name in the same folder, so that the rename stays on one file
+    // system and is atomic; O_EXCL and O_NOFOLLOW make sure it is a new file
+    // of our own and not something that was waiting under that name.
+    const QByteArray prefix = folderOf(m_nativePath) + "/." + nameOf(m_nativePath).left(kNameBytesKept) + '.';
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        QByteArray candidate = prefix;
+        for (int i = 0; i < 8; ++i)
+            candidate += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        candidate += ".tmp";
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            m_fd = fd;
+            m_temporary = candidate;
+        } else if (errno != EEXIST) {
+            fail(systemReason(errno));
+        }
+    }
+    if (m_fd < 0)
+        fail(systemReason(EEXIST));
+    if (hasMode && fchmod(m_fd, mode) != 0)
+        fail(systemReason(errno));
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool SafeFile::writeOut(const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            m_failure = systemReason(errno);
+            setErrorString(m_failure);
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool SafeFile::flushBuffer()
+{
+    const bool ok = writeOut(m_buffer.constData(), m_buffer.size());
+    m_buffer.clear();
+    return ok;
+}
+
+qint64 SafeFile::readData(char *, qint64)
+{
+    return -1;
+}
+
+qint64 SafeFile::writeData(const char *data, qint64 size)
+{
+    if (m_fd < 0 || !m_failure.isEmpty()) {
+        if (m_failure.isEmpty())
+            setErrorString(QStringLiteral("the file is not open"));
+        return -1;
+    }
+    if (m_buffer.size() + size > kBufferSize && !flushBuffer())
+        return -1;
+    if (size >= kDirectWrite && m_buffer.isEmpty()) {
+        if (!writeOut(data, size))
+            return -1;
+    } else {
+        if (m_buffer.capacity() < kBufferSize)
+            m_buffer.reserve(kBufferSize);
+        m_buffer.append(data, size);
+    }
+    return size;
+}
+
+void SafeFile::finishWriting()
+{
+    if (m_fd >= 0 && m_failure.isEmpty())
+        flushBuffer();
+    m_buffer = QByteArray();
+}
+
+void SafeFile::commit()
+{
+    if (m_fd < 0)
+        fail(m_failure.isEmpty() ? QStringLiteral("the file is not open") : m_failure);
+    if (!m_failure.isEmpty() || !flushBuffer())
+        fail(m_failure);
+    // The data must be on the disk before the name points to them, or a
+    // crash could leave the name holding an empty file.
+    if (fdatasync(m_fd) != 0)
+        fail(systemReason(errno));
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail(systemReason(errno));
+    const QString problem = destinationProblem();
+    if (!problem.isEmpty())
+        fail(problem);
+    // rename() replaces whatever entry has the name, a link included, in
+    // one step; it never follows the link.
+    if (::rename(m_temporary.constData(), m_nativePath.constData()) != 0)
+        fail(systemReason(errno));
+    m_temporary.clear();
+    m_buffer.clear();
+    QIODevice::close();
+}
+
+void SafeFile::discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlink(m_temporary.constData());
+        m_temporary.clear();
+    }
+    m_buffer.clear();
+    if (isOpen())
+        QIODevice::close();
+}
+
+namespace SafeWrite {
+
+namespace {
+
+void write(SafeFile &file, const QByteArray &data)
+{
+    file.begin();
+    file.write(data);
+    file.commit();
+}
+
+} // namespace
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    SafeFile file(path);
+    write(file, data);
+}
+
+void writeFile(const QString &path, const QByteArray &data, unsigned mode)
+{
+    SafeFile file(path);
+    file.setPermissions(mode);
+    write(file, data);
+}
+
+} // namespace SafeWrite
