@@ -11,6 +11,7 @@
 #include "editor/frmbrandmerk.h"
 #include "editor/frmeigenschappen.h"
 #include "editor/frmexplorer.h"
+#include "editor/frmwizard.h"
 #include "model/brandmerk.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -19,6 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -155,6 +158,7 @@ void TfrmMain::createMenus()
     Heropen1->setObjectName(QStringLiteral("Heropen1"));
     QAction *leeg = Heropen1->addAction(QStringLiteral("leeg"));
     leeg->setEnabled(false);
+    connect(Bestand1, &QMenu::aboutToShow, this, &TfrmMain::Bestand1Click);
     Bestand1->addAction(actSaveBrandmerk);
     Bestand1->addAction(actSaveAs);
     Bestand1->addSeparator();
@@ -338,6 +342,38 @@ void TfrmMain::OpenBrandmerk(const QString &fileName)
     m_frame->setActiveSubWindow(window);
 }
 
+void TfrmMain::Bestand1Click()
+{
+    Heropen1->clear();
+    const QStringList &recent = m_settings.HeropenList;
+    if (recent.isEmpty()) {
+        Heropen1->addAction(QStringLiteral("leeg"))->setEnabled(false);
+        return;
+    }
+    for (const QString &path : recent) {
+        // The text shows the path as it is; the path itself travels in the
+        // item's data, so a name with "&" opens the file it names.
+        QAction *item = Heropen1->addAction(menuText(path));
+        item->setData(path);
+        connect(item, &QAction::triggered, this, [this, item] { HerOpenBrandFilenameClick(item); });
+    }
+}
+
+void TfrmMain::HerOpenBrandFilenameClick(QAction *item)
+{
+    const QString fileName = item->data().toString();
+    if (!QFileInfo(fileName).isFile()) {
+        // Opening it would show an empty stampel under a name that has no
+        // file behind it.
+        m_settings.HeropenList.removeAll(fileName);
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("Stampel %1 no longer exists; it has been removed from the Reopen list.")
+                                 .arg(QDir::toNativeSeparators(fileName)));
+        return;
+    }
+    OpenBrandmerk(fileName);
+}
+
 // --- command states ---------------------------------------------------------
 
 void TfrmMain::ActionList1Update()
@@ -370,15 +406,24 @@ void TfrmMain::followActiveEditor()
 
 // --- commands ---------------------------------------------------------------
 
-void TfrmMain::notYetAvailable(const QString &command)
-{
-    QMessageBox::information(this, kTitle,
-                             QStringLiteral("\"%1\" is not available yet in this version of Stampelier.").arg(command));
-}
-
 void TfrmMain::actNewBrandmerkExecute()
 {
-    notYetAvailable(QStringLiteral("New"));
+    TfrmWizard wizard(this);
+    if (!wizard.Execute())
+        return;
+    // The wizard has saved the stampel: it is a stampel like any opened one.
+    AddToHeropenList(wizard.Brandmerk()->FileName());
+    auto editor = std::make_unique<TfrmBrandmerk>(&m_settings);
+    try {
+        editor->Brandmerk()->Assign(*wizard.Brandmerk());
+    } catch (const StampelError &error) {
+        QMessageBox::critical(this, kTitle, error.message());
+        return;
+    }
+    TfrmBrandmerk *shown = editor.get();
+    QMdiSubWindow *window = addEditorWindow(editor.release());
+    shown->ShowEditor();
+    m_frame->setActiveSubWindow(window);
 }
 
 void TfrmMain::actOpenBrandmerkExecute()
@@ -396,12 +441,53 @@ void TfrmMain::actOpenBrandmerkExecute()
 
 void TfrmMain::actSaveBrandmerkExecute()
 {
-    notYetAvailable(QStringLiteral("Save"));
+    TBrandmerk *brandmerk = activeBrandmerk();
+    if (!brandmerk)
+        return;
+    // A stampel that never had a file is named in the browser first.
+    if (brandmerk->IsNew()) {
+        actSaveAsExecute();
+        return;
+    }
+    commitPropertyEdits();
+    try {
+        brandmerk->SaveToFile(brandmerk->FileName());
+    } catch (const StampelError &error) {
+        // The stampel keeps its changes (still marked modified): the user
+        // can make room or choose another place with Save As.
+        QMessageBox::critical(this, kTitle, error.message());
+    }
 }
 
 void TfrmMain::actSaveAsExecute()
 {
-    notYetAvailable(QStringLiteral("Save As"));
+    TEditorWindow *editor = activeEditor();
+    TBrandmerk *brandmerk = editor ? editor->Brandmerk() : nullptr;
+    if (!brandmerk)
+        return;
+    commitPropertyEdits();
+    TfrmExplorer explorer(this);
+    explorer.SetFolder(Files::stampelFolder(true));
+    explorer.SetMode(TfrmExplorer::SaveMode);
+    explorer.SetInitialFile(brandmerk->FileName());
+    if (!explorer.Execute())
+        return;
+    try {
+        brandmerk->SaveToFile(explorer.SelectedFile());
+    } catch (const StampelError &error) {
+        QMessageBox::critical(this, kTitle, error.message());
+    }
+    // Also after a failure: the stampel may have taken the new name before
+    // the write failed, and the title says which file it now belongs to.
+    editor->RefreshView();
+}
+
+void TfrmMain::commitPropertyEdits()
+{
+    // Text typed in the properties window a moment ago is part of what is
+    // saved.
+    if (m_frmEigenschappen)
+        m_frmEigenschappen->commitPendingEdits();
 }
 
 void TfrmMain::actBrandExecute()

@@ -76,6 +76,10 @@ public:
     // the path at the top of the reopen list. A mark file that cannot be read
     // is reported in an error box; nothing is opened then.
     void OpenBrandmerk(const QString &fileName);
+    // What choosing an entry of "Reopen" does: opens the mark file the entry
+    // stands for (its data, the path as stored, whatever its text shows).
+    // A file that is gone is reported and leaves the list.
+    void HerOpenBrandFilenameClick(QAction *item);
 
     // --- commands ------------------------------------------------------------
 
@@ -145,12 +149,15 @@ private:
     void actSaveAsExecute();
     void actCloseExecute();
     void actBrandExecute();
+    void commitPropertyEdits();
     void actBrandmerkEigenschappenExecute();
     void followActiveEditor();
     void actHelpExecute();
     void Uitgever1Click();
     void Windows1Popup();
-    void notYetAvailable(const QString &command);
+    // Rebuilds "Reopen" from the reopen list each time the "Stampel" menu
+    // opens.
+    void Bestand1Click();
 
     QMdiSubWindow *subWindowAt(int index) const;
 

@@ -53,7 +53,7 @@ public:
     // Places the stampel again as its settings and the example now say,
     // repaints, and sets the title ("Stampel - " and the mark file's name
     // without folder and extension, "Stampel - Unknown" before it has one).
-    void RefreshView();
+    void RefreshView() override;
     // Shows a picture file under the stampel; a path that is no file (the
     // entry "No example", an empty path) shows the empty picture "empty.gif"
     // of the program folder with the window fitted around it. A file that

@@ -217,6 +217,11 @@ void makeIcons()
         for (int size : {16, 32})
             save(renderSvg(QStringLiteral("src/editor/pictures/%1.svg").arg(QLatin1String(name)), size),
                  QStringLiteral("src/editor/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size));
+    // The new-stampel wizard's page pictures, 64 pixels and 128.
+    for (const char *name : {"wizard-name", "wizard-kind", "wizard-text", "wizard-finish"})
+        for (int size : {64, 128})
+            save(renderSvg(QStringLiteral("src/editor/pictures/%1.svg").arg(QLatin1String(name)), size),
+                 QStringLiteral("src/editor/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size));
 }
 
 // The about box's photograph, 204 × 305: a landscape with a vertical credit

@@ -28,17 +28,23 @@
 #include "editor/frmfontdialog.h"
 #include "editor/frmtransparentcolordialog.h"
 #include "editor/frmexplorer.h"
+#include "editor/frmwizard.h"
 #include "model/brandmerk.h"
 #include "platform/files.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListView>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -172,6 +178,37 @@ int main(int argc, char **argv)
         explorer.SetInitialFile(Files::withSeparator(Files::stampelFolder()) + QStringLiteral("Rights notice.bmk"));
         settle(&explorer);
         saveGrab(&explorer, QStringLiteral("browser-save.png"));
+    }
+    {
+        // The new-stampel wizard page by page: a credit line, with the
+        // program's logo picked on the way to show the preview.
+        TfrmWizard wizard;
+        settle(&wizard);
+        auto *next = wizard.findChild<QPushButton *>(QStringLiteral("btnNext"));
+        wizard.findChild<QLineEdit *>(QStringLiteral("edtNewPictureName"))->setText(QStringLiteral("Credit line 2026"));
+        QTest::qWait(200);
+        saveGrab(&wizard, QStringLiteral("wizard-name.png"));
+        next->click();
+        wizard.findChild<QRadioButton *>(QStringLiteral("rbImage"))->click();
+        wizard.SelectImage(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("logo.jpg")));
+        QTest::qWait(200);
+        saveGrab(&wizard, QStringLiteral("wizard-kind.png"));
+        wizard.findChild<QRadioButton *>(QStringLiteral("rbText"))->click();
+        QTest::qWait(100);
+        next->click();
+        wizard.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("Photo: Studio Korvel"));
+        wizard.findChild<QSpinBox *>(QStringLiteral("edtWidth"))->setValue(360);
+        wizard.findChild<QSpinBox *>(QStringLiteral("edtHeight"))->setValue(60);
+        // A real wait, after which the program is idle: the typed text has
+        // reached the stampel and "Next >" follows it.
+        QEventLoop idle;
+        QTimer::singleShot(200, &idle, &QEventLoop::quit);
+        idle.exec();
+        saveGrab(&wizard, QStringLiteral("wizard-text.png"));
+        saveScreen(QStringLiteral("wizard-on-screen.png"));
+        next->click();
+        QTest::qWait(200);
+        saveGrab(&wizard, QStringLiteral("wizard-finish.png"));
     }
     {
         TfrmBrandmerkLock lock;
