@@ -5,6 +5,8 @@
 #include "burn/ui/frmbrandwizard.h"
 #include "burn/ui/frmformaatdialog.h"
 #include "editor/explorerfixture.h"
+#include "editor/dragobject.h"
+#include "editor/frmbrandmerk.h"
 #include "editor/frmeigenschappen.h"
 #include "editor/frmexplorer.h"
 #include "editor/frmfontdialog.h"
@@ -38,9 +40,9 @@
 using explorerfixture::whenModalIs;
 
 // A user's day with the program, through its real windows from start to end:
-// a text stampel made with the wizard, moved and given another font and some
-// see-through in the properties window, saved, burnt into three photos as
-// JPEG, and opened again from Stampel > Reopen after a restart.
+// a text stampel made with the wizard, moved in the editor, given another
+// font and some see-through in the properties, saved, burnt into three photos
+// as JPEG, and opened again from Stampel > Reopen after a restart.
 class TestDayInTheLife : public QObject
 {
     Q_OBJECT
@@ -69,7 +71,8 @@ private:
     static void idle() { letProgramIdle(); }
 
     void createWithTheWizard();
-    void moveFontAndSeeThrough();
+    void moveInTheEditor();
+    void changeFontAndSeeThrough();
     void save();
     void burnThreePhotos();
     void reopenAfterARestart();
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<TfrmMain> m_window;
     QStringList m_photos;
+    QPoint m_movedTo;
 };
 
 namespace {
@@ -150,7 +154,10 @@ void TestDayInTheLife::aDayWithStampelier()
     createWithTheWizard();
     if (QTest::currentTestFailed())
         return;
-    moveFontAndSeeThrough();
+    moveInTheEditor();
+    if (QTest::currentTestFailed())
+        return;
+    changeFontAndSeeThrough();
     if (QTest::currentTestFailed())
         return;
     save();
@@ -186,7 +193,7 @@ void TestDayInTheLife::createWithTheWizard()
     action("actNewBrandmerk")->trigger();
     QVERIFY(!missed);
 
-    TEditorWindow *editor = m_window->activeEditor();
+    auto *editor = qobject_cast<TfrmBrandmerk *>(m_window->activeEditor());
     QVERIFY(editor);
     QCOMPARE(editor->windowTitle(), QStringLiteral("Stampel - Credit line"));
     TBrandmerk *stampel = editor->Brandmerk();
@@ -197,7 +204,38 @@ void TestDayInTheLife::createWithTheWizard()
     QVERIFY(QFileInfo(markFile()).isFile());
 }
 
-void TestDayInTheLife::moveFontAndSeeThrough()
+void TestDayInTheLife::moveInTheEditor()
+{
+    auto *editor = qobject_cast<TfrmBrandmerk *>(m_window->activeEditor());
+    // The user's own photo under the stampel, typed into the example box.
+    auto *examples = control<QComboBox>(editor, "ComboBox1");
+    examples->lineEdit()->selectAll();
+    QTest::keyClicks(examples->lineEdit(), m_photos.first());
+    QTest::keyClick(examples->lineEdit(), Qt::Key_Return);
+    idle();
+    QCOMPARE(editor->examplePath(), m_photos.first());
+
+    TDragObject *mark = editor->MarkControl();
+    QVERIFY(mark);
+    // Into the lower right quarter of the 640 × 480 photo: 40 pixels from its
+    // right and 30 from its bottom.
+    const QPoint from = mark->pos();
+    m_movedTo = QPoint(360, 400);
+    const QPoint grab = mark->rect().center();
+    QTest::mouseMove(mark, grab);
+    QTest::mousePress(mark, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(mark, grab + (m_movedTo - from));
+    QTest::mouseRelease(mark, Qt::LeftButton, {}, grab + (m_movedTo - from));
+    idle();
+
+    TBrandmerk *stampel = editor->Brandmerk();
+    QCOMPARE(stampel->Anchor(), akRight | akBottom);
+    QCOMPARE(QPoint(stampel->Right(), stampel->Bottom()), QPoint(40, 30));
+    QCOMPARE(stampel->Modified(), 1);
+    QVERIFY(action("actSaveBrandmerk")->isEnabled());
+}
+
+void TestDayInTheLife::changeFontAndSeeThrough()
 {
     action("actBrandmerkEigenschappen")->trigger();
     TfrmEigenschappen *properties = m_window->propertiesWindow();
@@ -205,19 +243,9 @@ void TestDayInTheLife::moveFontAndSeeThrough()
     TBrandmerk *stampel = m_window->activeBrandmerk();
     QCOMPARE(properties->Brandmerk(), stampel);
 
-    // 40 pixels from the right and 30 from the bottom of every photo.
-    control<QTabWidget>(properties, "PageControl1")->setCurrentIndex(1);
-    QCOMPARE(stampel->Anchor(), akRight | akBottom);
-    auto *right = control<QSpinBox>(properties, "edtRight");
-    right->selectAll();
-    QTest::keyClicks(right, QStringLiteral("40"));
-    auto *bottom = control<QSpinBox>(properties, "edtBottom");
-    bottom->selectAll();
-    QTest::keyClicks(bottom, QStringLiteral("30"));
-    QCOMPARE(QPoint(stampel->Right(), stampel->Bottom()), QPoint(40, 30));
-    QCOMPARE(stampel->Modified(), 1);
-    idle();
-    QVERIFY(action("actSaveBrandmerk")->isEnabled());
+    // The properties show where the drag put it.
+    QCOMPARE(control<QSpinBox>(properties, "edtRight")->value(), 40);
+    QCOMPARE(control<QSpinBox>(properties, "edtBottom")->value(), 30);
 
     bool missed = false;
     whenModalIs<TfrmFontDialog>(
@@ -350,6 +378,10 @@ void TestDayInTheLife::reopenAfterARestart()
     QCOMPARE(stampel->Font.name, QStringLiteral("Liberation Sans"));
     QCOMPARE(QPoint(stampel->Right(), stampel->Bottom()), QPoint(40, 30));
     QCOMPARE(stampel->Modified(), 0);
+    // And the editor shows it where it was dropped.
+    auto *reopened = qobject_cast<TfrmBrandmerk *>(editor);
+    QVERIFY(reopened && reopened->MarkControl());
+    QCOMPARE(reopened->MarkControl()->pos(), m_movedTo);
 }
 
 QTEST_MAIN(TestDayInTheLife)
