@@ -139,10 +139,14 @@ QString notWrittenNotice()
 
 struct BurnEngine::Batch
 {
-    Batch(const TBrandmerk &stampel, bool streaming) : stampel(stampel), streaming(streaming) {}
+    Batch(const TBrandmerk &stampel, bool streaming, MetadataPolicy metadata)
+        : stampel(stampel), streaming(streaming), metadata(metadata)
+    {
+    }
 
     const TBrandmerk &stampel;
     const bool streaming;
+    const MetadataPolicy metadata;
     QSize raster;            // the stampel's size as drawn (rotated)
     std::vector<Item> items;
     std::vector<Outcome> outcomes;
@@ -170,6 +174,8 @@ struct BurnEngine::Batch
     void commitAll();
     void burn(int index, WorkerBuffers &buffers, LargeGate &gate, Outcome &outcome);
     void stream(int index, JpegDecoder &decoder, WorkerBuffers &buffers, Outcome &outcome);
+    PhotoMetadata blocksFor(const Item &item, const PhotoMetadata &source, int width, int height,
+                            Outcome &outcome) const;
     void passRows(int index, JpegDecoder &decoder, JpegEncoder &encoder, int count, WorkerBuffers &buffers);
     void stopFrom(int index)
     {
@@ -328,9 +334,13 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
 {
     checkWanted(index);
     const Item &item = items[size_t(index)];
+    // The source's information is only read where the written file keeps some.
+    const bool carry = !item.destination.isEmpty() && carriesMetadata(item.written, metadata);
+    PhotoMetadata source;
     DecodedImage decoded;
     if (item.kind == ImageKind::Jpeg) {
         JpegDecoder decoder;
+        decoder.setReadMetadata(carry);
         decoder.openFile(item.source);
         if (streaming && item.written == ImageKind::Jpeg && decoder.orientation() == 1) {
             // Streamed, a baseline photo is never held whole, however large.
@@ -342,8 +352,9 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
         decoder.readImage(buffers.picture);
         decoder.finish();
         decoded.grayscale = decoder.grayscale();
+        source = decoder.metadata();
     } else {
-        decoded = decodeImage(item.source, buffers.picture);
+        decoded = decodeImage(item.source, buffers.picture, carry ? &source : nullptr);
     }
     if (decoded.frames > 1)
         outcome.notices << animatedNotice(decoded.frames);
@@ -357,8 +368,19 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
         return;
     }
     checkWanted(index);
+    const PhotoMetadata blocks = blocksFor(item, source, picture.width(), picture.height(), outcome);
     outcome.file = openOutput(item.destination);
-    writeImage(item.written, picture, *outcome.file, item.destination);
+    writeImage(item.written, picture, *outcome.file, item.destination, &blocks);
+}
+
+// The blocks the written file carries, for pixels written upright; what was
+// left out becomes the file's notices.
+PhotoMetadata BurnEngine::Batch::blocksFor(const Item &item, const PhotoMetadata &source, int width, int height,
+                                           Outcome &outcome) const
+{
+    PhotoMetadata blocks = metadataFor(item.written, source, metadata, 1, width, height);
+    outcome.notices << blocks.dropped;
+    return blocks;
 }
 
 // A JPEG photo stored upright, written as JPEG: its rows go from the decoder
@@ -377,9 +399,10 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
     if (!covers)
         top = bottom = height;
 
+    const PhotoMetadata blocks = blocksFor(item, decoder.metadata(), width, height, outcome);
     outcome.file = openOutput(item.destination);
     JpegEncoder encoder;
-    encoder.begin(*outcome.file, item.destination, width, height, 90);
+    encoder.begin(*outcome.file, item.destination, width, height, 90, JpegEncoder::Color, &blocks);
     passRows(index, decoder, encoder, top, buffers);
     if (top < bottom) {
         TSBitmap &band = buffers.band;
@@ -441,6 +464,8 @@ void BurnEngine::setFormat(OutputFormat format) { m_format = format; }
 OutputFormat BurnEngine::format() const { return m_format; }
 void BurnEngine::setJobs(int jobs) { m_jobs = std::max(jobs, 0); }
 void BurnEngine::setStreaming(bool streaming) { m_streaming = streaming; }
+void BurnEngine::setMetadataPolicy(MetadataPolicy policy) { m_metadata = policy; }
+MetadataPolicy BurnEngine::metadataPolicy() const { return m_metadata; }
 
 int BurnEngine::jobs() const
 {
@@ -473,7 +498,7 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
 
     // Memory freed after one photo serves the next.
     const KeepFreedMemory keep;
-    Batch batch(m_stampel, m_streaming);
+    Batch batch(m_stampel, m_streaming, m_metadata);
     // Drawn once here; the workers only read the stampel from now on.
     result.error = stampelProblem(m_stampel);
     if (!result.error.isEmpty()) {

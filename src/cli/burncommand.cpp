@@ -147,6 +147,11 @@ QString helpText(const QCommandLineParser &parser, const QString &name)
         "Every file is written completely or not at all. A link in DIR is replaced by\n"
         "the burnt file, never written through; a read-only file in DIR is not replaced.\n"
         "\n"
+        "A JPEG or PNG file keeps its source's EXIF data (set upright, without the\n"
+        "thumbnail of the unmarked photo), colour profile, XMP, IPTC and comments, as\n"
+        "--metadata says. A damaged block is left out with a warning; the photo is\n"
+        "still burnt.\n"
+        "\n"
         "The first file that cannot be read or written ends the burn: the files before it\n"
         "stay written, later files are not touched. Ctrl+C stops before the next file.\n"
         "\n"
@@ -177,6 +182,12 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("keep: each picture keeps its type (the default); bmp, jpg, png or gif:\n"
                        "every picture is written in that type. JPEG is written at quality 90."),
         QStringLiteral("keep|bmp|jpg|png|gif"), QStringLiteral("keep"));
+    const QCommandLineOption metadataOption(QStringLiteral("metadata"),
+        QStringLiteral("What JPEG and PNG files keep of their source's information (camera data,\n"
+                       "copyright, caption, colour profile): keep (the default) keeps all of it;\n"
+                       "no-location all but GPS data and place names; strip none. BMP and GIF\n"
+                       "files keep none."),
+        QStringLiteral("keep|no-location|strip"), QStringLiteral("keep"));
     const QCommandLineOption recursiveOption({QStringLiteral("r"), QStringLiteral("recursive")},
         QStringLiteral("Also burn the pictures in the subfolders of a folder (each subfolder's\n"
                        "pictures where it is listed). Hidden, read-only and linked folders are\n"
@@ -189,8 +200,8 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("No progress bar, warnings or summary; only errors."));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Print the path of every file written, one a line, as it is written."));
-    parser.addOptions({markOption, destOption, formatOption, recursiveOption, jobsOption, quietOption,
-                       verboseOption});
+    parser.addOptions({markOption, destOption, formatOption, metadataOption, recursiveOption, jobsOption,
+                       quietOption, verboseOption});
 
     return runReportingErrors(name, [&]() -> int {
         if (parseArguments(parser, arguments)) {
@@ -205,6 +216,10 @@ int runBurnCommand(const QStringList &arguments)
         if (!outputFormatFromName(parser.value(formatOption), format))
             throw UsageError{QStringLiteral("--format wants keep, bmp, jpg, png or gif, not '%1'")
                                  .arg(parser.value(formatOption))};
+        MetadataPolicy metadata = MetadataPolicy::Keep;
+        if (!metadataPolicyFromName(parser.value(metadataOption), metadata))
+            throw UsageError{QStringLiteral("--metadata wants keep, no-location or strip, not '%1'")
+                                 .arg(parser.value(metadataOption))};
         int jobs = 0;
         if (parser.isSet(jobsOption)) {
             bool ok = false;
@@ -255,6 +270,7 @@ int runBurnCommand(const QStringList &arguments)
         BurnEngine engine(stampel);
         engine.setDestination(destination);
         engine.setFormat(format);
+        engine.setMetadataPolicy(metadata);
         engine.setJobs(jobs);
         CliProgress progress(engine, name, !quiet && Terminal::standardErrorIsTerminal(), quiet,
                              parser.isSet(verboseOption));
