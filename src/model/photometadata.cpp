@@ -160,13 +160,56 @@ QByteArray editExif(const QByteArray &tiff, MetadataPolicy policy, int orientati
     }
 }
 
+// Whether every occurrence of the property `name` in the packet holds
+// `value`, as an attribute (name="value") or an element
+// (<prefix:name>value</prefix:name>). A form it cannot read counts as not.
+bool xmpPropertyIs(const QByteArray &packet, const char *name, int value)
+{
+    const QByteArray key(name);
+    const QByteArray expected = QByteArray::number(value);
+    for (qsizetype at = packet.indexOf(key); at >= 0; at = packet.indexOf(key, at + key.size())) {
+        const qsizetype end = at + key.size();
+        const qsizetype tag = packet.lastIndexOf('<', at);
+        if (tag >= 0 && packet.mid(tag, 2) == "</" && packet.indexOf('>', tag) > at)
+            continue; // a closing tag
+        QByteArray found;
+        if (packet.mid(end, 2) == "=\"" || packet.mid(end, 2) == "='") {
+            const qsizetype close = packet.indexOf(packet[end + 1], end + 2);
+            if (close < 0)
+                return false;
+            found = packet.mid(end + 2, close - end - 2);
+        } else if (packet.mid(end, 1) == ">") {
+            const qsizetype close = packet.indexOf('<', end + 1);
+            if (close < 0)
+                return false;
+            found = packet.mid(end + 1, close - end - 1);
+        } else {
+            return false;
+        }
+        if (found.trimmed() != expected)
+            return false;
+    }
+    return true;
+}
+
+// Whether the packet says anything that would be wrong of the burnt file:
+// a thumbnail of the unmarked photo, an extension left behind, another
+// orientation or size.
+bool xmpIsStale(const QByteArray &packet, int orientation, int width, int height)
+{
+    return packet.contains("Thumbnails") || packet.contains("HasExtendedXMP")
+        || !xmpPropertyIs(packet, "Orientation", orientation) || !xmpPropertyIs(packet, "PixelXDimension", width)
+        || !xmpPropertyIs(packet, "PixelYDimension", height) || !xmpPropertyIs(packet, "ImageWidth", width)
+        || !xmpPropertyIs(packet, "ImageLength", height);
+}
+
 QByteArray editXmp(const QByteArray &packet, MetadataPolicy policy, int orientation, int width, int height,
                    QStringList &dropped)
 {
-    // Most packets need no change; those are kept as they are, unparsed.
-    const bool stale = packet.contains("Orientation") || packet.contains("Thumbnails")
-                    || packet.contains("PixelXDimension") || packet.contains("HasExtendedXMP");
-    if (!stale && policy != MetadataPolicy::NoLocation)
+    // Most packets need no change (an upright photo written at its own
+    // size); those are kept as they are, unparsed: parsing costs more than
+    // the rest of the blocks together.
+    if (policy != MetadataPolicy::NoLocation && !xmpIsStale(packet, orientation, width, height))
         return packet;
 
     std::lock_guard lock(g_xmpMutex);

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QTest>
 
+#include <exiv2/exiv2.hpp>
+
 // The information blocks carried into a burnt file: each codec writes them
 // and reads them back unchanged; metadataFor keeps a colour profile only
 // where it fits the written pixels, leaves out (with a notice) what is
@@ -78,6 +80,8 @@ private Q_SLOTS:
     void policyNames();
     void profileKeptWhereItFits_data();
     void profileKeptWhereItFits();
+    void xmpSetUprightOrKeptAsItStands_data();
+    void xmpSetUprightOrKeptAsItStands();
     void blockTooLargeForJpegIsLeftOut();
     void damagedPngProfileTextIsNamed();
 };
@@ -185,6 +189,56 @@ void TestPhotoMetadata::profileKeptWhereItFits()
     const PhotoMetadata blocks = metadataFor(output, source, MetadataPolicy::Keep, 1, 20, 12);
     QCOMPARE(blocks.icc, kept ? profile : QByteArray());
     QCOMPARE(blocks.dropped.join(QLatin1Char('\n')), notice.isEmpty() ? QString() : notice + " and was left out");
+}
+
+void TestPhotoMetadata::xmpSetUprightOrKeptAsItStands_data()
+{
+    QTest::addColumn<QByteArray>("properties");
+    QTest::addColumn<bool>("unchanged");
+    QTest::addColumn<QString>("absent"); // a key the written packet must not hold
+
+    const QByteArray ns = "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" "
+                          "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:xmpGImg=\"http://ns.adobe.com/xap/1.0/g/img/\"";
+    QTest::newRow("upright, as an attribute")
+        << ns + " tiff:Orientation=\"1\" exif:PixelXDimension=\"20\"/>" << true << "";
+    QTest::newRow("upright, as an element")
+        << ns + "><tiff:Orientation>1</tiff:Orientation></rdf:Description>" << true << "";
+    QTest::newRow("sideways, as an attribute") << ns + " tiff:Orientation='6'/>" << false << "";
+    QTest::newRow("sideways, as an element")
+        << ns + "><tiff:Orientation> 6 </tiff:Orientation></rdf:Description>" << false << "";
+    QTest::newRow("the stored size") << ns + " exif:PixelXDimension=\"12\" exif:PixelYDimension=\"20\"/>" << false << "";
+    QTest::newRow("a thumbnail")
+        << ns + "><xmp:Thumbnails><rdf:Alt><rdf:li rdf:parseType=\"Resource\"><xmpGImg:width>8</xmpGImg:width>"
+                "<xmpGImg:image>/9j/4AAQ</xmpGImg:image></rdf:li></rdf:Alt></xmp:Thumbnails></rdf:Description>"
+        << false << "Xmp.xmp.Thumbnails";
+}
+
+// A packet that already fits the written file is kept byte for byte; one
+// that does not is rewritten upright, at the written size, without
+// thumbnails, in whichever form it held its values.
+void TestPhotoMetadata::xmpSetUprightOrKeptAsItStands()
+{
+    QFETCH(QByteArray, properties);
+    QFETCH(bool, unchanged);
+    QFETCH(QString, absent);
+    PhotoMetadata source;
+    source.xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                 "<rdf:Description rdf:about=\"\" " + properties + "</rdf:RDF></x:xmpmeta>";
+    const PhotoMetadata blocks = metadataFor(ImageKind::Jpeg, source, MetadataPolicy::Keep, 1, 20, 12);
+    QCOMPARE(blocks.dropped, QStringList());
+    QCOMPARE(blocks.xmp == source.xmp, unchanged);
+    Exiv2::XmpData xmp;
+    QCOMPARE(Exiv2::XmpParser::decode(xmp, blocks.xmp.toStdString()), 0);
+    const auto value = [&](const char *key) {
+        const auto it = xmp.findKey(Exiv2::XmpKey(key));
+        return it == xmp.end() ? std::string() : it->toString();
+    };
+    if (properties.contains("Orientation"))
+        QCOMPARE(QString::fromStdString(value("Xmp.tiff.Orientation")), QStringLiteral("1"));
+    if (properties.contains("PixelYDimension"))
+        QCOMPARE(QString::fromStdString(value("Xmp.exif.PixelYDimension")), QStringLiteral("12"));
+    if (!absent.isEmpty())
+        QVERIFY(xmp.findKey(Exiv2::XmpKey(absent.toStdString())) == xmp.end());
 }
 
 // A JPEG segment holds 64 KB at most; a PNG chunk has room.
