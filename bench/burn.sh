@@ -35,8 +35,10 @@ build_dir=${STAMPELIER_BUILD_DIR:-build}
 # Configured anew: a build folder made before bench/ existed lacks its targets.
 cmake -S . -B "$build_dir" -G Ninja >/dev/null
 cmake --build "$build_dir" --target stampel bench_floor stampelier_resources >/dev/null
-stampel=$PWD/$build_dir/bin/stampel
-floor=$PWD/$build_dir/bench/bench_floor
+# Absolute from here on, whether the folder was given relative or absolute.
+build_dir=$(cd "$build_dir" && pwd)
+stampel=$build_dir/bin/stampel
+floor=$build_dir/bench/bench_floor
 
 # ImageMagick's own programs: a `convert` earlier on the PATH may be another
 # program of that name.

@@ -20,3 +20,12 @@ QIcon programIcon()
         icon.addFile(QStringLiteral(":/app/icon-%1.png").arg(size), QSize(size, size));
     return icon;
 }
+
+void useStandardIconTheme()
+{
+    // A desktop that names no icon theme (a bare X session) leaves Qt with
+    // "hicolor", which has no message-box or arrow icons, and Qt then draws
+    // dated ones of its own.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+}

@@ -10,3 +10,8 @@ void initAppResources();
 
 // The program icon in every size it is drawn at (16 to 256 pixels).
 QIcon programIcon();
+
+// Icons for message boxes and toolbars from the desktop's icon theme, or from
+// Adwaita, Debian's standard theme, where the desktop names none. Called once
+// the application object exists.
+void useStandardIconTheme();

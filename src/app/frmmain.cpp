@@ -5,7 +5,12 @@
 #include "app/editorwindow.h"
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
+#include "app/stampelviewer.h"
 #include "app/unlockall.h"
+#include "burn/ui/frmbranden.h"
+#include "burn/ui/frmbrandwizard.h"
+#include "editor/frmeigenschappen.h"
+#include "editor/frmexplorer.h"
 #include "model/brandmerk.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -22,6 +27,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -58,6 +65,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     createToolBar();
     createStatusBar();
     createFrame();
+    // Filled before its first showing too: an empty menu does not open.
+    Windows1Popup();
 
     prepareStampelFolder();
     new THelpFile(THelpFile::manualBesideProgram(), this);
@@ -304,7 +313,20 @@ void TfrmMain::OpenBrandmerk(const QString &fileName)
 {
     if (BrandmerkOpen(fileName))
         return;
-    notYetAvailable(QStringLiteral("Open"));
+    // Loaded before it joins the frame: a mark file that cannot be read is
+    // reported and leaves neither a window nor an entry in the reopen list.
+    auto editor = std::make_unique<TStampelViewer>();
+    try {
+        editor->Brandmerk()->LoadFromFile(fileName);
+    } catch (const StampelError &error) {
+        QMessageBox::critical(this, kTitle, error.message());
+        return;
+    }
+    AddToHeropenList(fileName);
+    TStampelViewer *shown = editor.get();
+    QMdiSubWindow *window = addEditorWindow(editor.release());
+    shown->ShowEditor();
+    m_frame->setActiveSubWindow(window);
 }
 
 // --- command states ---------------------------------------------------------
@@ -319,6 +341,22 @@ void TfrmMain::ActionList1Update()
     actBrandmerkEigenschappen->setEnabled(editorActive);
     actClose->setEnabled(editorActive);
     actCloseAll->setEnabled(editorActive);
+    followActiveEditor();
+}
+
+void TfrmMain::followActiveEditor()
+{
+    // The properties window goes with the last editor, and a visible one
+    // shows the stampel of whichever editor is active.
+    if (!m_frmEigenschappen)
+        return;
+    if (childCount() == 0) {
+        m_frmEigenschappen->hide();
+        return;
+    }
+    TBrandmerk *brandmerk = activeBrandmerk();
+    if (brandmerk && m_frmEigenschappen->isVisible() && m_frmEigenschappen->Brandmerk() != brandmerk)
+        m_frmEigenschappen->ShowFor(brandmerk);
 }
 
 // --- commands ---------------------------------------------------------------
@@ -336,7 +374,15 @@ void TfrmMain::actNewBrandmerkExecute()
 
 void TfrmMain::actOpenBrandmerkExecute()
 {
-    notYetAvailable(QStringLiteral("Open"));
+    // No lock check here: an editor opens the stampel as stored, whoever
+    // else holds unsaved changes of it.
+    TfrmExplorer explorer(this);
+    explorer.SetFolder(Files::stampelFolder(true));
+    explorer.HelpTopic = QStringLiteral("05");
+    explorer.SetMode(TfrmExplorer::OpenMode);
+    explorer.CheckLock = false;
+    if (explorer.Execute())
+        OpenBrandmerk(explorer.SelectedFile());
 }
 
 void TfrmMain::actSaveBrandmerkExecute()
@@ -351,12 +397,47 @@ void TfrmMain::actSaveAsExecute()
 
 void TfrmMain::actBrandExecute()
 {
-    notYetAvailable(QStringLiteral("Burn"));
+    // A burn reads the mark file from disk: unsaved changes are offered for
+    // saving first.
+    if (TEditorWindow *editor = activeEditor(); editor && editor->Brandmerk()->Modified()) {
+        const QPointer<TEditorWindow> guard(editor);
+        const auto answer = QMessageBox::question(this, kTitle, QStringLiteral("Stampel has been modified. Save changes?"),
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes) {
+            actSaveBrandmerkExecute();
+            // Save As abandoned: nothing is burnt.
+            if (!guard || guard->Brandmerk()->Modified())
+                return;
+        }
+    }
+    const TBrandmerk *active = activeBrandmerk();
+    TfrmBrandWizard wizard(this);
+    wizard.SetBrandmerkFile(active ? active->FileName() : QString());
+    wizard.SetDestinationFolder(m_settings.BurnDestination);
+    if (!wizard.Execute())
+        return;
+    TfrmBranden window(this);
+    window.LoadBrandmerk(wizard.BrandmerkFile());
+    window.SetDestination(wizard.GetDestinationFolder());
+    m_settings.BurnDestination = wizard.GetDestinationFolder();
+    window.exec();
+    m_settings.BurnDestination = window.destination();
+    m_settings.BurnSearchPath = window.currentFolder();
 }
 
 void TfrmMain::actBrandmerkEigenschappenExecute()
 {
-    notYetAvailable(QStringLiteral("Properties"));
+    TBrandmerk *brandmerk = activeBrandmerk();
+    if (!brandmerk)
+        return;
+    // One window for the whole run, floating over this one; closing it only
+    // hides it.
+    if (!m_frmEigenschappen)
+        m_frmEigenschappen = new TfrmEigenschappen(this);
+    m_frmEigenschappen->ShowFor(brandmerk);
+    m_frmEigenschappen->activateWindow();
 }
 
 void TfrmMain::actCloseExecute()
@@ -413,8 +494,12 @@ void TfrmMain::Windows1Popup()
 {
     Windows1->clear();
     Windows1->addSeparator();
+    const QList<QMdiSubWindow *> windows = m_frame->subWindowList(QMdiArea::CreationOrder);
+    // With no stampel open the menu still opens, and says why it offers nothing.
+    if (windows.isEmpty())
+        Windows1->addAction(QStringLiteral("No stampel open"))->setEnabled(false);
     QMdiSubWindow *current = m_frame->currentSubWindow();
-    for (QMdiSubWindow *window : m_frame->subWindowList(QMdiArea::CreationOrder)) {
+    for (QMdiSubWindow *window : windows) {
         QAction *entry = Windows1->addAction(menuText(window->windowTitle()));
         entry->setCheckable(true);
         entry->setChecked(window == current);

@@ -15,6 +15,7 @@ class QToolBar;
 class TAboutBox;
 class TBrandmerk;
 class TEditorWindow;
+class TfrmEigenschappen;
 
 // The main window "Stampelier 1.5": a frame whose child windows are editor
 // windows, one per open stampel, with the menus, the toolbar and the
@@ -68,7 +69,10 @@ public:
     // Brings the first editor (in the frame's order) whose stampel's file
     // name equals `fileName` exactly, letter case included, to the front.
     bool BrandmerkOpen(const QString &fileName);
-    // Shows the stampel stored in `fileName` in an editor window.
+    // Shows the stampel stored in `fileName` in an editor window: brings the
+    // one that shows it already to the front, or opens a new one and puts
+    // the path at the top of the reopen list. A mark file that cannot be read
+    // is reported in an error box; nothing is opened then.
     void OpenBrandmerk(const QString &fileName);
 
     // --- commands ------------------------------------------------------------
@@ -77,6 +81,12 @@ public:
     // whenever the program has nothing else to do and when another child
     // becomes active.
     void ActionList1Update();
+
+    // The properties window, kept for the run once the Properties command
+    // first made it; null before. It follows the active editor at idle; an
+    // editor that changed its stampel's place calls its ShowFor while it is
+    // visible.
+    TfrmEigenschappen *propertiesWindow() const { return m_frmEigenschappen; }
 
     // The commands the editor windows' context menu offers.
     QAction *propertiesAction() const { return actBrandmerkEigenschappen; }
@@ -134,6 +144,7 @@ private:
     void actCloseExecute();
     void actBrandExecute();
     void actBrandmerkEigenschappenExecute();
+    void followActiveEditor();
     void actHelpExecute();
     void Uitgever1Click();
     void Windows1Popup();
@@ -148,6 +159,7 @@ private:
 
     QMdiArea *m_frame = nullptr;
     QPointer<TAboutBox> m_aboutBox;
+    TfrmEigenschappen *m_frmEigenschappen = nullptr;
 
     QAction *actNewBrandmerk = nullptr;
     QAction *actOpenBrandmerk = nullptr;

@@ -1,6 +1,7 @@
 #include "app/helpwindow.h"
 
 #include "app/appresources.h"
+#include "app/manualbrowser.h"
 #include "app/screenplacement.h"
 
 #include <QAction>
@@ -74,7 +75,7 @@ void THelpWindow::createWidgets()
         showPage(item->data(0, UrlRole).toUrl());
     });
 
-    m_browser = new QTextBrowser(this);
+    m_browser = new ManualBrowser(this);
     m_browser->setObjectName(QStringLiteral("tbPage"));
     // Every link goes through followLink, which decides between this window
     // and the desktop's programs.

@@ -65,6 +65,7 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    useStandardIconTheme();
     QApplication::setApplicationName(QStringLiteral("Stampelier"));
     QApplication::setApplicationVersion(QStringLiteral("1.5"));
     QApplication::setOrganizationName(QStringLiteral("Korvel Software"));

@@ -54,6 +54,11 @@ void CopyBackground(const TSBitmap &snapshot, QPoint position, TSBitmap &target)
     target.setPalette(snapshot.palette());
     target.setBrushColor(clWhite);
     target.reset(width, height, snapshot.pixelFormat());
+    // Wholly off the picture it stays white; its far edge may lie beyond the
+    // range of an int, so this is decided before a rectangle is made of it.
+    if (qint64(position.x()) + width <= 0 || position.x() >= snapshot.width() || qint64(position.y()) + height <= 0
+        || position.y() >= snapshot.height())
+        return;
     TSCanvas(target).CopyRect(QRect(0, 0, width, height), snapshot, QRect(position, QSize(width, height)));
 }
 

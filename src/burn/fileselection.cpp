@@ -9,17 +9,11 @@ bool FileSelection::IsImageFile(const QString &name)
         || upper.contains(QLatin1String(".PNG")) || upper.contains(QLatin1String(".GIF"));
 }
 
-QString FileSelection::key(const QString &path)
-{
-    return path.toCaseFolded();
-}
-
 bool FileSelection::AddToSelection(const QString &path)
 {
-    const QString k = key(path);
-    if (m_keys.contains(k))
+    if (m_keys.contains(path))
         return false;
-    m_keys.insert(k);
+    m_keys.insert(path);
     m_files.append(path);
     return true;
 }
@@ -38,7 +32,7 @@ void FileSelection::removeAt(int index)
 {
     if (index < 0 || index >= m_files.size())
         return;
-    m_keys.remove(key(m_files.at(index)));
+    m_keys.remove(m_files.at(index));
     m_files.removeAt(index);
 }
 

@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // The files chosen for a burn: full paths in the order they were added, never
-// two that are equal ignoring letter case.
+// the same path twice. Paths are compared exactly: on this file system
+// "A.jpg" and "a.jpg" are two photos, and both are burnt.
 class FileSelection
 {
 public:
@@ -13,8 +14,8 @@ public:
     // ".BMP", ".JPG", ".PNG" or ".GIF" anywhere.
     static bool IsImageFile(const QString &name);
 
-    // Appends `path` unless an entry equal to it ignoring letter case is
-    // there already. Returns whether it was added.
+    // Appends `path` unless the selection holds it already. Returns whether
+    // it was added.
     bool AddToSelection(const QString &path);
 
     // Adds the picture files of `folder` in the order the file system lists
@@ -28,14 +29,13 @@ public:
 
     void removeAt(int index);
     void clear();
+    bool contains(const QString &path) const { return m_keys.contains(path); }
 
     const QStringList &files() const { return m_files; }
     int count() const { return int(m_files.size()); }
     bool isEmpty() const { return m_files.isEmpty(); }
 
 private:
-    static QString key(const QString &path);
-
     QStringList m_files;
     QSet<QString> m_keys;
 };

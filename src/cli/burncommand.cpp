@@ -3,6 +3,7 @@
 #include "burn/burnengine.h"
 #include "burn/fileselection.h"
 #include "burn/outputformat.h"
+#include "burn/timeleft.h"
 #include "model/brandmerk.h"
 #include "model/imagefiles.h"
 #include "platform/error.h"
@@ -25,14 +26,6 @@
 // terminal only), warnings and the error that ended the batch.
 
 namespace {
-
-QString formatDuration(double seconds)
-{
-    const qint64 s = qint64(seconds + 0.5);
-    if (s >= 3600)
-        return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
 
 // Progress on standard error: a bar with the count, the rate and the time
 // left, redrawn in place at most ten times a second; warnings and verbose
@@ -170,7 +163,8 @@ int runBurnCommand(const QStringList &arguments)
         "a destination folder."));
     parser.addPositionalArgument(QStringLiteral("PATH"),
         QStringLiteral("A picture file (.bmp, .jpg, .png or .gif), or a folder: its picture files\n"
-                       "are burnt. Each file is taken once, whatever the letter case."),
+                       "are burnt. Each file is taken once; names that differ in letter case\n"
+                       "are different files."),
         QStringLiteral("PATH..."));
     const QCommandLineOption markOption(QStringLiteral("mark"),
         QStringLiteral("The stampel to burn: a mark file (its .bmp beside it for a logo stampel)."),

@@ -1,9 +1,13 @@
 #include "installer/directoryobject.h"
 
+#include "installer/installlog.h"
+
 #include <QDir>
 #include <QFileInfo>
 
-bool TDirectoryObject::Create() const
+#include <cerrno>
+
+bool TDirectoryObject::Create(QStringList *created, QString *reason) const
 {
     // The root takes the place of the drive: "/" for an absolute path, nothing
     // for a relative one (taken from the current folder).
@@ -16,8 +20,19 @@ bool TDirectoryObject::Create() const
         pos = end;
         if (current.endsWith(u'/') && current.size() > 1 && current.at(current.size() - 2) == u'/')
             continue; // "a//b": the doubled separator names no new level
-        if (!QFileInfo(current).isDir() && !QDir().mkdir(current))
+        if (QFileInfo(current).isDir())
+            continue;
+        errno = 0;
+        if (!QDir().mkdir(current)) {
+            if (reason) {
+                const QString level = QDir::cleanPath(current);
+                *reason = QFileInfo::exists(level) ? QStringLiteral("a file is in the way at %1").arg(level)
+                                                   : QStringLiteral("%1: %2").arg(level, systemReason());
+            }
             return false;
+        }
+        if (created)
+            created->append(QDir::cleanPath(QDir::current().absoluteFilePath(current)));
     }
     return true;
 }

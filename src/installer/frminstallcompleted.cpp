@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -13,10 +14,20 @@ TfrmInstallCompleted::TfrmInstallCompleted(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Information"));
 
-    auto *picture = new QLabel;
-    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-    picture->setAlignment(Qt::AlignTop);
+    imgIcon = new QLabel;
+    imgIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    imgIcon->setAlignment(Qt::AlignTop);
     lblCompleted = new QLabel(QStringLiteral("Installation has been completed successfully."));
+    lblCompleted->setObjectName(QStringLiteral("lblCompleted"));
+    memProblems = new QPlainTextEdit;
+    memProblems->setObjectName(QStringLiteral("memProblems"));
+    memProblems->setAccessibleName(QStringLiteral("Failed steps"));
+    memProblems->setReadOnly(true);
+    // Messages name long paths: wrapped anywhere, they are read without scrolling.
+    memProblems->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memProblems->setFixedHeight(140);
+    memProblems->setVisible(false);
+    lblCompleted->setBuddy(memProblems);
     cbRunProgram = new QCheckBox(QStringLiteral("Run program"));
     cbRunProgram->setObjectName(QStringLiteral("cbRunProgram"));
     cbRunProgram->setVisible(false);
@@ -27,11 +38,12 @@ TfrmInstallCompleted::TfrmInstallCompleted(QWidget *parent)
 
     auto *text = new QVBoxLayout;
     text->addWidget(lblCompleted);
+    text->addWidget(memProblems);
     text->addSpacing(8);
     text->addWidget(cbRunProgram);
     text->addStretch();
     auto *message = new QHBoxLayout;
-    message->addWidget(picture);
+    message->addWidget(imgIcon);
     message->addSpacing(8);
     message->addLayout(text, 1);
 
@@ -48,7 +60,8 @@ TfrmInstallCompleted::TfrmInstallCompleted(QWidget *parent)
 void TfrmInstallCompleted::fitSize()
 {
     layout()->activate();
-    setFixedSize(QSize(360, 0).expandedTo(layout()->totalSizeHint()));
+    const int width = memProblems->isVisibleTo(this) ? 560 : 360;
+    setFixedSize(QSize(width, 0).expandedTo(layout()->totalSizeHint()));
 }
 
 void TfrmInstallCompleted::setAutoStart(bool autoStart)
@@ -56,6 +69,19 @@ void TfrmInstallCompleted::setAutoStart(bool autoStart)
     m_autoStart = autoStart;
     cbRunProgram->setVisible(autoStart);
     cbRunProgram->setChecked(autoStart);
+    fitSize();
+}
+
+void TfrmInstallCompleted::setProblems(const QStringList &problems)
+{
+    const bool failed = !problems.isEmpty();
+    setWindowTitle(failed ? QStringLiteral("Warning") : QStringLiteral("Information"));
+    imgIcon->setPixmap(style()->standardIcon(failed ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation)
+                           .pixmap(32, 32));
+    lblCompleted->setText(failed ? QStringLiteral("Installation has been completed, but these steps failed:")
+                                 : QStringLiteral("Installation has been completed successfully."));
+    memProblems->setPlainText(problems.join(QStringLiteral("\n\n")));
+    memProblems->setVisible(failed);
     fitSize();
 }
 

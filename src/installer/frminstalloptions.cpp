@@ -2,6 +2,7 @@
 
 #include "installer/directoryobject.h"
 #include "installer/installerpicture.h"
+#include "installer/installfolder.h"
 #include "installer/installrunner.h"
 
 #include <QFileDialog>
@@ -99,6 +100,8 @@ QWidget *TfrmInstallOptions::createConfirmPage()
     QPalette grey = edtInstallDir_->palette();
     grey.setColor(QPalette::Disabled, QPalette::Base, grey.color(QPalette::Button));
     edtInstallDir_->setPalette(grey);
+    // Names the field for screen readers.
+    label->setBuddy(edtInstallDir_);
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(label);
@@ -146,8 +149,8 @@ void TfrmInstallOptions::positionTo(int page)
 void TfrmInstallOptions::checkFolder()
 {
     m_confirmed = true;
-    const QString typed = edtInstallDir->text();
-    const QString folder = TInstallRunner::normalizedFolder(typed);
+    QString typed = edtInstallDir->text();
+    QString folder = TInstallRunner::normalizedFolder(typed);
     if (folder.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Warning"),
                              QStringLiteral("Please enter the directory to install to."));
@@ -155,15 +158,47 @@ void TfrmInstallOptions::checkFolder()
         positionTo(0);
         return;
     }
+
+    // Uninstalling empties the program folder, so it must be the
+    // installation's own. A subfolder that is taken may itself hold other
+    // files, and is then asked about in turn.
+    bool subfolderChosen = false;
+    for (;;) {
+        QString reason;
+        const InstallFolder::State state = InstallFolder::check(folder, m_product, &reason);
+        if (state == InstallFolder::State::HoldsOtherFiles) {
+            reason = QStringLiteral("The folder %1 already holds files that were not installed with %2.")
+                         .arg(folder, m_title);
+        } else if (state == InstallFolder::State::Protected) {
+            reason = QStringLiteral("%1 cannot be installed into %2: %3.").arg(m_title, folder, reason);
+        } else {
+            break;
+        }
+        const QString subfolder = InstallFolder::subfolder(folder, m_title);
+        if (!askForSubfolder(subfolder, reason)) {
+            m_confirmed = false;
+            positionTo(0);
+            edtInstallDir->setFocus();
+            edtInstallDir->selectAll();
+            return;
+        }
+        folder = typed = subfolder;
+        edtInstallDir->setText(subfolder);
+        edtInstallDir_->setText(subfolder);
+        subfolderChosen = true;
+    }
+
     if (typed == m_defaultPath + m_title || QFileInfo(folder).isDir()) {
         accept();
         return;
     }
-    const auto answer = QMessageBox::information(this, QStringLiteral("Information"),
-                                                 QStringLiteral("Create directory ") + typed,
-                                                 QMessageBox::Yes | QMessageBox::No);
+    // A subfolder the user chose to install into is made without asking again.
+    const auto answer = subfolderChosen ? QMessageBox::Yes
+                                        : QMessageBox::information(this, QStringLiteral("Information"),
+                                                                   QStringLiteral("Create directory ") + typed,
+                                                                   QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes) {
-        if (TDirectoryObject(folder).Create()) {
+        if (TDirectoryObject(folder).Create(&m_created)) {
             accept();
             return;
         }
@@ -171,6 +206,23 @@ void TfrmInstallOptions::checkFolder()
     }
     m_confirmed = false;
     positionTo(0);
+}
+
+// Asks whether to install into `subfolder` of a folder that cannot be used
+// as it is (`reason`), or to choose another folder; true for the subfolder.
+bool TfrmInstallOptions::askForSubfolder(const QString &subfolder, const QString &reason)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), reason, QMessageBox::NoButton, this);
+    box.setInformativeText(QStringLiteral("%1 needs a folder of its own, so that uninstalling it never removes "
+                                          "anything else. Install into the subfolder %2, or choose another "
+                                          "folder?")
+                               .arg(m_title, subfolder));
+    QPushButton *into = box.addButton(QStringLiteral("Install into Subfolder"), QMessageBox::AcceptRole);
+    QPushButton *other = box.addButton(QStringLiteral("Choose Another Folder"), QMessageBox::RejectRole);
+    box.setDefaultButton(into);
+    box.setEscapeButton(other);
+    box.exec();
+    return box.clickedButton() == into;
 }
 
 void TfrmInstallOptions::btnNextClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QLabel;
 class QLineEdit;
@@ -11,6 +12,10 @@ class QStackedWidget;
 // takes the folder (typed or through "Browse"), page 1 shows it before
 // "Install". Leaving page 1 tests the folder: the offered folder is taken as
 // it is (the installation makes it), another one must exist or be created.
+// A folder that already holds other files (and no earlier installation), or
+// one that can never be a program's (home, a system folder), is only used
+// through a subfolder of its own: the user is asked to take that subfolder
+// or to choose another folder.
 class TfrmInstallOptions : public QDialog
 {
     Q_OBJECT
@@ -21,12 +26,16 @@ public:
 
     // The offered folder is `defaultPath` immediately followed by `title`.
     void setOfferedFolder(const QString &defaultPath, const QString &title);
+    // The product whose earlier installation may be installed over.
+    void setProduct(const QString &product) { m_product = product; }
 
     // Shows the window with the offered folder; true when the user confirmed
     // a folder, false after "Exit".
     bool Execute();
     // The folder as the user confirmed it.
     QString installDir() const;
+    // The folders this window created for it, from the top down.
+    const QStringList &createdFolders() const { return m_created; }
 
     int page() const { return m_page; }
 
@@ -42,6 +51,7 @@ private:
     QWidget *createConfirmPage();
     void positionTo(int page);
     void checkFolder();
+    bool askForSubfolder(const QString &subfolder, const QString &reason);
     void btnNextClick();
     void btnBackClick();
     void btnExitClick();
@@ -57,6 +67,8 @@ private:
 
     QString m_defaultPath;
     QString m_title;
+    QString m_product;
+    QStringList m_created;
     int m_page = 0;
     bool m_confirmed = false;
 };

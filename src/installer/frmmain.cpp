@@ -128,7 +128,9 @@ void TfrmMain::runStartupSequence()
     try {
         TfrmInstallOptions options(this);
         options.setOfferedFolder(m_runner.DefaultPath(), m_runner.Title());
+        options.setProduct(m_runner.product());
         if (options.Execute()) {
+            m_runner.recordCreatedFolders(options.createdFolders());
             m_runner.SetInstallDir(options.installDir());
             bool cancelled = false;
             {
@@ -144,13 +146,22 @@ void TfrmMain::runStartupSequence()
                     TfrmRegister(this).Execute(m_runner, TfrmRegister::RegistryEntries);
                 TfrmInstallCompleted completion(this);
                 completion.setAutoStart(m_runner.AutoStart());
+                completion.setProblems(m_runner.problems());
                 if (completion.Execute())
                     m_runner.StartMainProgram();
             }
         }
     } catch (const StampelError &error) {
         // The sequence ends; the background stays until the user closes it.
-        QMessageBox::critical(this, QStringLiteral("Error"), error.message());
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), error.message(), QMessageBox::Ok, this);
+        const QStringList left = m_runner.writtenSoFar();
+        if (!left.isEmpty()) {
+            box.setInformativeText(QStringLiteral("The installation has stopped. The %1 files and folders it made "
+                                                  "before are left in place (see the details).")
+                                       .arg(left.size()));
+            box.setDetailedText(left.join(u'\n'));
+        }
+        box.exec();
         completed = false;
     }
     m_busy = false;

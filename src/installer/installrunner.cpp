@@ -6,11 +6,15 @@
 #include "platform/filecopy.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
+#include "platform/pathguard.h"
+#include "platform/registry.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtDebug>
+
+#include <cerrno>
 
 const QString TInstallRunner::CountMismatchError =
     QStringLiteral("Install Error (PrepareInstallGroup): Source and Destination count are not equal");
@@ -40,14 +44,12 @@ QString takeItem(QString &list)
     return item;
 }
 
-bool isInside(const QString &path, const QString &folder)
+// Whether anything (a link included, dangling or not) is at `path`.
+bool existsAt(const QString &path)
 {
-    if (folder.isEmpty() || path.isEmpty())
-        return false;
-    if (path == folder)
-        return true;
-    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    return path.startsWith(prefix);
+    bool exists = false;
+    Files::attributes(path, &exists);
+    return exists;
 }
 
 } // namespace
@@ -176,11 +178,28 @@ void TInstallRunner::readRegisterEntries(const IniFile &script)
     }
 }
 
+QString TInstallRunner::product() const
+{
+    for (const TRegisterObject &entry : m_registerEntries) {
+        if (entry.kind() == TRegisterObject::C)
+            return entry.product();
+    }
+    return m_title;
+}
+
 void TInstallRunner::SetInstallDir(const QString &folder)
 {
-    m_installDir = normalizedFolder(folder);
+    // Resolved once: everything below is then checked against, and recorded
+    // by, the folder's real place, whatever link led there.
+    m_installDir = PathGuard::resolved(normalizedFolder(folder));
     if (!m_installDir.isEmpty() && !m_installDir.endsWith(u'/'))
         m_installDir += u'/';
+}
+
+void TInstallRunner::recordCreatedFolders(const QStringList &folders)
+{
+    for (const QString &folder : folders)
+        m_createdBeforehand.append(PathGuard::resolved(folder));
 }
 
 void TInstallRunner::SetOnGroupStart(GroupStartEvent event)
@@ -197,8 +216,11 @@ void TInstallRunner::SetOnFileStart(FileStartEvent event)
         m_groups.group(g).setOnFileStart(m_onFileStart);
 }
 
-// The folder one destination stands for, created when missing.
-QString TInstallRunner::prepareDestination(const QString &destination) const
+// The folder one destination stands for. It must lie inside the
+// installation folder and be reached without a link: a link there (say
+// INSTALLDIR/markfile pointing elsewhere) would carry the files, and a later
+// uninstall, to a place that is not the installation's.
+QString TInstallRunner::destinationFolder(const QString &destination) const
 {
     QString folder = TINSTALLDIRParser(m_installDir).Expand(destination);
     // A "." in what the script wrote makes the destination a file path, cut
@@ -210,31 +232,112 @@ QString TInstallRunner::prepareDestination(const QString &destination) const
     }
     folder = QDir::cleanPath(folder);
     const QString root = QDir::cleanPath(m_installDir);
-    if (!isInside(folder, root))
+    if (!PathGuard::isInside(folder, root))
         throw StampelError(QStringLiteral("Can not install into %1: it is outside the installation folder %2")
                                .arg(folder.isEmpty() ? destination : folder, m_installDir));
-    if (!QFileInfo(folder).isDir() && !TDirectoryObject(folder).Create())
-        throw StampelError(QStringLiteral("Can not create directory ") + folder);
+    const QString link = PathGuard::firstLink(root, folder);
+    if (!link.isEmpty())
+        throw StampelError(QStringLiteral("Can not install into %1: %2 is a link, and nothing is installed through a link")
+                               .arg(folder, link));
     return folder;
+}
+
+// Creates a missing destination folder level by level, recording each level.
+void TInstallRunner::createFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        return;
+    QString reason;
+    const bool made = TDirectoryObject(folder).Create(&m_log.folders, &reason);
+    if (!made)
+        throw StampelError(QStringLiteral("Can not create directory ") + folder + QStringLiteral(": ") + reason);
+}
+
+// A new record: what this run makes, continuing an earlier installation's.
+// Of the earlier record, what is still there is kept, unless it lies in an
+// earlier installation folder other than this one (that folder is no longer
+// the product's).
+void TInstallRunner::startRecord()
+{
+    m_log.clear();
+    for (const QString &folder : std::as_const(m_createdBeforehand)) {
+        if (!m_log.folders.contains(folder))
+            m_log.folders.append(folder);
+    }
+    const QString root = QDir::cleanPath(m_installDir);
+    m_earlier = InstallManifest(product(), root);
+    const QString location = InstallManifest::location(product());
+    if (location.isEmpty() || !existsAt(location))
+        return;
+    try {
+        const InstallManifest earlier = InstallManifest::load(location);
+        const bool samePlace = earlier.installFolder() == root;
+        for (const InstallManifest::Entry &entry : earlier.entries()) {
+            if (!existsAt(entry.path) || (!samePlace && PathGuard::isInside(entry.path, earlier.installFolder())))
+                continue;
+            if (entry.folder)
+                m_earlier.addFolder(entry.path);
+            else
+                m_earlier.addFile(entry.path);
+        }
+    } catch (const StampelError &error) {
+        // A damaged record is replaced by this one; the installation itself
+        // is not the worse for it.
+        qWarning().noquote() << error.message();
+    }
+}
+
+InstallManifest TInstallRunner::manifest() const
+{
+    return manifestOf(product());
+}
+
+InstallManifest TInstallRunner::manifestOf(const QString &name) const
+{
+    InstallManifest manifest(name, QDir::cleanPath(m_installDir));
+    for (const InstallManifest::Entry &entry : m_earlier.entries())
+        entry.folder ? manifest.addFolder(entry.path) : manifest.addFile(entry.path);
+    for (const QString &folder : m_log.folders)
+        manifest.addFolder(folder);
+    for (const QString &file : m_log.files)
+        manifest.addFile(file);
+    return manifest;
 }
 
 void TInstallRunner::InstallFiles()
 {
-    // Prepare: every destination first, so that a folder that cannot be made
-    // stops the installation before anything is copied.
+    const QString root = QDir::cleanPath(m_installDir);
+    if (!m_installDir.isEmpty()) {
+        const QString why = PathGuard::notAProgramFolder(root);
+        if (!why.isEmpty())
+            throw StampelError(QStringLiteral("Can not install into %1: %2").arg(root, why));
+    }
+    startRecord();
+
+    // Prepare: every destination is checked before any folder is made, and
+    // every folder is made before anything is copied, so that a destination
+    // that cannot be used stops the installation before it has begun.
+    QStringList folders;
+    for (int g = 0; g < m_groups.count(); ++g) {
+        const TInstallGroup &group = m_groups.group(g);
+        // A group without a destination, or without entries, copies nothing.
+        if (group.destination().trimmed().isEmpty() || group.count() == 0)
+            folders.append(QString());
+        else
+            folders.append(destinationFolder(group.destination()));
+    }
     for (int g = 0; g < m_groups.count(); ++g) {
         TInstallGroup &group = m_groups.group(g);
-        // A group without a destination copies nothing.
         if (group.destination().trimmed().isEmpty()) {
             for (int e = 0; e < group.count(); ++e)
                 group.entry(e).setDestinationFolder(QString());
             continue;
         }
-        if (group.count() == 0)
+        if (folders.at(g).isEmpty())
             continue;
-        const QString folder = prepareDestination(group.destination());
+        createFolder(folders.at(g));
         for (int e = 0; e < group.count(); ++e)
-            group.entry(e).setDestinationFolder(folder);
+            group.entry(e).setDestinationFolder(folders.at(g));
     }
     const TINSTALLDIRParser parser(m_installDir);
     for (TShortCutObject &shortCut : m_shortCuts)
@@ -257,8 +360,16 @@ void TInstallRunner::InstallFiles()
             // but not copied.
             if (!QFileInfo(entry.sourcePath()).isFile())
                 continue;
-            if (!FileCopy::copyReplacing(entry.sourcePath(), entry.destinationPath()))
-                throw StampelError(QStringLiteral("Can not copy %1 to %2").arg(entry.sourcePath(), entry.destinationPath()));
+            errno = 0;
+            if (!FileCopy::copyReplacing(entry.sourcePath(), entry.destinationPath())) {
+                const QString reason = QFileInfo(entry.destinationPath()).isDir()
+                    ? QStringLiteral("a folder of that name is in the way")
+                    : systemReason();
+                throw StampelError(QStringLiteral("Can not copy %1 to %2: %3")
+                                       .arg(entry.sourcePath(), entry.destinationPath(), reason));
+            }
+            if (!m_log.files.contains(entry.destinationPath()))
+                m_log.files.append(entry.destinationPath());
         }
     }
 }
@@ -276,14 +387,53 @@ void TInstallRunner::Cancel()
 
 void TInstallRunner::CreateShortCuts()
 {
-    for (const TShortCutObject &shortCut : m_shortCuts)
-        shortCut.Create();
+    for (const TShortCutObject &shortCut : m_shortCuts) {
+        try {
+            shortCut.Create(m_log);
+        } catch (const StampelError &error) {
+            m_log.problems.append(error.message());
+        }
+    }
 }
 
 void TInstallRunner::UpdateRegister()
 {
-    for (const TRegisterObject &entry : m_registerEntries)
-        entry.Execute();
+    // The registry's folder and file, when this installation makes them,
+    // are its own too: an uninstall that leaves the registry empty removes
+    // them again.
+    const QString registry = PathGuard::resolvedLeavingLast(Registry::filePath());
+    const QStringList missing = PathGuard::missingLevels(QFileInfo(registry).path());
+    const bool registryExisted = existsAt(registry);
+    const auto recordRegistry = [&] {
+        for (const QString &level : missing) {
+            if (QFileInfo(level).isDir() && !m_log.folders.contains(level))
+                m_log.folders.append(level);
+        }
+        if (!registryExisted && existsAt(registry) && !m_log.files.contains(registry))
+            m_log.files.append(registry);
+    };
+    QStringList products;
+    try {
+        for (const TRegisterObject &entry : m_registerEntries) {
+            entry.Execute(m_log);
+            if (entry.kind() == TRegisterObject::C && !products.contains(entry.product()))
+                products.append(entry.product());
+        }
+    } catch (...) {
+        recordRegistry();
+        throw;
+    }
+    recordRegistry();
+
+    // The record goes with the uninstall entry: without one, nothing could
+    // uninstall what it lists.
+    for (const QString &name : std::as_const(products)) {
+        const InstallManifest record = manifestOf(name);
+        const QString location = InstallManifest::location(name);
+        if (location.isEmpty())
+            throw StampelError(QStringLiteral("Can not record the installation of \"%1\": the name cannot name a file").arg(name));
+        record.save(location);
+    }
 }
 
 void TInstallRunner::StartMainProgram()

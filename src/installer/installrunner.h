@@ -1,10 +1,13 @@
 #pragma once
 
 #include "installer/installgroup.h"
+#include "installer/installlog.h"
 #include "installer/registerlist.h"
 #include "installer/shortcutlist.h"
+#include "platform/installmanifest.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,8 +22,11 @@ class IniFile;
 //
 // Everything it writes stays inside the installation folder, the desktop
 // folder, the program group, the user's MIME and applications folders and the
-// emulated registry: a destination the script places elsewhere stops the
-// installation.
+// emulated registry: a destination the script places elsewhere, or one that
+// a link would carry elsewhere, stops the installation. Every file it writes
+// and every folder it creates is recorded (InstallManifest), and the record
+// is stored with the registry entries, so that the uninstaller removes
+// exactly what was installed.
 class TInstallRunner
 {
 public:
@@ -58,33 +64,60 @@ public:
     const QString &Logo() const { return m_logo; }
     // DefaultPath immediately followed by Title.
     QString offeredFolder() const { return m_defaultPath + m_title; }
+    // The product whose uninstall entry the script makes (the first kind C
+    // register entry), by which its installation is recorded; the title when
+    // there is none.
+    QString product() const;
 
     // The installation folder, with a final separator; DefaultPath until
     // SetInstallDir.
     const QString &InstallDir() const { return m_installDir; }
-    // Stores the chosen folder: "~/" expanded, made absolute, with a final
-    // separator. An empty folder stays empty (and installs nothing).
+    // Stores the chosen folder: "~/" expanded, made absolute, links on the
+    // way resolved, with a final separator. An empty folder stays empty (and
+    // installs nothing).
     void SetInstallDir(const QString &folder);
+    // Folders the caller created for the installation before it started
+    // (the chosen folder, level by level): recorded with the rest.
+    void recordCreatedFolders(const QStringList &folders);
 
     void SetOnGroupStart(GroupStartEvent event);
     void SetOnFileStart(FileStartEvent event);
 
     // Prepares the destinations (creating missing folders) and the links and
     // registry entries for the installation folder, then copies group after
-    // group. Throws StampelError when a destination folder cannot be created,
-    // lies outside the installation folder, or a file cannot be copied; what
-    // was copied before stays.
+    // group. Throws StampelError when the installation folder is one that can
+    // never be a program's (home, a system folder), when a destination lies
+    // outside it or would be reached through a link (all checked before
+    // anything is made), when a destination folder cannot be created, or a
+    // file cannot be copied; what was copied before stays (writtenSoFar()).
     void InstallFiles();
     // Stops all copying; meant to be called from OnFileStart. The entry being
     // started is skipped too.
     void Cancel();
     bool isCancelled() const { return m_cancelled; }
 
+    // Makes the links. One that cannot be made (a folder in the way, a link
+    // where the program group should be) is passed over and its reason noted
+    // in problems(): the installation still gets recorded, so it can be
+    // uninstalled.
     void CreateShortCuts();
-    // Throws StampelError when the registry file cannot be written.
+    // Writes the registry entries, then the record of the installation for
+    // the product of the uninstall entry. The desktop's side of the file
+    // association that cannot be written is noted in problems(). Throws
+    // StampelError when the registry or the record cannot be written.
     void UpdateRegister();
     // Starts every installed main program, in its own folder.
     void StartMainProgram();
+
+    // What went wrong without stopping the installation, one message each,
+    // naming the file and the reason.
+    const QStringList &problems() const { return m_log.problems; }
+    // The folders this run created and the files it wrote: what is left in
+    // place when the installation stops half-way.
+    QStringList writtenSoFar() const { return m_log.folders + m_log.files; }
+    // The record of what is installed: this run's, and an earlier
+    // installation's that it continues.
+    InstallManifest manifest() const;
 
     TInstallGroupList &groups() { return m_groups; }
     const TInstallGroupList &groups() const { return m_groups; }
@@ -104,7 +137,10 @@ private:
     void markMainProgram(const QString &mainProgramPath);
     void readShortCuts(const IniFile &script);
     void readRegisterEntries(const IniFile &script);
-    QString prepareDestination(const QString &destination) const;
+    QString destinationFolder(const QString &destination) const;
+    void createFolder(const QString &folder);
+    void startRecord();
+    InstallManifest manifestOf(const QString &product) const;
 
     QString m_scriptPath;
     QString m_installerFolder;
@@ -114,6 +150,12 @@ private:
     bool m_autoStart = false;
     QString m_installDir;
     bool m_cancelled = false;
+
+    // What an earlier installation of the product recorded and is still
+    // there; this run's own record; folders made before it started.
+    InstallManifest m_earlier;
+    TInstallLog m_log;
+    QStringList m_createdBeforehand;
 
     TInstallGroupList m_groups;
     TShortCutList m_shortCuts;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QTextStream>
 
 #include <cstdio>
@@ -70,6 +71,11 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    // A desktop that names no icon theme (a bare X session) leaves Qt with
+    // "hicolor", which has no message-box or arrow icons, and Qt then draws
+    // dated ones of its own; Adwaita, Debian's standard theme, has them.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
     QCommandLineParser parser;
     describeOptions(parser, silent, dir);
     parser.process(app);

@@ -1,8 +1,13 @@
 #include "installer/shortcutlist.h"
 
 #include "installer/directoryobject.h"
+#include "installer/installlog.h"
 #include "platform/desktopentries.h"
+#include "platform/error.h"
+#include "platform/pathguard.h"
 #include "platform/shellfolders.h"
+
+#include <cerrno>
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,17 +66,29 @@ QString TShortCutObject::linkName() const
     return changeFileExt(extractFileName(m_target), QStringLiteral(".desktop"));
 }
 
-void TShortCutObject::Create() const
+void TShortCutObject::Create(TInstallLog &log) const
 {
-    const QString where = folder(ShellFolders::desktop(), ShellFolders::programs());
+    // The desktop and the applications folder are taken where they really
+    // are; below them nothing is written through a link (a linked "Korvel
+    // software" folder would carry the links, and their later removal,
+    // elsewhere).
+    const QString desktop = PathGuard::resolved(ShellFolders::desktop());
+    const QString programs = PathGuard::resolved(ShellFolders::programs());
+    const QString where = folder(desktop, programs);
     if (where.isEmpty())
         return;
     const QString name = linkName();
     // A target that ends in a separator names no file to link.
     if (name == QLatin1String(".desktop"))
         return;
-    if (!TDirectoryObject(where).Create())
-        return;
+    const QString root = m_kind == Desktop ? desktop : programs;
+    const QString link = PathGuard::firstLink(root, where);
+    if (!link.isEmpty())
+        throw StampelError(QStringLiteral("Can not make the link %1: %2 is a link, and nothing is written through a link")
+                               .arg(where + u'/' + name, link));
+    QString reason;
+    if (!TDirectoryObject(where).Create(&log.folders, &reason))
+        throw StampelError(QStringLiteral("Can not make the link %1: %2").arg(where + u'/' + name, reason));
 
     const QFileInfo target(m_target);
     DesktopEntries::Entry entry;
@@ -79,5 +96,10 @@ void TShortCutObject::Create() const
     entry.program = m_target;
     entry.workingFolder = target.path();
     entry.icon = DesktopEntries::iconBeside(m_target);
-    DesktopEntries::write(where + u'/' + name, entry);
+    const QString path = where + u'/' + name;
+    errno = 0;
+    if (!DesktopEntries::write(path, entry))
+        throw StampelError(QStringLiteral("Can not make the link %1: %2").arg(path, systemReason()));
+    if (!log.files.contains(path))
+        log.files.append(path);
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+struct TInstallLog;
+
 // One link the script asks for: a launcher on the desktop or in the program
 // group "Korvel software/<title>" of the applications folder.
 class TShortCutObject
@@ -33,10 +35,11 @@ public:
     // replaced by ".desktop".
     QString linkName() const;
 
-    // Writes the link, making the program group when it is missing. Nothing
-    // happens for None or when the folder is unknown; a link that cannot be
-    // written is passed over.
-    void Create() const;
+    // Writes the link, making the program group when it is missing, and
+    // notes both in `log`. Nothing happens for None or when the folder is
+    // unknown. Throws StampelError naming the link and the reason when it
+    // cannot be written, or when a link lies on the way to its folder.
+    void Create(TInstallLog &log) const;
 
 private:
     Kind m_kind;

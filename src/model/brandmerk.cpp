@@ -395,6 +395,11 @@ QString TBrandmerk::EncodeTekst(const QString &text)
     return stored;
 }
 
+QString TBrandmerk::CompanionFile(const QString &markFile)
+{
+    return companionPath(markFile);
+}
+
 QString TBrandmerk::DecodeTekst(const QString &stored)
 {
     QString text;

@@ -192,6 +192,11 @@ public:
     // dropped together with that character.
     static QString DecodeTekst(const QString &stored);
 
+    // The companion picture of the mark file `markFile`: its extension
+    // replaced by ".bmp", or the file beside it whose extension differs from
+    // that only in letter case when no file of exactly that name exists.
+    static QString CompanionFile(const QString &markFile);
+
     // The anchor word and style word of a mark file.
     static int anchorWord(TAnchors anchors);
     static TAnchors anchorsFromWord(int word);

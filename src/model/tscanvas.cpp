@@ -478,6 +478,12 @@ QSize TSCanvas::TextExtent(const QString &text) const
 
 void TSCanvas::Draw(int x, int y, const TSBitmap &picture)
 {
+    // A picture wholly off the bitmap draws nothing; its far edge may lie
+    // beyond the range of an int (a stampel placed near the largest
+    // distance), so this is decided before a rectangle is made of it.
+    if (qint64(x) + picture.width() <= 0 || x >= m_bitmap->width() || qint64(y) + picture.height() <= 0
+        || y >= m_bitmap->height())
+        return;
     blit(*m_bitmap, QRect(x, y, picture.width(), picture.height()), picture, picture.rect(), picture.transparent(),
          picture.transparentColor());
 }

@@ -12,10 +12,20 @@ namespace PrivateTemp {
 // Where the folder is, whether or not it exists yet.
 QString location();
 
-// The folder, created with mode 0700 when missing. An existing folder is
-// accepted only when it is a real directory (not a symbolic link) owned by
-// the current user; permissions it grants to others are withdrawn. Throws
-// StampelError naming the folder when it cannot be created or is not safe.
+// The folder, created with mode 0700 when missing. Each of our own levels
+// ("Korvel Software", then "Temp") is checked before the next is created
+// inside it, through a descriptor opened without following a link: it must
+// be a real directory (not a symbolic link) owned by the current user;
+// permissions it grants to others are withdrawn. Throws StampelError naming
+// the folder when it cannot be created or is not safe.
 QString folder();
+
+// Lays a copy of the regular file `source` into `folder` under `name` (mode
+// 0700): whatever is there under that name (an earlier copy, also a running
+// one, or a planted link) is removed first, never followed, and the copy is
+// created exclusively without following a link (O_EXCL | O_NOFOLLOW), so it
+// can only be a new file of its own. Returns the copy's path; throws
+// StampelError naming the file and the reason when it cannot.
+QString copyInto(const QString &folder, const QString &name, const QString &source);
 
 } // namespace PrivateTemp

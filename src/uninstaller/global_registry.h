@@ -2,14 +2,13 @@
 
 #include <QString>
 
-// What the installer recorded about a product, and its removal. Every removal
-// passes over a key or file that is missing or cannot be removed, silently:
-// the uninstall goes on with its next step whatever the earlier achieved.
-
-enum class ShortcutPlace { ProgramGroup, Desktop };
+// What the installer recorded about a product in the emulated registry, and
+// its removal. A key that is missing counts as removed; a registry that
+// cannot be written throws StampelError ("Unable to write to <file>"), so
+// that the uninstall can say what was left.
 
 // The value "Path" of the product's key: its program folder; empty when the
-// key or the value is missing.
+// key or the value is missing (or the registry cannot be read).
 QString ReadInstallPath(const QString &product);
 
 // Deletes the product's entry in the list of installed programs, with
@@ -20,22 +19,7 @@ void DeleteUninstallEntry(const QString &product);
 void DeleteProductKey(const QString &product);
 
 // Removes the association of files ending in "." + `extension` with
-// `program`: the keys below HKEY_CLASSES_ROOT and the desktop's MIME package
-// and launcher that the installer made for it. An association that opens
-// another program by now is left as it is.
+// `program` below HKEY_CLASSES_ROOT. An association that opens another
+// program by now is left as it is. (The desktop's side of the association,
+// the MIME package and its launcher, are files of the installation's record.)
 void DeleteFileAssociation(const QString &extension, const QString &program);
-
-// The file name of the link the installer makes for `target`: the target's
-// file name with its extension replaced by ".desktop".
-QString ShortcutFileName(const QString &target);
-
-// The folder in which the link to `target` lies at `place`: the desktop, or
-// the program group named after the target's file name without extension,
-// below "Korvel software" in the user's programs folder. Empty when the
-// desktop has no such folder.
-QString ShortcutFolder(const QString &target, ShortcutPlace place);
-
-// Deletes the link to `target` at `place`. In the program group it then
-// clears that group's folder (its files, not its subfolders) and removes the
-// "Korvel software" folder when nothing else is left in it.
-void RemoveShortcut(const QString &target, ShortcutPlace place);

@@ -3,7 +3,11 @@
 //   UnInstall [product]           shows the uninstall window (the product name
 //                                 the list of installed programs passes is ignored)
 //   UnInstall --silent [product]  removes the installation at once, without a
-//                                 window, and prints the outcome
+//                                 window, and prints the outcome: on standard
+//                                 output when it is uninstalled (or was
+//                                 already), with exit status 0; on standard
+//                                 error, with what was left, and exit status 1
+//                                 when it was refused or could not finish
 #include "restart.h"
 #include "uninstallsteps.h"
 #include "uuninstall.h"
@@ -13,6 +17,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTextStream>
 
 #include <cstring>
@@ -31,8 +36,15 @@ bool hasSilentArgument(int argc, char **argv)
 int runSilent(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTextStream(stdout) << Uninstall::message(Uninstall::run()) << '\n';
-    return 0;
+    const Uninstall::Result result = Uninstall::run();
+    const bool failed = result.outcome == Uninstall::Outcome::Refused
+        || result.outcome == Uninstall::Outcome::Incomplete;
+    QTextStream out(failed ? stderr : stdout);
+    out << Uninstall::message(result.outcome) << '\n';
+    const QString details = Uninstall::details(result);
+    if (!details.isEmpty())
+        out << details << '\n';
+    return failed ? 1 : 0;
 }
 
 // The program started from the installation moves to the private temporary
@@ -61,6 +73,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (movedToTemporaryFolder())
         return 0;
+    // A desktop that names no icon theme (a bare X session) leaves Qt with
+    // "hicolor", which has no message-box or arrow icons, and Qt then draws
+    // dated ones of its own; Adwaita, Debian's standard theme, has them.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
 
     TForm1 form;
     form.show();

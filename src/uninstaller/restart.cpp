@@ -1,12 +1,11 @@
 #include "restart.h"
 
-#include "platform/files.h"
+#include "platform/error.h"
+#include "platform/privatetemp.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 namespace Restart {
 
@@ -25,38 +24,27 @@ bool mustRestart(const QString &runningFolder, const QString &tempFolder)
     return canonicalOrClean(runningFolder) != canonicalOrClean(tempFolder);
 }
 
-QString copyProgram(const QString &program, const QString &folder)
+QString copyProgram(const QString &program, const QString &folder, QString *error)
 {
-    QFile source(program);
-    if (!source.open(QIODevice::ReadOnly))
+    try {
+        return PrivateTemp::copyInto(folder, QFileInfo(program).fileName(), program);
+    } catch (const StampelError &failure) {
+        if (error)
+            *error = failure.message();
         return QString();
-
-    // Written beside and renamed over the old copy: an executable that is
-    // running cannot be opened for writing, but it can be replaced.
-    const QString target = Files::withSeparator(folder) + QFileInfo(program).fileName();
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly))
-        return QString();
-    constexpr qint64 chunk = 1 << 20;
-    while (!source.atEnd()) {
-        const QByteArray bytes = source.read(chunk);
-        if (bytes.isEmpty() || copy.write(bytes) != bytes.size()) {
-            copy.cancelWriting();
-            break;
-        }
     }
-    if (!copy.commit())
-        return QString();
-    if (!QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                           | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser))
-        return QString();
-    return target;
 }
 
-bool restartFrom(const QString &program, const QString &folder)
+bool restartFrom(const QString &program, const QString &folder, QString *error)
 {
-    const QString copy = copyProgram(program, folder);
-    return !copy.isEmpty() && QProcess::startDetached(copy, {}, folder);
+    const QString copy = copyProgram(program, folder, error);
+    if (copy.isEmpty())
+        return false;
+    if (QProcess::startDetached(copy, {}, folder))
+        return true;
+    if (error)
+        *error = QStringLiteral("Unable to start %1").arg(copy);
+    return false;
 }
 
 } // namespace Restart

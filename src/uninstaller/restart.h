@@ -14,12 +14,15 @@ namespace Restart {
 bool mustRestart(const QString &runningFolder, const QString &tempFolder);
 
 // Copies `program` into `folder` under its own file name, replacing an
-// earlier copy (also one that is running), and makes the copy executable by
-// its owner. Returns the copy's path, or an empty string when the copy failed.
-QString copyProgram(const QString &program, const QString &folder);
+// earlier copy (also one that is running) and never writing through a link
+// planted there, and makes the copy executable by its owner alone. Returns
+// the copy's path, or an empty string when the copy failed (and the reason
+// in `error`).
+QString copyProgram(const QString &program, const QString &folder, QString *error = nullptr);
 
 // Copies `program` into `folder` and starts the copy, detached, in that
-// folder, without arguments. False when the copy or the start failed.
-bool restartFrom(const QString &program, const QString &folder);
+// folder, without arguments. False when the copy or the start failed, with
+// the reason in `error`.
+bool restartFrom(const QString &program, const QString &folder, QString *error = nullptr);
 
 } // namespace Restart

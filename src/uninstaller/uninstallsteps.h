@@ -1,36 +1,60 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// The removal of an installation, step by step, shared by the window and the
-// silent run. Each step runs whatever the earlier achieved; what is missing or
-// cannot be removed is passed over.
+// The removal of an installation, shared by the window and the silent run.
+//
+// It removes what the installer recorded (InstallManifest): the files it
+// wrote, then the folders it created once they are empty, together with the
+// stampels and settings the program keeps in its own folder (the stampel
+// folder with everything below it, stampel.ini). Anything else found in the
+// program folder stays and is listed. Nothing is removed when the recorded
+// program folder or the record itself cannot be trusted (see
+// checkProgramFolder); the registry entries are removed last, and only when
+// everything else was, so that an uninstall that could not finish can be run
+// again.
 namespace Uninstall {
 
 // The product whose installation is removed, as its keys are named.
 QString product();
-
-// The files the installer lays in the program folder that have links.
-QString mainProgramFile();   // "Stampelier"
-QString uninstallerFile();   // "UnInstall"
-QString manualFile();        // the manual beside the program
+// The main program in the program folder, which the mark files' association
+// opens.
+QString mainProgramFile(); // "Stampelier"
+// The uninstaller in the program folder; it and its links are removed last.
+QString uninstallerFile(); // "UnInstall"
 
 enum class Outcome {
     RemovedAlready, // no installation recorded: nothing was touched
-    Uninstalled,
+    Uninstalled,    // everything installed is gone (other files may stay)
+    Refused,        // nothing was removed: the recorded folder or record is not safe
+    Incomplete,     // some of it could not be removed; the installation stays recorded
 };
 
-// The message that tells the user the outcome.
+struct Result {
+    Outcome outcome = Outcome::RemovedAlready;
+    QString folder;       // the program folder as recorded
+    QString refusal;      // Refused: why nothing was removed
+    QStringList failures; // Incomplete: "<path>: <reason>" of each thing left
+    QStringList kept;     // what stays in the program folder, not installed with it
+};
+
+// The one-line outcome: "Stampelier has been uninstalled", "Stampelier has
+// been removed already.", or what went wrong.
 QString message(Outcome outcome);
+// What the user is told beyond that line: why nothing was removed, what
+// could not be removed, and what stays in the program folder. Empty when
+// there is nothing more to say.
+QString details(const Result &result);
 
-// Whether the program folder read from the registry may be cleared: an
-// absolute path to an existing folder that is neither the file-system root
-// nor the user's home folder and holds the main program file. A damaged
-// registry value must not wipe unrelated data.
-bool canClearProgramFolder(const QString &folder);
+// Why the program folder as recorded in the registry must not be
+// uninstalled from; empty when it may be. It must be an absolute path
+// written plainly (no "." or ".." parts), reached without a link, and not the
+// root, the home folder or an ancestor of it, nor a folder of the system or
+// of the user's desktop.
+QString checkProgramFolder(const QString &recorded);
 
-// Removes the uninstall entry, the links, the product key, the association
-// of mark files and the program folder with its stampels, in this order.
-Outcome run();
+// Removes the installation; see above.
+Result run();
 
 } // namespace Uninstall

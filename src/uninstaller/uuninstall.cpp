@@ -14,6 +14,7 @@
 namespace {
 constexpr QSize PictureSize(128, 168); // device-independent pixels
 constexpr int ExplanationWidth = 260;  // pixels; the text wraps within
+constexpr int MaxInformativeLines = 15; // more go into the message box's details
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
@@ -86,9 +87,37 @@ void TForm1::btnStartClick()
     btnStart->setEnabled(false);
     btnCancel->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Uninstall::Outcome outcome = Uninstall::run();
+    const Uninstall::Result result = Uninstall::run();
     QApplication::restoreOverrideCursor();
-    QMessageBox::information(this, QStringLiteral("Information"), Uninstall::message(outcome));
+
+    QMessageBox box(this);
+    switch (result.outcome) {
+    case Uninstall::Outcome::RemovedAlready:
+    case Uninstall::Outcome::Uninstalled:
+        box.setIcon(QMessageBox::Information);
+        box.setWindowTitle(QStringLiteral("Information"));
+        break;
+    case Uninstall::Outcome::Incomplete:
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(QStringLiteral("Warning"));
+        break;
+    case Uninstall::Outcome::Refused:
+        box.setIcon(QMessageBox::Critical);
+        box.setWindowTitle(QStringLiteral("Error"));
+        break;
+    }
+    box.setText(Uninstall::message(result.outcome));
+    // A long list goes behind "Show Details..." so that the box fits the screen.
+    const QString details = Uninstall::details(result);
+    if (details.count(u'\n') < MaxInformativeLines) {
+        box.setInformativeText(details);
+    } else {
+        box.setInformativeText(QStringLiteral("The details list what was left."));
+        box.setDetailedText(details);
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
     accept();
 }
 

@@ -1,12 +1,11 @@
 #include "app/aboutbox.h"
 #include "modaldriver.h"
-#include "platform/files.h"
+#include "support/files.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 // Stands in for the user's browser: records the addresses it is asked to open.
@@ -40,14 +39,13 @@ private:
         return box.findChild<QLabel *>(QLatin1String(name));
     }
 
-    QTemporaryDir m_programFolder;
+    ProgramFolder m_programFolder;
     BrowserStandIn m_browser;
 };
 
 void TestAbout::initTestCase()
 {
     QVERIFY(m_programFolder.isValid());
-    Files::setProgramFolder(m_programFolder.path());
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
 }
@@ -66,9 +64,7 @@ void TestAbout::init()
 
 void TestAbout::writeMaker(const QByteArray &text)
 {
-    QFile file(m_programFolder.filePath(QStringLiteral("maker.ini")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    writeFile(m_programFolder.filePath(QStringLiteral("maker.ini")), text);
 }
 
 void TestAbout::showsProductVersionAndMaker()

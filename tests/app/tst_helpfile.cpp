@@ -1,6 +1,8 @@
 #include "app/helpfile.h"
+#include "app/helpwindow.h"
 #include "modaldriver.h"
 #include "platform/files.h"
+#include "support/files.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -8,10 +10,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextImageFormat>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -41,6 +46,7 @@ private Q_SLOTS:
     void windowIsReusedAndRecovers();
     void linksOpenHereOrInBrowser();
     void backAndForward();
+    void picturesFitThePage();
     void helpFromModalDialogIsUsable();
     void firstInstanceIsTheProgramsHelpFile();
     void openManualDoesNotKeepProgramRunning();
@@ -69,11 +75,7 @@ private:
 
 void TestHelpFile::writeFile(const QString &relative, const QByteArray &text)
 {
-    const QString path = QDir(manualPath()).filePath(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    ::writeFile(QDir(manualPath()).filePath(relative), text);
 }
 
 // A small manual of its own, so that the tests say exactly what they expect.
@@ -246,6 +248,49 @@ void TestHelpFile::backAndForward()
     QCOMPARE(window->contentsList()->currentItem()->text(0), QStringLiteral("Contents"));
     window->browser()->forward();
     QCOMPARE(window->browser()->source(), page(QStringLiteral("burning.html")));
+}
+
+void TestHelpFile::picturesFitThePage()
+{
+    // A picture wider than the page (as the main window's picture is in a
+    // window of the usual size) is drawn as wide as the page, in
+    // proportion; in a wide window it has its own size again. A picture
+    // the page gives a size keeps that size where it fits.
+    QImage wide(900, 300, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    QVERIFY(wide.save(QDir(manualPath()).filePath(QStringLiteral("wide.png"))));
+    writeFile(QStringLiteral("pictures.html"),
+              "<html><body><p><img src=\"wide.png\"></p><p><img src=\"wide.png\" width=\"150\"></p></body></html>");
+    m_help->ShowContents();
+    THelpWindow *window = m_help->window();
+    window->resize(700, 500);
+    window->showPage(page(QStringLiteral("pictures.html")));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTextBrowser *browser = window->browser();
+
+    const auto pictureSizes = [browser] {
+        QList<QSize> sizes;
+        for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat()) {
+                    const QTextImageFormat format = it.fragment().charFormat().toImageFormat();
+                    sizes << QSize(qRound(format.width()), qRound(format.height()));
+                }
+        return sizes;
+    };
+    QTRY_COMPARE(browser->horizontalScrollBar()->maximum(), 0);
+    QList<QSize> sizes = pictureSizes();
+    QCOMPARE(sizes.size(), 2);
+    QVERIFY2(sizes[0].width() <= browser->viewport()->width() && sizes[0].width() > 300,
+             qPrintable(QStringLiteral("%1 wide on a page of %2").arg(sizes[0].width()).arg(browser->viewport()->width())));
+    QVERIFY(qAbs(sizes[0].height() * 3 - sizes[0].width()) <= 3);
+    QCOMPARE(sizes[1], QSize(150, 50));
+
+    window->resize(1500, 700);
+    QTRY_COMPARE(pictureSizes().value(0), QSize(900, 300));
+    QCOMPARE(pictureSizes().value(1), QSize(150, 50));
+    window->hide();
 }
 
 // A wizard's Help button runs while the wizard is modal; the help window must

@@ -2,10 +2,11 @@
 #include "app/frmmain.h"
 #include "app/helpfile.h"
 #include "app/helpwindow.h"
+#include "editor/frmeigenschappen.h"
 #include "modaldriver.h"
-#include "platform/files.h"
 #include "platform/inifile.h"
 #include "testeditor.h"
+#include "support/files.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -17,7 +18,6 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -53,11 +53,16 @@ private Q_SLOTS:
     void sessionEndWithoutLeaveToAskStillWritesSettings();
 
     void windowMenuListsTheEditors();
+    void windowMenuSaysWhenNoStampelIsOpen();
     void brandmerkOpenComparesExactly();
     void helpOpensTheContents();
     void aboutShowsTheAboutBox();
     void laterCommandsSaySoAndDoNothing_data();
     void laterCommandsSaySoAndDoNothing();
+
+    void propertiesShowOneWindowForTheActiveStampel();
+    void propertiesFollowTheActiveEditorAtIdle();
+    void propertiesHideWithTheLastEditor();
 
 private:
     QString iniPath() const { return m_folder->filePath(QStringLiteral("stampel.ini")); }
@@ -71,16 +76,15 @@ private:
     // Lets the program be idle once, as it is between the user's actions.
     static void idle();
 
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<TfrmMain> m_window;
     QStringList m_closeLog;
 };
 
 void TestMainWindow::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
+    m_folder = std::make_unique<ProgramFolder>();
     QVERIFY(m_folder->isValid());
-    Files::setProgramFolder(m_folder->path());
     // No tip dialog in the way of these tests; the start-up tests show it.
     writeIni("[setting]\ntip=0\n");
     m_closeLog.clear();
@@ -94,15 +98,12 @@ void TestMainWindow::cleanup()
 
 QByteArray TestMainWindow::readIni() const
 {
-    QFile file(iniPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readAll(iniPath());
 }
 
 void TestMainWindow::writeIni(const QByteArray &content)
 {
-    QFile file(iniPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
+    writeFile(iniPath(), content);
 }
 
 TfrmMain *TestMainWindow::makeWindow()
@@ -483,6 +484,30 @@ void TestMainWindow::windowMenuListsTheEditors()
     QCOMPARE(m_window->activeEditor(), first);
 }
 
+void TestMainWindow::windowMenuSaysWhenNoStampelIsOpen()
+{
+    // Also before it was ever shown: an empty menu would not open at all.
+    makeWindow();
+    auto *menu = m_window->findChild<QMenu *>(QStringLiteral("Windows1"));
+    const auto entries = [menu] {
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        return texts;
+    };
+    QCOMPARE(entries(), QStringList{QStringLiteral("No stampel open (disabled)")});
+
+    addEditor(QStringLiteral("A"));
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(entries(), QStringList{QStringLiteral("Stampel - A")});
+
+    action("actCloseAll")->trigger();
+    QTRY_VERIFY(frame()->subWindowList().isEmpty());
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(entries(), QStringList{QStringLiteral("No stampel open (disabled)")});
+}
+
 void TestMainWindow::brandmerkOpenComparesExactly()
 {
     makeWindow();
@@ -546,11 +571,8 @@ void TestMainWindow::laterCommandsSaySoAndDoNothing_data()
 {
     QTest::addColumn<QString>("actionName");
     QTest::newRow("New") << "actNewBrandmerk";
-    QTest::newRow("Open") << "actOpenBrandmerk";
-    QTest::newRow("Burn") << "actBrand";
     QTest::newRow("Save") << "actSaveBrandmerk";
     QTest::newRow("Save As") << "actSaveAs";
-    QTest::newRow("Properties") << "actBrandmerkEigenschappen";
 }
 
 void TestMainWindow::laterCommandsSaySoAndDoNothing()
@@ -574,6 +596,78 @@ void TestMainWindow::laterCommandsSaySoAndDoNothing()
     QCOMPARE(m_window->childCount(), 1);
     QCOMPARE(editor->Brandmerk()->Modified(), 1);
     QVERIFY(m_window->settings().HeropenList.isEmpty());
+}
+
+void TestMainWindow::propertiesShowOneWindowForTheActiveStampel()
+{
+    makeWindow();
+    QVERIFY(!m_window->propertiesWindow());
+    addEditor(QStringLiteral("A"));
+    TestEditor *b = addEditor(QStringLiteral("B"));
+    action("actBrandmerkEigenschappen")->trigger();
+    TfrmEigenschappen *properties = m_window->propertiesWindow();
+    QVERIFY(properties);
+    QVERIFY(properties->isVisible());
+    QCOMPARE(properties->Brandmerk(), b->Brandmerk());
+    QCOMPARE(b->Brandmerk()->Modified(), 0);
+
+    // Closed, it is only hidden; the command shows the same window again.
+    properties->close();
+    QVERIFY(!properties->isVisible());
+    action("actBrandmerkEigenschappen")->trigger();
+    QCOMPARE(m_window->propertiesWindow(), properties);
+    QVERIFY(properties->isVisible());
+}
+
+void TestMainWindow::propertiesFollowTheActiveEditorAtIdle()
+{
+    makeWindow();
+    TestEditor *a = addEditor(QStringLiteral("A"));
+    TestEditor *b = addEditor(QStringLiteral("B"));
+    action("actBrandmerkEigenschappen")->trigger();
+    TfrmEigenschappen *properties = m_window->propertiesWindow();
+
+    frame()->setActiveSubWindow(a->subWindow());
+    idle();
+    QCOMPARE(properties->Brandmerk(), a->Brandmerk());
+    QVERIFY(properties->isVisible());
+
+    // A hidden window is not bound again until it is shown.
+    properties->hide();
+    frame()->setActiveSubWindow(b->subWindow());
+    idle();
+    QCOMPARE(properties->Brandmerk(), a->Brandmerk());
+    QVERIFY(!properties->isVisible());
+
+    // The editor of the bound stampel closes: the window lets go of it and
+    // shows the stampel that is active now.
+    properties->ShowFor(a->Brandmerk());
+    a->subWindow()->close();
+    idle();
+    QCOMPARE(properties->Brandmerk(), b->Brandmerk());
+    QVERIFY(properties->isVisible());
+}
+
+void TestMainWindow::propertiesHideWithTheLastEditor()
+{
+    makeWindow();
+    addEditor(QStringLiteral("A"));
+    action("actBrandmerkEigenschappen")->trigger();
+    TfrmEigenschappen *properties = m_window->propertiesWindow();
+    QVERIFY(properties->isVisible());
+
+    m_window->actCloseAllExecute();
+    idle();
+    QCOMPARE(m_window->childCount(), 0);
+    QVERIFY(!properties->isVisible());
+    QCOMPARE(properties->Brandmerk(), nullptr);
+
+    TestEditor *next = addEditor(QStringLiteral("Next"));
+    idle();
+    QVERIFY(!properties->isVisible());
+    action("actBrandmerkEigenschappen")->trigger();
+    QVERIFY(properties->isVisible());
+    QCOMPARE(properties->Brandmerk(), next->Brandmerk());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,11 +1,10 @@
 #include "app/settings.h"
 #include "model/imagefiles.h"
 #include "platform/error.h"
-#include "platform/files.h"
 #include "platform/inifile.h"
+#include "support/files.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 // "stampel.ini": what a run reads, what it writes back, and the two lists'
@@ -33,27 +32,23 @@ private:
     void writeIni(const QByteArray &content);
     QByteArray readIni() const;
 
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ProgramFolder> m_folder;
 };
 
 void TestSettings::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
+    m_folder = std::make_unique<ProgramFolder>();
     QVERIFY(m_folder->isValid());
-    Files::setProgramFolder(m_folder->path());
 }
 
 void TestSettings::writeIni(const QByteArray &content)
 {
-    QFile file(iniPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
+    writeFile(iniPath(), content);
 }
 
 QByteArray TestSettings::readIni() const
 {
-    QFile file(iniPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readAll(iniPath());
 }
 
 void TestSettings::noFileGivesDefaults()

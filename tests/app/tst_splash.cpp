@@ -1,13 +1,12 @@
 #include "app/splash.h"
 #include "model/codecs/codecs.h"
 #include "model/tsbitmap.h"
-#include "platform/files.h"
+#include "support/files.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -29,14 +28,13 @@ private:
     void writeLogo(int width, int height);
     static QRect primaryScreen() { return QGuiApplication::primaryScreen()->geometry(); }
 
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ProgramFolder> m_folder;
 };
 
 void TestSplash::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
+    m_folder = std::make_unique<ProgramFolder>();
     QVERIFY(m_folder->isValid());
-    Files::setProgramFolder(m_folder->path());
 }
 
 void TestSplash::writeLogo(int width, int height)

@@ -1,17 +1,19 @@
+#include "app/appresources.h"
 #include "app/frmmain.h"
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
 #include "modaldriver.h"
-#include "platform/files.h"
 #include "platform/inifile.h"
+#include "support/files.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void noTipWhenTipsAreOff();
     void programAnswersHelpAndVersion();
     void programWithoutDisplaySaysSo();
+    void messageBoxesTakeTheIconTheme();
 
 private:
     QString path(const QString &relative) const { return m_folder->filePath(relative); }
@@ -43,15 +46,14 @@ private:
     static QStringList modalsDuring(int ms);
     static QProcess *runProgram(const QStringList &arguments, const QProcessEnvironment &environment);
 
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ProgramFolder> m_folder;
     QString m_readOnly;
 };
 
 void TestStartup::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
+    m_folder = std::make_unique<ProgramFolder>();
     QVERIFY(m_folder->isValid());
-    Files::setProgramFolder(m_folder->path());
 }
 
 void TestStartup::cleanup()
@@ -63,10 +65,7 @@ void TestStartup::cleanup()
 
 void TestStartup::writeFile(const QString &relative, const QByteArray &content)
 {
-    QDir().mkpath(QFileInfo(path(relative)).absolutePath());
-    QFile file(path(relative));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
+    ::writeFile(path(relative), content);
 }
 
 void TestStartup::activate(QWidget *window)
@@ -258,6 +257,27 @@ void TestStartup::programWithoutDisplaySaysSo()
     QCOMPARE(message.count('\n'), 1);
     QVERIFY2(message.startsWith("Stampelier: no display available"), message.constData());
     QVERIFY(program->readAllStandardOutput().isEmpty());
+}
+
+void TestStartup::messageBoxesTakeTheIconTheme()
+{
+    // Where the desktop names no icon theme (a bare X session leaves Qt with
+    // "hicolor"), the message boxes and the help toolbar take Adwaita's
+    // icons rather than the dated ones Qt draws itself. The search paths are
+    // those a desktop session gives; the tests' offscreen platform gives none.
+    QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    useStandardIconTheme();
+    const QStyle *style = QApplication::style();
+    QCOMPARE(style->standardIcon(QStyle::SP_MessageBoxCritical).name(), QStringLiteral("dialog-error"));
+    QCOMPARE(style->standardIcon(QStyle::SP_MessageBoxQuestion).name(), QStringLiteral("dialog-question"));
+    QCOMPARE(style->standardIcon(QStyle::SP_ArrowBack).name(), QStringLiteral("go-previous"));
+    QVERIFY(!style->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32).isNull());
+
+    // A theme the desktop names is its own choice.
+    QIcon::setThemeName(QStringLiteral("HighContrast"));
+    useStandardIconTheme();
+    QCOMPARE(QIcon::themeName(), QStringLiteral("HighContrast"));
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,13 +1,12 @@
 #include "app/showtipdialog.h"
 #include "modaldriver.h"
-#include "platform/files.h"
+#include "support/files.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestTips : public QObject
@@ -26,13 +25,12 @@ private Q_SLOTS:
     void dialogLooksAsDescribed();
 
 private:
-    QTemporaryDir m_programFolder;
+    ProgramFolder m_programFolder;
 };
 
 void TestTips::initTestCase()
 {
     QVERIFY(m_programFolder.isValid());
-    Files::setProgramFolder(m_programFolder.path());
 }
 
 void TestTips::tableHoldsTheQuotedTips_data()
@@ -76,15 +74,13 @@ void TestTips::askUsTipEndsWithSupportAddress()
         TShowTipDialog dialog;
         QCOMPARE(dialog.supportAddress(), QStringLiteral("support@korvel-software.com"));
     }
-    QFile maker(m_programFolder.filePath(QStringLiteral("maker.ini")));
-    QVERIFY(maker.open(QIODevice::WriteOnly));
-    maker.write("[Maker]\nSupport=questions@photo-shop.example\n");
-    maker.close();
+    const QString maker = m_programFolder.filePath(QStringLiteral("maker.ini"));
+    writeFile(maker, "[Maker]\nSupport=questions@photo-shop.example\n");
     TShowTipDialog dialog;
     dialog.setTip(20);
     QCOMPARE(dialog.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText(),
              lead + QStringLiteral("questions@photo-shop.example."));
-    QFile::remove(maker.fileName());
+    QFile::remove(maker);
 }
 
 // Each start seeds from the clock in nanoseconds; starts some seconds apart

@@ -7,6 +7,7 @@
 #include "model/codecs/codecs.h"
 #include "model/imagefiles.h"
 #include "model/tsbitmap.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,20 +81,6 @@ inline void logoStampel(TBrandmerk &stampel, int width, int height, TAnchors anc
     stampel.Changed(1);
 }
 
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-inline bool writeAll(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
-}
-
 // Writes `bitmap` in the type its path names by the burn's rules (BMP for
 // none), as the codecs write it.
 inline void writePicture(const QString &path, const TSBitmap &bitmap)
@@ -109,7 +96,7 @@ inline void writePicture(const QString &path, const TSBitmap &bitmap)
 
 inline void writeGrayJpeg(const QString &path, const TSBitmap &bitmap)
 {
-    writeAll(path, Jpeg::writeGrayMemory(bitmap, 95));
+    writeFile(path, Jpeg::writeGrayMemory(bitmap, 95));
 }
 
 // A JPEG cut short: the first `fraction` of a valid file, so that decoding
@@ -119,7 +106,7 @@ inline void writeTruncatedJpeg(const QString &path, const TSBitmap &bitmap, doub
     QFile::remove(path);
     Jpeg::writeFile(bitmap, path, 95);
     const QByteArray whole = readAll(path);
-    writeAll(path, whole.left(qsizetype(double(whole.size()) * fraction)));
+    writeFile(path, whole.left(qsizetype(double(whole.size()) * fraction)));
 }
 
 // Every entry of a folder, hidden ones included, sorted.

@@ -206,7 +206,7 @@ void TestBurnEngine::errorEndsTheBatchAtItsFile()
         else if (damage == QLatin1String("truncated"))
             writeTruncatedJpeg(f, photo(1600, 1200, i), 0.8);
         else if (damage == QLatin1String("garbage"))
-            writeAll(f, QByteArray(5000, 'x'));
+            writeFile(f, QByteArray(5000, 'x'));
         else if (damage == QLatin1String("pipe"))
             QCOMPARE(mkfifo(QFile::encodeName(f).constData(), 0600), 0);
         else if (damage == QLatin1String("folder"))
@@ -298,7 +298,7 @@ void TestBurnEngine::ownDestinationSurvivesAFailedWrite()
     } else {
         Png::writeFile(photo(900, 700, 2), own);
         const QByteArray whole = readAll(own);
-        writeAll(own, whole.left(whole.size() * 2 / 3));
+        writeFile(own, whole.left(whole.size() * 2 / 3));
     }
     const QByteArray before = readAll(own);
     const QByteArray goodBefore = readAll(good);
@@ -349,11 +349,11 @@ void TestBurnEngine::destinationNameIsReplacedOrRefused()
     const QString destination = destinationPath(out, in, OutputFormat(format));
     const QString elsewhere = folder(QStringLiteral("elsewhere")) + QStringLiteral("/precious.txt");
     const QByteArray precious("someone else's file");
-    writeAll(elsewhere, precious);
+    writeFile(elsewhere, precious);
     if (setup == QLatin1String("link")) {
         QVERIFY(QFile::link(elsewhere, destination));
     } else if (setup == QLatin1String("read-only")) {
-        writeAll(destination, precious);
+        writeFile(destination, precious);
         QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
 
@@ -512,7 +512,7 @@ void TestBurnEngine::stampelThatDrawsNothingBurnsNothing()
     QFETCH(QByteArray, markFile);
     QFETCH(QString, reason);
     const QString mark = path(QStringLiteral("nothing.bmk"));
-    writeAll(mark, markFile);
+    writeFile(mark, markFile);
     const QString in = folder(QStringLiteral("in"));
     QStringList files;
     for (int i = 0; i < 3; ++i) {
@@ -544,7 +544,7 @@ void TestBurnEngine::sidewaysPhotoIsMarkedUpright()
     Jpeg::writeFile(stored, plain, 95);
     const QByteArray jpeg = readAll(plain);
     const QString source = folder(QStringLiteral("in")) + QStringLiteral("/side.jpg");
-    writeAll(source, jpeg.left(2) + exifSegment(6) + jpeg.mid(2));
+    writeFile(source, jpeg.left(2) + exifSegment(6) + jpeg.mid(2));
 
     TBrandmerk stampel;
     logoStampel(stampel, 20, 10, akRight | akBottom, 1, 0, false);

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <limits>
+#include <climits>
 
 // Burning one picture: where the stampel lands, what its pixels become at
 // every edge and in every pixel format, how the written file is named and
@@ -148,6 +149,14 @@ void TestBurnImage::burnPosition_data()
                                          << QPoint(limit, limit);
     QTest::newRow("largest picture and offset") << int(akRight) << 0 << -most << 0 << 0 << QSize(most, 10)
                                                 << QSize(1, 1) << QPoint(limit, 0);
+    // Distances at the ends of the int range place the stampel far off the
+    // picture, without overflow.
+    QTest::newRow("right at the most negative distance") << int(akRight | akTop) << 0 << INT_MIN << 0 << 0 << pic << st
+                                                         << QPoint(limit, 0);
+    QTest::newRow("bottom at the most negative distance") << int(akBottom) << 0 << 0 << 0 << INT_MIN << pic << st
+                                                          << QPoint(0, limit);
+    QTest::newRow("right at the largest distance") << int(akRight) << 0 << INT_MAX << 0 << 0 << pic << st
+                                                   << QPoint(-limit, 0);
 }
 
 void TestBurnImage::burnPosition()
@@ -375,7 +384,7 @@ void TestBurnImage::deepBmpKeepsItsDepthAndAlpha()
                 f.pixels[y * stride + x * bytesPerPixel + b] = char(v);
             }
     const QString source = path(QStringLiteral("deep%1-%2.bmp").arg(bits).arg(headerSize));
-    QVERIFY(writeAll(source, f.bytes()));
+    writeFile(source, f.bytes());
 
     TBrandmerk stampel;
     logoStampel(stampel, 16, 10, akRight | akBottom, 3, 0);
@@ -537,7 +546,7 @@ void TestBurnImage::keepFileTypeWithoutAType()
     // A file of no type that is no BMP either ends the batch with the
     // reader's error.
     const QString text = folder + QStringLiteral("/notes.txt");
-    writeAll(text, "just words");
+    writeFile(text, "just words");
     engine.setFormat(OutputFormat::KeepFileType);
     const QString error = burnError(engine, {text});
     QVERIFY2(error.contains(text), qPrintable(error));

@@ -247,7 +247,7 @@ void TestBurnMetadata::damagedBlockIsLeftOutWithANotice()
     Jpeg::writeFile(photo(40, 30, 1), plain);
     const QString source = folder(QStringLiteral("in")) + QStringLiteral("/damaged.jpg");
     const QByteArray comment("kept all the same");
-    writeAll(source, withSegment(withSegment(readAll(plain), 0xFE, comment), (unsigned char)marker, payload));
+    writeFile(source, withSegment(withSegment(readAll(plain), 0xFE, comment), (unsigned char)marker, payload));
 
     TBrandmerk stampel;
     logoStampel(stampel, 12, 8, akRight | akBottom);

@@ -7,8 +7,8 @@
 
 #include <sys/stat.h>
 
-// The selection of a burn: names taken for pictures, and entries kept once
-// whatever their letter case, also after removals.
+// The selection of a burn: names taken for pictures, and each path kept
+// once, compared exactly, also after removals.
 
 class TestFileSelection : public QObject
 {
@@ -16,7 +16,7 @@ class TestFileSelection : public QObject
 private Q_SLOTS:
     void isImageFile_data();
     void isImageFile();
-    void keepsEachPathOnceIgnoringCase();
+    void keepsEachPathOnceComparedExactly();
     void scanTakesRegularFilesOnly_data();
     void scanTakesRegularFilesOnly();
 };
@@ -41,19 +41,23 @@ void TestFileSelection::isImageFile()
     QCOMPARE(FileSelection::IsImageFile(name), expected);
 }
 
-void TestFileSelection::keepsEachPathOnceIgnoringCase()
+void TestFileSelection::keepsEachPathOnceComparedExactly()
 {
     FileSelection selection;
     QVERIFY(selection.AddToSelection(QStringLiteral("/photos/a.jpg")));
     QVERIFY(selection.AddToSelection(QStringLiteral("/photos/b.jpg")));
-    QVERIFY(!selection.AddToSelection(QStringLiteral("/Photos/A.JPG")));
-    QCOMPARE(selection.files(), (QStringList{"/photos/a.jpg", "/photos/b.jpg"}));
+    QVERIFY(!selection.AddToSelection(QStringLiteral("/photos/a.jpg")));
+    // Another letter case names another file here: both are photos to burn.
+    QVERIFY(selection.AddToSelection(QStringLiteral("/photos/A.jpg")));
+    QVERIFY(selection.AddToSelection(QStringLiteral("/Photos/a.jpg")));
+    QCOMPARE(selection.files(), (QStringList{"/photos/a.jpg", "/photos/b.jpg", "/photos/A.jpg", "/Photos/a.jpg"}));
 
-    // Removed, a path may come back, in whatever case it comes.
+    // Removed, a path may come back; the others stay taken.
     selection.removeAt(0);
-    QVERIFY(selection.AddToSelection(QStringLiteral("/PHOTOS/A.jpg")));
-    QVERIFY(!selection.AddToSelection(QStringLiteral("/photos/B.JPG")));
-    QCOMPARE(selection.files(), (QStringList{"/photos/b.jpg", "/PHOTOS/A.jpg"}));
+    QVERIFY(!selection.contains(QStringLiteral("/photos/a.jpg")));
+    QVERIFY(selection.AddToSelection(QStringLiteral("/photos/a.jpg")));
+    QVERIFY(!selection.AddToSelection(QStringLiteral("/photos/A.jpg")));
+    QCOMPARE(selection.files(), (QStringList{"/photos/b.jpg", "/photos/A.jpg", "/Photos/a.jpg", "/photos/a.jpg"}));
     selection.clear();
     QVERIFY(selection.isEmpty());
     QVERIFY(selection.AddToSelection(QStringLiteral("/photos/b.jpg")));

@@ -18,7 +18,7 @@
 
 // `stampel burn` end to end: the built tool on small generated pictures: its
 // exit statuses and messages, the folder scan with and without subfolders,
-// files taken once whatever their letter case, the destination created, and
+// each file taken once by its exact path, the destination created, and
 // pictures burnt as the engine burns them.
 
 using namespace burnfixtures;
@@ -46,7 +46,7 @@ private Q_SLOTS:
     void burnsAsTheEngine();
     void scansAFolder_data();
     void scansAFolder();
-    void takesEachFileOnceWhateverItsCase();
+    void takesEachFileOnceByItsExactPath();
     void scanPassesOverWhatIsNoFile();
     void createsTheDestination();
     void warnsOfAnimatedGifs();
@@ -72,9 +72,9 @@ void TestBurn::initTestCase()
     Jpeg::writeFile(photo(60, 40, 1), m_photos + QStringLiteral("/a.jpg"));
     Png::writeFile(photo(50, 30, 2), m_photos + QStringLiteral("/b.png"));
     Bmp::writeFile(palettePhoto(40, 30), m_photos + QStringLiteral("/c.bmp"));
-    writeAll(m_photos + QStringLiteral("/notes.txt"), "not a picture");
-    writeAll(path(QStringLiteral("nothing.bmk")), "[brandmerk]\ntype=0\n[size]\nwidth=0\n");
-    writeAll(path(QStringLiteral("nopicture.bmk")), "[brandmerk]\ntype=1\n");
+    writeFile(m_photos + QStringLiteral("/notes.txt"), "not a picture");
+    writeFile(path(QStringLiteral("nothing.bmk")), "[brandmerk]\ntype=0\n[size]\nwidth=0\n");
+    writeFile(path(QStringLiteral("nopicture.bmk")), "[brandmerk]\ntype=1\n");
     QDir().mkpath(path(QStringLiteral("pipe")));
     QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("pipe/pipe.jpg"))).constData(), 0600), 0);
 }
@@ -175,7 +175,7 @@ void TestBurn::failingFileEndsTheBurn()
         files << in + QStringLiteral("/f%1.png").arg(i);
         Png::writeFile(photo(30, 20, i), files.last());
     }
-    writeAll(files[3], "\x89PNG\r\n\x1a\n but no more");
+    writeFile(files[3], "\x89PNG\r\n\x1a\n but no more");
     const QString out = path(QStringLiteral("damaged-out"));
     const CliRun run = runStampel(QStringList{"burn", "--mark", m_mark, "--dest", out, "--jobs", "2"} + files);
     QCOMPARE(run.status, 1);
@@ -231,7 +231,7 @@ void TestBurn::scansAFolder()
         QDir().mkpath(folder);
     Png::writeFile(photo(10, 10), top + QStringLiteral("/one.png"));
     Png::writeFile(photo(10, 10), top + QStringLiteral("/two.PNG"));
-    writeAll(top + QStringLiteral("/readme.txt"), "text");
+    writeFile(top + QStringLiteral("/readme.txt"), "text");
     Png::writeFile(photo(10, 10), top + QStringLiteral("/sub/three.png"));
     Png::writeFile(photo(10, 10), top + QStringLiteral("/sub/deeper/four.png"));
     Png::writeFile(photo(10, 10), top + QStringLiteral("/.hidden/five.png"));
@@ -273,7 +273,7 @@ void TestBurn::scansAFolder()
     QVERIFY(!names.contains(QLatin1String("six.PNG")));
 }
 
-void TestBurn::takesEachFileOnceWhateverItsCase()
+void TestBurn::takesEachFileOnceByItsExactPath()
 {
     const QString in = path(QStringLiteral("cases"));
     QDir().mkpath(in);
@@ -286,12 +286,18 @@ void TestBurn::takesEachFileOnceWhateverItsCase()
     QCOMPARE(run.status, 0);
     QStringList written = lines(run.out);
     written.removeLast();
-    // y.png first, as named; then one of x.png and X.PNG, whichever the
-    // folder lists first; nothing twice.
-    QCOMPARE(written.size(), 2);
+    // y.png first, as named, and only once however it was written; then
+    // x.png and X.PNG, two photos that differ in letter case only, both
+    // burnt, in the order the folder lists them.
+    QCOMPARE(written.size(), 3);
     QCOMPARE(written.first(), out + QStringLiteral("/y.PNG"));
-    QCOMPARE(QFileInfo(written.last()).fileName().toLower(), QStringLiteral("x.png"));
-    QCOMPARE(entries(out).size(), 2);
+    QCOMPARE(entries(out), (QStringList{"X.PNG", "x.PNG", "y.PNG"}));
+    // Each written file holds its own source's picture.
+    TSBitmap upper;
+    TSBitmap lower;
+    Png::readFile(out + QStringLiteral("/X.PNG"), upper);
+    Png::readFile(out + QStringLiteral("/x.PNG"), lower);
+    QVERIFY(!samePixels(upper, lower));
 }
 
 // A named pipe called like a picture used to hang the burn (and the first
@@ -372,7 +378,7 @@ void TestBurn::warnsOfDamagedMetadata()
     const QByteArray jpeg = readAll(plain);
     const QByteArray payload = QByteArray("Exif\0\0II*\0\xF0\xFF\0\0", 14) + QByteArray(10, '\0');
     const QString source = in + QStringLiteral("/broken.jpg");
-    writeAll(source, jpeg.left(2) + QByteArray("\xFF\xE1\0", 3) + char(payload.size() + 2) + payload + jpeg.mid(2));
+    writeFile(source, jpeg.left(2) + QByteArray("\xFF\xE1\0", 3) + char(payload.size() + 2) + payload + jpeg.mid(2));
     for (bool quiet : {false, true}) {
         const QString out = in + (quiet ? QStringLiteral("/quiet") : QStringLiteral("/out"));
         const CliRun run = runStampel(QStringList{"burn", "--mark", m_mark, "--dest", out}

@@ -169,7 +169,7 @@ void TestBurnMemory::damagedHugePictureFailsCheaply()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     const QString file = path(name);
-    QVERIFY(writeAll(file, bytes));
+    writeFile(file, bytes);
     QVERIFY(bytes.size() < 100);
     const Measured run =
         runMeasured({"burn", "--mark", m_mark, "--dest", path(QStringLiteral("out")), "--jobs", "2", file});
@@ -184,8 +184,8 @@ void TestBurnMemory::damagedHugePictureFailsCheaply()
 void TestBurnMemory::largeStampelIsNotCopiedPerPhoto()
 {
     const QString mark = path(QStringLiteral("large.bmk"));
-    QVERIFY(writeAll(mark, "[brandmerk]\ntype=0\ntransparant=0\nborder=1\nbordercolor=255\ncolor=65280\n"
-                           "[size]\nwidth=6000\nheight=4000\n[position]\nanchor=16842752\nright=1\nbottom=1\n"));
+    writeFile(mark, "[brandmerk]\ntype=0\ntransparant=0\nborder=1\nbordercolor=255\ncolor=65280\n"
+                           "[size]\nwidth=6000\nheight=4000\n[position]\nanchor=16842752\nright=1\nbottom=1\n");
     const QString in = path(QStringLiteral("small"));
     QDir().mkpath(in);
     QStringList files;

@@ -15,10 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         JpegDecoder decoder;
         decoder.openMemory(bytes, QStringLiteral("fuzz.jpg"));
-        // Headers may claim up to 2^28 pixels; decoding so many costs seconds
-        // per input and finds nothing that a small picture would not.
-        if (qint64(decoder.width()) * decoder.height() > 2'000'000)
-            return 0;
         TSBitmap target;
         decoder.readImage(target);
         decoder.finish();

@@ -1,37 +1,16 @@
-// Feeds arbitrary bytes to TBrandmerk as a mark file (and, after a line
-// "[companion]" followed by a NUL byte, as its companion bitmap), then renders
-// it alone and over a picture. A damaged stampel must load with defaults or
-// a StampelError, and render to a raster of its size or to nothing.
+// Feeds arbitrary bytes to TBrandmerk as a mark file and its companion
+// bitmap (fuzz/markinput.h), then renders it alone and over a picture. A
+// damaged stampel must load with defaults or a StampelError, and render to a
+// raster of its size or to nothing. Stampels up to the size limit are drawn:
+// the memory limit the fuzzer runs under (script/fuzz) is the bound.
+#include "fuzz/markinput.h"
 #include "model/brandmerk.h"
 #include "platform/error.h"
-#include "platform/inifile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_markfile: %s\n", what);
-        std::abort();
-    }
-}
-
-void write(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the input");
-    file.write(data);
-}
-
-} // namespace
+using FuzzInput::check;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -44,26 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir dir;
-    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QByteArray marker("[companion]\n", 12);
-    const qsizetype split = input.indexOf(marker + '\0');
-    const QString mark = dir.filePath(QStringLiteral("fuzz.bmk"));
-    const QString companion = dir.filePath(QStringLiteral("fuzz.bmp"));
-    write(mark, split < 0 ? input : input.left(split));
-    if (split >= 0)
-        write(companion, input.mid(split + marker.size() + 1));
-    else
-        QFile::remove(companion);
-
-    // Huge stampels are refused by size or by memory, which the tests cover;
-    // here they would only slow the search down.
-    {
-        const IniFile ini(mark);
-        const qint64 w = ini.readInteger(QStringLiteral("size"), QStringLiteral("width"), 300);
-        const qint64 h = ini.readInteger(QStringLiteral("size"), QStringLiteral("height"), 200);
-        if (w * h > 2000000 || w > 20000 || h > 20000)
-            return 0;
-    }
+    const QString mark = FuzzInput::layOutMarkFile(dir, data, size);
 
     TBrandmerk stampel;
     try {

@@ -3,8 +3,12 @@
 // Small installation media, homes and readers of what an installation
 // leaves, shared by the installer's tests.
 
+#include "support/files.h"
+#include "support/isolation.h"
+
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -19,16 +23,7 @@ inline QString exampleScript()
     return QStringLiteral(STAMPELIER_TEST_DATA "/installer/example/Install.ini");
 }
 
-inline void writeFile(const QString &path, const QByteArray &content,
-                      QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(content);
-    file.close();
-    QVERIFY(file.setPermissions(permissions));
-}
+using ::writeFile;
 
 inline const QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
     | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
@@ -54,14 +49,18 @@ inline void layOutExample(const QString &folder)
 }
 
 // Points HOME, the XDG folders and the emulated registry into `home`.
-inline void useHome(const QString &home)
+using Isolation::useHome;
+
+// Every path below `folder` (links not followed), sorted.
+inline QStringList treeOf(const QString &folder)
 {
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
-    qputenv("STAMPELIER_REGISTRY", QFile::encodeName(home + QStringLiteral("/registry.ini")));
-    qunsetenv("XDG_DESKTOP_DIR");
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
 }
 
 // The keys of the [Desktop Entry] group of a .desktop file, values as written.

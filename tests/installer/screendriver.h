@@ -84,6 +84,24 @@ public:
         });
     }
 
+    // A step for the message box with `text`, answered with its button
+    // labelled `buttonText`.
+    void choose(const QString &text, const QString &buttonText)
+    {
+        then(text, [text]() -> QWidget * {
+            auto *box = modal<QMessageBox>();
+            return box && box->text() == text ? box : nullptr;
+        }, [buttonText](QWidget *widget) {
+            for (QAbstractButton *button : static_cast<QMessageBox *>(widget)->buttons()) {
+                if (button->text() == buttonText) {
+                    click(button);
+                    return;
+                }
+            }
+            qFatal("ScreenDriver: no button \"%s\"", qPrintable(buttonText));
+        });
+    }
+
     static void shoot(const QString &name, QWidget *widget)
     {
         const QString folder = qEnvironmentVariable("STAMPELIER_SCREENSHOT_DIR");

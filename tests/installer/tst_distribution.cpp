@@ -6,6 +6,7 @@
 #include "installer/installfixture.h"
 
 #include "platform/registry.h"
+#include "support/files.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -22,12 +23,6 @@ struct Result {
     int exitCode = -1;
     QString errors;
 };
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 } // namespace
 
@@ -159,6 +154,7 @@ private Q_SLOTS:
                                ".local/share/applications/mimeinfo.cache",
                                ".local/share/mime/packages/bmk_auto_file.xml",
                                "Desktop/Stampelier.desktop",
+                               "Stampelier.manifest",
                                "registry.ini",
                            }));
     }
@@ -184,9 +180,10 @@ private Q_SLOTS:
         QTest::newRow("folder that cannot be created")
             << example << QStringList{"--silent", "--dir", "%1/blocker/inst"} << 1 << "Can't create directory ";
         const QString destinations = QStringLiteral("Destination=INSTALLDIR;INSTALLDIR/markfile");
+        // A name longer than any folder may have.
         QTest::newRow("destination that cannot be created")
-            << QString(example).replace(destinations, "Destination=INSTALLDIR;INSTALLDIR/blocker/sub")
-            << QStringList{"--silent", "--dir", "%1"} << 1 << "Can not create directory ";
+            << QString(example).replace(destinations, "Destination=INSTALLDIR;INSTALLDIR/" + QString(300, u'x'))
+            << QStringList{"--silent", "--dir", "%1/inst"} << 1 << "Can not create directory ";
         QTest::newRow("destination outside")
             << QString(example).replace(destinations, "Destination=INSTALLDIR;INSTALLDIR/../x")
             << QStringList{"--silent", "--dir", "%1/inst"} << 1 << "Can not install into ";
@@ -221,6 +218,65 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2(result.errors.startsWith(message), qPrintable(result.errors));
         QVERIFY(!QFileInfo::exists(scratch(QStringLiteral("x"))));
+    }
+
+    // The folder given with --dir: a folder of the user's is refused, an
+    // earlier installation is installed over, and a link planted in one
+    // stops the installation before anything is written.
+    void silentFolderChecks_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message"); // part of standard error; "" for none
+        QTest::newRow("empty folder") << "empty" << 0 << "";
+        QTest::newRow("folder holding files of the user") << "user files" << 1
+                                                           << "already holds files that were not installed with Stampelier";
+        QTest::newRow("home") << "home" << 1 << "it is your home folder";
+        QTest::newRow("earlier installation") << "earlier" << 0 << "";
+        QTest::newRow("earlier installation with a linked stampel folder") << "linked" << 1 << "/markfile is a link";
+        QTest::newRow("link that cannot be made") << "desktop file" << 1 << "Can not make the link";
+    }
+
+    void silentFolderChecks()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        layOutExample(medium());
+        copySetupTo(medium());
+        QString folder = scratch(QStringLiteral("Documents"));
+        QVERIFY(QDir().mkpath(folder));
+        if (situation == QLatin1String("user files")) {
+            writeFile(folder + QStringLiteral("/letter.txt"), "dear sirs");
+        } else if (situation == QLatin1String("home")) {
+            folder = home();
+            writeFile(folder + QStringLiteral("/notes.txt"), "mine");
+        } else if (situation == QLatin1String("earlier") || situation == QLatin1String("linked")) {
+            QCOMPARE(runSetup(medium() + QStringLiteral("/setup"), {"--silent", "--dir", folder}).exitCode, 0);
+            if (situation == QLatin1String("linked")) {
+                QVERIFY(QDir(folder + QStringLiteral("/markfile")).removeRecursively());
+                QVERIFY(QDir().mkpath(scratch(QStringLiteral("elsewhere"))));
+                QVERIFY(QFile::link(scratch(QStringLiteral("elsewhere")), folder + QStringLiteral("/markfile")));
+            }
+        } else if (situation == QLatin1String("desktop file")) {
+            writeFile(home() + QStringLiteral("/Desktop"), "a file where the desktop should be");
+        }
+        const QStringList before = treeOf(m_scratch->path());
+
+        const Result result = runSetup(medium() + QStringLiteral("/setup"), {"--silent", "--dir", folder});
+
+        QCOMPARE(result.exitCode, exitCode);
+        if (message.isEmpty())
+            QCOMPARE(result.errors, QString());
+        else
+            QVERIFY2(result.errors.contains(message), qPrintable(result.errors));
+        if (exitCode == 0 || situation == QLatin1String("desktop file")) {
+            QVERIFY(QFileInfo(folder + QStringLiteral("/Stampelier")).isExecutable());
+            return;
+        }
+        // Refused: nothing was written anywhere.
+        QCOMPARE(treeOf(m_scratch->path()), before);
+        QVERIFY(QDir(scratch(QStringLiteral("elsewhere"))).isEmpty());
     }
 
     void distributionFolderInstallsAWorkingProgram()

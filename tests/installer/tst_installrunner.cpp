@@ -9,7 +9,10 @@
 #include "installer/installrunner.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
+#include "platform/installmanifest.h"
+#include "platform/pathguard.h"
 #include "platform/registry.h"
+#include "support/files.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -40,14 +43,6 @@ QString registryValue(Registry::Root root, const QString &key, const QString &na
     if (!registry.valueExists(name))
         return QStringLiteral("<no value>");
     return registry.readString(name);
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<missing>");
-    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace
@@ -393,6 +388,197 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(QStringLiteral("/elsewhere")));
     }
 
+    void refusesDestinationsReachedThroughALink_data()
+    {
+        QTest::addColumn<QString>("destinations");
+        QTest::addColumn<QString>("link");   // below the installation folder
+        QTest::addColumn<QString>("target"); // below the scratch folder
+        QTest::newRow("stampel folder linked elsewhere") << "INSTALLDIR;INSTALLDIR/markfile" << "markfile" << "elsewhere";
+        QTest::newRow("a link further up") << "INSTALLDIR;INSTALLDIR/data/markfile" << "data" << "elsewhere";
+        QTest::newRow("a link within the installation") << "INSTALLDIR;INSTALLDIR/markfile" << "markfile"
+                                                        << "inst/S/Other";
+    }
+
+    void refusesDestinationsReachedThroughALink()
+    {
+        QFETCH(QString, destinations);
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        layOutExample(medium());
+        IniFile::writeValue(script(), QStringLiteral("Install"), QStringLiteral("Destination"), destinations);
+        const QString installDir = scratch(QStringLiteral("inst/S"));
+        QVERIFY(QDir().mkpath(installDir));
+        writeFile(scratch(target) + QStringLiteral("/Copyright.bmk"), "someone's stampel");
+        QVERIFY(QFile::link(scratch(target), installDir + u'/' + link));
+        const QStringList before = treeOf(scratch());
+
+        TInstallRunner runner;
+        load(runner);
+        runner.SetInstallDir(installDir);
+        try {
+            runner.InstallFiles();
+            QFAIL("no error");
+        } catch (const StampelError &error) {
+            QVERIFY2(error.message().contains(installDir + u'/' + link + QStringLiteral(" is a link")),
+                     qPrintable(error.message()));
+        }
+        // Refused before anything was made or copied.
+        QCOMPARE(treeOf(scratch()), before);
+        QCOMPARE(readText(scratch(target) + QStringLiteral("/Copyright.bmk")), QStringLiteral("someone's stampel"));
+        QCOMPARE(runner.writtenSoFar(), QStringList());
+    }
+
+    void refusesFoldersThatAreNotAProgramsOwn_data()
+    {
+        QTest::addColumn<QString>("folder"); // below the scratch folder
+        QTest::addColumn<QString>("why");
+        QTest::newRow("home") << "home" << "your home folder";
+        QTest::newRow("an ancestor of home") << "" << "holds your home folder";
+        QTest::newRow("the desktop") << "home/Desktop" << "desktop's own folders";
+        QTest::newRow("the data folder") << "home/.local/share" << "desktop's own folders";
+    }
+
+    void refusesFoldersThatAreNotAProgramsOwn()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, why);
+        layOutExample(medium());
+        QVERIFY(QDir().mkpath(scratch(QStringLiteral("home/Desktop"))));
+        const QStringList before = treeOf(scratch());
+        TInstallRunner runner;
+        load(runner);
+        runner.SetInstallDir(scratch(folder));
+        try {
+            runner.InstallFiles();
+            QFAIL("no error");
+        } catch (const StampelError &error) {
+            QVERIFY2(error.message().contains(why), qPrintable(error.message()));
+        }
+        QCOMPARE(treeOf(scratch()), before);
+    }
+
+    void recordsWhatItInstalls()
+    {
+        layOutExample(medium());
+        // What the home holds already is none of the installation's.
+        writeFile(scratch(QStringLiteral("home/Desktop/mine.txt")), "mine");
+        writeFile(scratch(QStringLiteral("home/.local/share/applications/other.desktop")), "[Desktop Entry]\n");
+        const QStringList before = treeOf(scratch(QStringLiteral("home")));
+        const QString installDir = scratch(QStringLiteral("home/Applications/Korvel/Stampelier"));
+
+        TInstallRunner runner;
+        load(runner);
+        runner.SetInstallDir(installDir);
+        runner.InstallFiles();
+        runner.CreateShortCuts();
+        runner.UpdateRegister();
+        QCOMPARE(runner.problems(), QStringList());
+
+        const QString location = InstallManifest::location(QStringLiteral("Stampelier"));
+        QCOMPARE(location, scratch(QStringLiteral("home/Stampelier.manifest")));
+        const InstallManifest record = InstallManifest::load(location);
+        QCOMPARE(record.product(), QStringLiteral("Stampelier"));
+        QCOMPARE(record.installFolder(), installDir);
+        QCOMPARE(record.entries(), runner.manifest().entries());
+
+        // Exactly what is new in the home, but the record itself; folders as
+        // folders, files as files.
+        QStringList made;
+        for (const QString &path : treeOf(scratch(QStringLiteral("home")))) {
+            if (!before.contains(path) && path != location)
+                made << path;
+        }
+        QStringList recorded;
+        for (const InstallManifest::Entry &entry : record.entries()) {
+            recorded << entry.path;
+            QCOMPARE(QFileInfo(entry.path).isDir(), entry.folder);
+        }
+        recorded.sort();
+        QCOMPARE(recorded, made);
+        QVERIFY(recorded.contains(scratch(QStringLiteral("home/Applications"))));
+        QVERIFY(recorded.contains(installDir + QStringLiteral("/markfile/Copyright.bmk")));
+        QVERIFY(recorded.contains(scratch(QStringLiteral("home/registry.ini"))));
+        QVERIFY(!recorded.contains(scratch(QStringLiteral("home/Desktop"))));
+    }
+
+    void installingAgainContinuesTheRecord_data()
+    {
+        QTest::addColumn<QString>("second"); // the second installation's folder, below the home
+        QTest::newRow("into the same folder") << "Applications/Korvel/Stampelier";
+        QTest::newRow("into another folder") << "Programs/Stampelier";
+    }
+
+    void installingAgainContinuesTheRecord()
+    {
+        QFETCH(QString, second);
+        layOutExample(medium());
+        const QString first = scratch(QStringLiteral("home/Applications/Korvel/Stampelier"));
+        for (const QString &folder : {first, scratch(QStringLiteral("home/") + second)}) {
+            TInstallRunner runner;
+            load(runner);
+            runner.SetInstallDir(folder);
+            runner.InstallFiles();
+            runner.CreateShortCuts();
+            runner.UpdateRegister();
+        }
+        const InstallManifest record = InstallManifest::load(InstallManifest::location(QStringLiteral("Stampelier")));
+        QCOMPARE(record.installFolder(), scratch(QStringLiteral("home/") + second));
+        // What the first installation made outside its folder is still the
+        // product's; its folder itself is only while it is the installation's.
+        QVERIFY(record.contains(scratch(QStringLiteral("home/Applications/Korvel"))));
+        QVERIFY(record.contains(scratch(QStringLiteral("home/Desktop"))));
+        QCOMPARE(record.contains(first + QStringLiteral("/markfile/Copyright.bmk")), first.endsWith(second));
+        QVERIFY(record.contains(scratch(QStringLiteral("home/") + second + QStringLiteral("/Stampelier"))));
+    }
+
+    void linksThatCannotBeMadeAreReported_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a file where the desktop should be") << "desktop file" << 1 << "a file is in the way";
+        QTest::newRow("program group linked elsewhere") << "group link" << 2 << "is a link";
+        QTest::newRow("MIME packages linked elsewhere") << "mime link" << 1 << "is a link";
+    }
+
+    void linksThatCannotBeMadeAreReported()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(int, failed);
+        QFETCH(QString, why);
+        layOutExample(medium());
+        const QString elsewhere = scratch(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString applications = scratch(QStringLiteral("home/.local/share/applications"));
+        QVERIFY(QDir().mkpath(applications));
+        if (obstacle == QLatin1String("desktop file"))
+            writeFile(scratch(QStringLiteral("home/Desktop")), "a file");
+        else if (obstacle == QLatin1String("group link"))
+            QVERIFY(QFile::link(elsewhere, applications + QStringLiteral("/Korvel software")));
+        else if (QDir().mkpath(scratch(QStringLiteral("home/.local/share/mime"))))
+            QVERIFY(QFile::link(elsewhere, scratch(QStringLiteral("home/.local/share/mime/packages"))));
+
+        TInstallRunner runner;
+        load(runner);
+        runner.SetInstallDir(scratch(QStringLiteral("inst/S")));
+        runner.InstallFiles();
+        runner.CreateShortCuts();
+        runner.UpdateRegister();
+
+        QCOMPARE(runner.problems().size(), failed);
+        for (const QString &problem : runner.problems())
+            QVERIFY2(problem.contains(why), qPrintable(problem));
+        QVERIFY(QDir(elsewhere).isEmpty());
+        // The rest is installed and recorded, so that it can be uninstalled.
+        QCOMPARE(registryValue(Registry::LocalMachine, QStringLiteral("SOFTWARE\\Korvel Software\\Stampelier"),
+                               QStringLiteral("Path")),
+                 scratch(QStringLiteral("inst/S/")));
+        QVERIFY(QFileInfo::exists(InstallManifest::location(QStringLiteral("Stampelier"))));
+        // The launcher for mark files only serves with its MIME type.
+        QCOMPARE(QFileInfo::exists(applications + QStringLiteral("/bmk_auto_file.desktop")),
+                 obstacle != QLatin1String("mime link"));
+    }
+
     void groupWithoutDestinationCopiesNothing()
     {
         writeFile(medium() + QStringLiteral("/A/a.txt"), "a");
@@ -423,7 +609,9 @@ private Q_SLOTS:
             runner.InstallFiles();
             QFAIL("no error");
         } catch (const StampelError &error) {
-            QCOMPARE(error.message(), QStringLiteral("Can not create directory ") + scratch(QStringLiteral("inst/blocked/sub")));
+            QCOMPARE(error.message(), QStringLiteral("Can not create directory %1: a file is in the way at %2")
+                                          .arg(scratch(QStringLiteral("inst/blocked/sub")),
+                                               scratch(QStringLiteral("inst/blocked"))));
         }
         QCOMPARE(readText(scratch(QStringLiteral("inst/earlier.txt"))), QStringLiteral("kept"));
         QCOMPARE(readText(scratch(QStringLiteral("inst/blocked"))), QStringLiteral("a file in the way"));

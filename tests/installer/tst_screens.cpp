@@ -12,6 +12,7 @@
 #include "installer/frmregister.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
+#include "platform/installmanifest.h"
 #include "platform/registry.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -260,6 +262,77 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(Registry::filePath()));
     }
 
+    void folderHoldingOtherFiles_data()
+    {
+        QTest::addColumn<bool>("intoSubfolder");
+        QTest::newRow("install into its subfolder") << true;
+        QTest::newRow("choose another folder") << false;
+    }
+
+    void folderHoldingOtherFiles()
+    {
+        QFETCH(bool, intoSubfolder);
+        const QString typed = scratch(QStringLiteral("Documents"));
+        const QString subfolder = typed + QStringLiteral("/Stampelier");
+        writeFile(typed + QStringLiteral("/letter.txt"), "dear sirs");
+        TfrmMain window;
+        ScreenDriver driver;
+        typeFolder(driver, typed);
+        const QString question =
+            QStringLiteral("The folder %1 already holds files that were not installed with Stampelier.").arg(typed);
+        if (intoSubfolder) {
+            driver.choose(question, QStringLiteral("Install into Subfolder"));
+            // The subfolder is made without another question.
+            complete(driver, true, false);
+        } else {
+            driver.choose(question, QStringLiteral("Choose Another Folder"));
+            driver.then(QStringLiteral("back on page 0"), [] { return optionsOnPage(0); }, [typed](QWidget *window) {
+                auto *edit = child<QLineEdit>(window, "edtInstallDir");
+                QCOMPARE(edit->text(), typed);
+                QCOMPARE(window->focusWidget(), edit);
+                QCOMPARE(edit->selectedText(), typed);
+            });
+            exitOptions(driver, 0, QMessageBox::Yes);
+        }
+        driver.watch(QStringLiteral("create question"), [] {
+            auto *box = ScreenDriver::modal<QMessageBox>();
+            return box && box->text().startsWith(QLatin1String("Create directory")) ? box : nullptr;
+        });
+        run(window, driver);
+
+        QVERIFY(!driver.seen().contains(QStringLiteral("create question")));
+        QCOMPARE(filesIn(typed), QStringList{"letter.txt"});
+        if (intoSubfolder)
+            verifyInstalled(subfolder);
+        else
+            QVERIFY(!QFileInfo::exists(subfolder));
+    }
+
+    void completionTellsWhatFailed()
+    {
+        writeFile(scratch(QStringLiteral("home/Desktop")), "a file where the desktop should be");
+        TfrmMain window;
+        ScreenDriver driver;
+        acceptOffered(driver, offered());
+        driver.then(QStringLiteral("completed"), [] { return ScreenDriver::modal<TfrmInstallCompleted>(); },
+                    [](QWidget *window) {
+            QCOMPARE(window->windowTitle(), QStringLiteral("Warning"));
+            QCOMPARE(child<QLabel>(window, "lblCompleted")->text(),
+                     QStringLiteral("Installation has been completed, but these steps failed:"));
+            auto *problems = child<QPlainTextEdit>(window, "memProblems");
+            QVERIFY(problems->isVisible());
+            QVERIFY2(problems->toPlainText().startsWith(QStringLiteral("Can not make the link ")),
+                     qPrintable(problems->toPlainText()));
+            QVERIFY(!problems->toPlainText().contains(u'\n'));
+            child<QCheckBox>(window, "cbRunProgram")->setChecked(false);
+            ScreenDriver::click(child<QPushButton>(window, "btnClose"));
+        });
+        run(window, driver);
+        // Installed and recorded all the same, so that it can be uninstalled.
+        QVERIFY(QFileInfo::exists(offered() + QStringLiteral("/Stampelier")));
+        QVERIFY(QFileInfo::exists(InstallManifest::location(QStringLiteral("Stampelier"))));
+    }
+
     void emptyFolderIsRefused()
     {
         TfrmMain window;
@@ -355,11 +428,14 @@ private Q_SLOTS:
 
     void destinationThatCannotBeCreatedEndsTheSequence()
     {
+        // An earlier installation whose stampel folder a file has replaced.
         writeFile(offered() + QStringLiteral("/markfile"), "a file in the way");
+        QVERIFY(QDir().mkpath(scratch(QStringLiteral("home"))));
+        InstallManifest(QStringLiteral("Stampelier"), offered()).save();
         TfrmMain window;
         ScreenDriver driver;
         acceptOffered(driver, offered());
-        driver.answer(QStringLiteral("Can not create directory ") + offered() + QStringLiteral("/markfile"),
+        driver.answer(QStringLiteral("Can not create directory %1/markfile: a file is in the way at %1/markfile").arg(offered()),
                       QMessageBox::Ok, QMessageBox::Critical);
         driver.watch(QStringLiteral("progress"), [] { return ScreenDriver::visible<TfrmProgress>(); });
         driver.watch(QStringLiteral("later"), []() -> QWidget * {

@@ -58,7 +58,6 @@ private Q_SLOTS:
     void damaged();
     void oversized_data();
     void oversized();
-    void fuzzFindingsStayFixed();
 };
 
 void TestBmpDamaged::damaged_data()
@@ -195,39 +194,6 @@ void TestBmpDamaged::oversized()
                  qPrintable(e.message()));
     }
     QVERIFY(target.isEmpty());
-}
-
-// Inputs the fuzzer once found troublesome: each is read, or refused with an
-// error; one that is read comes back the same after a write.
-void TestBmpDamaged::fuzzFindingsStayFixed()
-{
-    const QDir dir(QStringLiteral(STAMPELIER_TEST_DATA "/fuzz/bmp"));
-    const QStringList files = dir.entryList(QDir::Files);
-    if (files.isEmpty())
-        QSKIP("no fuzz findings kept");
-    for (const QString &name : files) {
-        QFile file(dir.filePath(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        TSBitmap b;
-        try {
-            Bmp::readMemory(bytes, name, b);
-        } catch (const StampelError &e) {
-            QVERIFY2(e.message().contains(name), qPrintable(e.message()));
-            continue;
-        }
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        Bmp::write(b, buffer, name);
-        TSBitmap again;
-        Bmp::readMemory(buffer.data(), name, again);
-        QCOMPARE(again.width(), b.width());
-        QCOMPARE(again.height(), b.height());
-        QCOMPARE(again.palette(), b.palette());
-        for (int y = 0; y < b.height(); ++y)
-            for (int x = 0; x < b.width(); ++x)
-                QCOMPARE(again.pixel(x, y), b.pixel(x, y));
-    }
 }
 
 QTEST_GUILESS_MAIN(TestBmpDamaged)

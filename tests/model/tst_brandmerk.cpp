@@ -2,6 +2,7 @@
 #include "model/codecs/codecs.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
+#include "support/files.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -50,19 +51,6 @@ int value(const TBrandmerk &b, Property p)
     case pHorzShadow: return b.HorzShadow();
     }
     return 0;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
 }
 
 QString statusModified(const QString &markFile)

@@ -1,6 +1,8 @@
 #include "model/imagefiles.h"
 #include "platform/registry.h"
 #include "platform/shellfolders.h"
+#include "support/files.h"
+#include "support/isolation.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,19 +11,12 @@
 
 namespace {
 
-void makeFile(const QString &path)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write("x");
-}
-
 void makeTree(const QString &root, const QStringList &folders, const QStringList &files)
 {
     for (const QString &folder : folders)
         QVERIFY(QDir(root).mkpath(folder));
     for (const QString &file : files)
-        makeFile(QDir(root).filePath(file));
+        writeFile(QDir(root).filePath(file));
 }
 
 // Every path below `root`, relative and sorted; links are not followed.
@@ -143,7 +138,7 @@ void TestFolders::deleteFolderEmptyPath()
     QVERIFY(!DeleteFolder(QString()));
     QTemporaryDir dir;
     QVERIFY(!DeleteFolder(dir.filePath("missing")));
-    makeFile(dir.filePath("file"));
+    writeFile(dir.filePath("file"));
     QVERIFY(!DeleteFolder(dir.filePath("file")));
     QVERIFY(QFileInfo::exists(dir.filePath("file")));
 }
@@ -205,7 +200,7 @@ void TestFolders::myPicturesFolder()
     QCOMPARE(GetMyPicturesFolder(), ShellFolders::pictures());
     QVERIFY(!GetMyPicturesFolder().isEmpty());
 
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const Isolation::UserLocations locations;
     QTemporaryDir config;
     QFile dirs(config.filePath("user-dirs.dirs"));
     QVERIFY(dirs.open(QIODevice::WriteOnly));
@@ -213,7 +208,6 @@ void TestFolders::myPicturesFolder()
     dirs.close();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QCOMPARE(GetMyPicturesFolder(), QDir::homePath() + "/Fotos");
-    qputenv("XDG_CONFIG_HOME", saved);
 }
 
 QTEST_GUILESS_MAIN(TestFolders)

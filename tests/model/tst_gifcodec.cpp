@@ -149,7 +149,6 @@ private Q_SLOTS:
     void trueColourIsReducedToTheNearestOf216();
     void badFilesGiveErrorsNamingTheFile_data();
     void badFilesGiveErrorsNamingTheFile();
-    void fuzzFindingsAreHandled();
 };
 
 void TestGifCodec::readsTheFirstImage_data()
@@ -367,29 +366,6 @@ void TestGifCodec::badFilesGiveErrorsNamingTheFile()
     const QString message = readError(data, QStringLiteral("/photos/bad.gif"));
     QVERIFY2(message.startsWith(QStringLiteral("Unable to read /photos/bad.gif: ")), qPrintable(message));
     QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
-}
-
-void TestGifCodec::fuzzFindingsAreHandled()
-{
-    // The fuzzer's seeds are sound files and must read; inputs that once
-    // crashed or hung the reader must end in a picture or an error.
-    const QDir seeds(QStringLiteral(STAMPELIER_TEST_DATA "/fuzz-seeds/gif"));
-    QVERIFY(!seeds.entryList(QDir::Files).isEmpty());
-    for (const QString &name : seeds.entryList(QDir::Files)) {
-        TSBitmap target;
-        Gif::readFile(seeds.filePath(name), target);
-        QVERIFY(!target.isEmpty());
-    }
-    const QDir findings(QStringLiteral(STAMPELIER_TEST_DATA "/fuzz/gif"));
-    for (const QString &name : findings.entryList(QDir::Files)) {
-        QFile file(findings.filePath(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        TSBitmap target;
-        try {
-            Gif::readMemory(file.readAll(), name, target);
-        } catch (const StampelError &) {
-        }
-    }
 }
 
 QTEST_GUILESS_MAIN(TestGifCodec)

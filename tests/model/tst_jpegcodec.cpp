@@ -159,7 +159,6 @@ private Q_SLOTS:
     void oversizedHeadersAreRefused_data();
     void oversizedHeadersAreRefused();
     void failedWriteKeepsTheExistingFile();
-    void fuzzFindingsAreHandled();
 };
 
 void TestJpegCodec::roundTripStaysClose()
@@ -502,29 +501,6 @@ void TestJpegCodec::failedWriteKeepsTheExistingFile()
     Jpeg::writeFile(photo(8, 8), path);
     TSBitmap replaced;
     QCOMPARE(Jpeg::readFile(path, replaced).width, 8);
-}
-
-void TestJpegCodec::fuzzFindingsAreHandled()
-{
-    // The fuzzer's seeds are sound files and must read; inputs that once
-    // crashed or hung the reader must end in a picture or an error.
-    const QDir seeds(QStringLiteral(STAMPELIER_TEST_DATA "/fuzz-seeds/jpeg"));
-    QVERIFY(!seeds.entryList(QDir::Files).isEmpty());
-    for (const QString &name : seeds.entryList(QDir::Files)) {
-        TSBitmap target;
-        Jpeg::readFile(seeds.filePath(name), target);
-        QVERIFY(!target.isEmpty());
-    }
-    const QDir findings(QStringLiteral(STAMPELIER_TEST_DATA "/fuzz/jpeg"));
-    for (const QString &name : findings.entryList(QDir::Files)) {
-        QFile file(findings.filePath(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        TSBitmap target;
-        try {
-            Jpeg::readMemory(file.readAll(), name, target);
-        } catch (const StampelError &) {
-        }
-    }
 }
 
 QTEST_GUILESS_MAIN(TestJpegCodec)

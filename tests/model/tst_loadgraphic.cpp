@@ -2,6 +2,7 @@
 #include "model/imagefiles.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,13 +74,6 @@ QByteArray gifOf(int width, int height, const QList<QRgb> &palette, const QList<
     out.append('\0');
     out.append(';');
     return out;
-}
-
-void save(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 TSBitmap blueSquare()
@@ -199,7 +193,7 @@ void TestLoadGraphic::pngTransparencyShowsTheTarget()
 void TestLoadGraphic::gifTransparencyShowsTheTarget()
 {
     const QString path = m_dir.filePath(QStringLiteral("mark.gif"));
-    save(path, gifOf(3, 1, { qRgb(255, 255, 0), qRgb(0, 0, 0), qRgb(9, 9, 9) }, { 0, 1, 2 }, 1));
+    writeFile(path, gifOf(3, 1, { qRgb(255, 255, 0), qRgb(0, 0, 0), qRgb(9, 9, 9) }, { 0, 1, 2 }, 1));
     TSBitmap target = blueSquare();
     LoadGraphic(path, target);
     QCOMPARE(target.width(), 3);

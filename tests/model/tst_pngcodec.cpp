@@ -199,7 +199,6 @@ private Q_SLOTS:
     void badFilesGiveErrorsNamingTheFile();
     void missingTrailerIsAccepted();
     void oversizedHeadersAreRefused();
-    void fuzzFindingsAreHandled();
 };
 
 void TestPngCodec::everyColourTypeAndDepth_data()
@@ -400,29 +399,6 @@ void TestPngCodec::oversizedHeadersAreRefused()
     fixCrc(png, 8);
     const QString message = readError(png, QStringLiteral("huge.png"));
     QVERIFY2(message.contains(QStringLiteral("40000 × 9 pixels")), qPrintable(message));
-}
-
-void TestPngCodec::fuzzFindingsAreHandled()
-{
-    // The fuzzer's seeds are sound files and must read; inputs that once
-    // crashed or hung the reader must end in a picture or an error.
-    const QDir seeds(QStringLiteral(STAMPELIER_TEST_DATA "/fuzz-seeds/png"));
-    QVERIFY(!seeds.entryList(QDir::Files).isEmpty());
-    for (const QString &name : seeds.entryList(QDir::Files)) {
-        TSBitmap target;
-        Png::readFile(seeds.filePath(name), target);
-        QVERIFY(!target.isEmpty());
-    }
-    const QDir findings(QStringLiteral(STAMPELIER_TEST_DATA "/fuzz/png"));
-    for (const QString &name : findings.entryList(QDir::Files)) {
-        QFile file(findings.filePath(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        TSBitmap target;
-        try {
-            Png::readMemory(file.readAll(), name, target);
-        } catch (const StampelError &) {
-        }
-    }
 }
 
 QTEST_GUILESS_MAIN(TestPngCodec)

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "support/files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,13 +12,6 @@ namespace {
 
 const QFile::Permissions kReadOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ReadOther;
 
-void makeFile(const QString &path, const QByteArray &bytes = "x")
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
-
 // A folder of every kind of entry the attribute rules tell apart.
 void makeEntries(const QString &root)
 {
@@ -26,10 +20,10 @@ void makeEntries(const QString &root)
     QVERIFY(dir.mkdir("readonly"));
     QVERIFY(QFile::setPermissions(dir.filePath("readonly"), kReadOnly));
     QVERIFY(dir.mkdir(".hidden"));
-    makeFile(dir.filePath("file.bmk"), "12345");
-    makeFile(dir.filePath("locked.bmk"));
+    writeFile(dir.filePath("file.bmk"), "12345");
+    writeFile(dir.filePath("locked.bmk"));
     QVERIFY(QFile::setPermissions(dir.filePath("locked.bmk"), QFile::ReadOwner));
-    makeFile(dir.filePath(".dotfile"));
+    writeFile(dir.filePath(".dotfile"));
     QVERIFY(QFile::link(dir.filePath("plain"), dir.filePath("dirlink")));
     QVERIFY(QFile::link(dir.filePath("readonly"), dir.filePath("readonlylink")));
     QVERIFY(QFile::link(dir.filePath("file.bmk"), dir.filePath("filelink")));
@@ -135,7 +129,7 @@ void TestFiles::listGivesEveryEntry()
 
 void TestFiles::listDoesNotFollowWhenAsked()
 {
-    makeFile(m_dir.filePath("plain/inside"));
+    writeFile(m_dir.filePath("plain/inside"));
     QCOMPARE(Files::list(m_dir.filePath("dirlink")).size(), 1);
     QCOMPARE(Files::list(m_dir.filePath("dirlink/")).size(), 1);
     QVERIFY(Files::list(m_dir.filePath("dirlink"), false).isEmpty());
@@ -188,7 +182,7 @@ void TestFiles::removeFolderRemovesLinkNotTarget()
 {
     QTemporaryDir dir;
     makeEntries(dir.path());
-    makeFile(dir.filePath("plain/inside"));
+    writeFile(dir.filePath("plain/inside"));
     QVERIFY(!Files::removeFolder(dir.filePath("plain")));   // not empty
     QVERIFY(Files::removeFolder(dir.filePath("dirlink/")));
     QVERIFY(!QFileInfo(dir.filePath("dirlink")).isSymLink());
@@ -236,7 +230,7 @@ void TestFiles::stampelFolder()
     for (const QString &folder : folders)
         QVERIFY(QDir(dir.path()).mkdir(folder));
     if (!file.isEmpty())
-        makeFile(dir.filePath(file));
+        writeFile(dir.filePath(file));
     Files::setProgramFolder(dir.path());
     const QString folder = Files::stampelFolder(create);
     Files::setProgramFolder(QString());

@@ -1,5 +1,6 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,23 +11,6 @@
 
 // The fuzz target itself replays the inputs it once failed on.
 #include "fuzz/fuzz_ini.cpp"
-
-namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-} // namespace
 
 class TestIniFile : public QObject
 {
@@ -111,7 +95,7 @@ void TestIniFile::reading()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath("test.ini");
-    writeBytes(path, content);
+    writeFile(path, content);
     const IniFile ini(path);
     QCOMPARE(ini.readString(section, key, "<default>"), expected);
     QCOMPARE(ini.valueExists(section, key), expected != "<default>");
@@ -245,9 +229,9 @@ void TestIniFile::writing()
     QTemporaryDir dir;
     const QString path = dir.filePath("test.bmk");
     if (!before.isNull())
-        writeBytes(path, before);
+        writeFile(path, before);
     IniFile::writeValue(path, section, key, value);
-    QCOMPARE(readBytes(path), after);
+    QCOMPARE(readAll(path), after);
     const QStringList leftovers = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(leftovers, QStringList{"test.bmk"});
 }
@@ -302,19 +286,19 @@ void TestIniFile::writeFailures()
     QString path = dir.filePath("locked.bmk");
     const QByteArray original("[status]\nmodified=0\n");
     if (setup == "read-only file") {
-        writeBytes(path, original);
+        writeFile(path, original);
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     } else if (setup == "read-only folder") {
         QVERIFY(QDir(dir.path()).mkdir("sub"));
         path = dir.filePath("sub/locked.bmk");
-        writeBytes(path, original);
+        writeFile(path, original);
         QVERIFY(QFile::setPermissions(dir.filePath("sub"), QFile::ReadOwner | QFile::ExeOwner));
     } else if (setup == "missing folder") {
         path = dir.filePath("missing/locked.bmk");
     } else if (setup == "dangling link") {
         QVERIFY(QFile::link(dir.filePath("nowhere.bmk"), path));
     } else if (setup == "read-only link") {
-        writeBytes(dir.filePath("target.bmk"), original);
+        writeFile(dir.filePath("target.bmk"), original);
         QVERIFY(QFile::setPermissions(dir.filePath("target.bmk"), QFile::ReadOwner));
         QVERIFY(QFile::link(dir.filePath("target.bmk"), path));
     } else {
@@ -328,7 +312,7 @@ void TestIniFile::writeFailures()
         QCOMPARE(error.message(), "Unable to write to " + path);
     }
     if (setup.startsWith("read-only"))
-        QCOMPARE(readBytes(path), original);
+        QCOMPARE(readAll(path), original);
     if (setup.endsWith("link"))
         QVERIFY(QFileInfo(path).isSymLink());
     QFile::setPermissions(dir.filePath("sub"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -352,7 +336,7 @@ void TestIniFile::saveKeepsPermissions()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("shared.ini");
-    writeBytes(path, "[s]\nk=1\n");
+    writeFile(path, "[s]\nk=1\n");
     const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
     QVERIFY(QFile::setPermissions(path, permissions));
     IniFile::writeValue(path, "s", "k", "2");
@@ -366,11 +350,11 @@ void TestIniFile::writesThroughLink()
     QVERIFY(QDir(dir.path()).mkdir("real"));
     const QString target = dir.filePath("real/stampel.ini");
     const QString link = dir.filePath("stampel.ini");
-    writeBytes(target, "[setting]\ntip=1\n");
+    writeFile(target, "[setting]\ntip=1\n");
     QVERIFY(QFile::link(target, link));
     IniFile::writeValue(link, "setting", "tip", "0");
     QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(readBytes(target), QByteArray("[setting]\ntip=0\n"));
+    QCOMPARE(readAll(target), QByteArray("[setting]\ntip=0\n"));
 }
 
 void TestIniFile::writeValueAlwaysWrites()
@@ -379,7 +363,7 @@ void TestIniFile::writeValueAlwaysWrites()
     // that cannot be written.
     QTemporaryDir dir;
     const QString path = dir.filePath("a.bmk");
-    writeBytes(path, "[status]\nmodified=0\n");
+    writeFile(path, "[status]\nmodified=0\n");
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     QVERIFY_THROWS_EXCEPTION(StampelError, IniFile::writeValue(path, "status", "modified", "0"));
 
@@ -412,9 +396,9 @@ void TestIniFile::fuzzRegressions_data()
 void TestIniFile::fuzzRegressions()
 {
     QFETCH(QString, path);
-    if (path.isEmpty())
-        QSKIP("no kept fuzz inputs");
-    const QByteArray data = readBytes(path);
+    // A missing or emptied folder fails rather than replaying nothing.
+    QVERIFY2(!path.isEmpty(), STAMPELIER_TEST_DATA "/fuzz/ini holds no inputs");
+    const QByteArray data = readAll(path);
     QCOMPARE(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size())), 0);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/inifile.h"
 #include "platform/registry.h"
 #include "platform/shellfolders.h"
+#include "support/isolation.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,7 @@ void TestRegistry::cleanup()
 void TestRegistry::filePath()
 {
     QCOMPARE(Registry::filePath(), m_dir->filePath("registry.ini"));
+    const Isolation::UserLocations locations;
     qunsetenv("STAMPELIER_REGISTRY");
     const QString expected = QDir(qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config"))
                                  .filePath("Korvel Software/registry.ini");
@@ -69,13 +71,11 @@ void TestRegistry::filePath()
     QCOMPARE(Registry::rootName(Registry::LocalMachine), "HKEY_LOCAL_MACHINE");
 
     // The default file's folder is made on the first write.
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
     Registry registry(Registry::LocalMachine);
     QVERIFY(registry.openKey("SOFTWARE\\Korvel Software\\Stampelier", true));
     registry.writeString("Path", "/opt/stampelier/");
     QVERIFY(QFileInfo::exists(m_dir->filePath("config/Korvel Software/registry.ini")));
-    qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 void TestRegistry::openWithoutCreating()
@@ -272,8 +272,7 @@ void TestRegistry::shellFolders()
 void TestRegistry::shellFoldersFollowUserDirs()
 {
     // XDG_CONFIG_HOME/user-dirs.dirs names the desktop's folders.
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    const Isolation::UserLocations locations;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath("data")));
     QVERIFY(QDir().mkpath(m_dir->filePath("config")));
@@ -287,9 +286,6 @@ void TestRegistry::shellFoldersFollowUserDirs()
     QCOMPARE(ShellFolders::programs(), m_dir->filePath("data/applications"));
     QCOMPARE(ShellFolders::byName("MY PICTURES"), QDir::homePath() + "/Fotos");
     QCOMPARE(ShellFolders::byName("Favorites"), QString());
-
-    qputenv("XDG_CONFIG_HOME", savedConfig);
-    qputenv("XDG_DATA_HOME", savedData);
 }
 
 void TestRegistry::failedWrite()

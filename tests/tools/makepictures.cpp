@@ -1,6 +1,7 @@
 // Draws the pictures Stampelier ships: the program icon in every size, the
 // toolbar pictures, the tip dialog's picture, the about box's photograph, the
-// splash picture "logo.jpg" and the diagrams of the manual. The pictures are
+// splash picture "logo.jpg", the placeholder "empty.gif" behind the burn
+// window's example and the diagrams of the manual. The pictures are
 // committed; run script/pictures after changing this file or one of the SVG
 // sources.
 //
@@ -10,6 +11,7 @@
 // random seed, so a run gives the same pictures every time.
 
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -23,6 +25,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
+
+#include <gif_lib.h>
 
 namespace {
 
@@ -168,6 +173,16 @@ void makeIcons()
         for (int size : {24, 48})
             save(renderSvg(QStringLiteral("src/app/pictures/toolbar/%1.svg").arg(QLatin1String(name)), size),
                  QStringLiteral("src/app/pictures/toolbar/%1-%2.png").arg(QLatin1String(name)).arg(size));
+    // The stampel browser: its toolbar at the main window's size, the list's
+    // entries at 16 pixels; each twice that for dense screens.
+    for (const char *name : {"up", "newfolder", "remove"})
+        for (int size : {24, 48})
+            save(renderSvg(QStringLiteral("src/editor/pictures/%1.svg").arg(QLatin1String(name)), size),
+                 QStringLiteral("src/editor/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size));
+    for (const char *name : {"folder", "textstampel", "imagestampel"})
+        for (int size : {16, 32})
+            save(renderSvg(QStringLiteral("src/editor/pictures/%1.svg").arg(QLatin1String(name)), size),
+                 QStringLiteral("src/editor/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size));
 }
 
 // The about box's photograph, 204 × 305: a landscape with a vertical credit
@@ -383,6 +398,70 @@ void makeBurnExample()
     save(image, kManual + QStringLiteral("burnt-photo.png"));
 }
 
+// A picture of few flat colours written as GIF (Qt writes no GIF): the
+// colours become the palette, in the order first met.
+void saveGif(const QImage &picture, const QString &relative)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QList<QRgb> colours;
+    std::vector<GifByteType> pixels(size_t(image.width()) * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            qsizetype index = colours.indexOf(row[x]);
+            if (index < 0) {
+                index = colours.size();
+                colours << row[x];
+            }
+            pixels[size_t(y) * size_t(image.width()) + size_t(x)] = GifByteType(index);
+        }
+    }
+    int bits = 1;
+    while ((1 << bits) < colours.size())
+        ++bits;
+    if (bits > 8) {
+        std::fprintf(stderr, "makepictures: %s has more than 256 colours\n", qPrintable(relative));
+        std::exit(1);
+    }
+    std::vector<GifColorType> palette(size_t(1) << bits);
+    for (qsizetype i = 0; i < colours.size(); ++i)
+        palette[size_t(i)] = {GifByteType(qRed(colours[i])), GifByteType(qGreen(colours[i])),
+                              GifByteType(qBlue(colours[i]))};
+    const QString path = sourcePath(relative);
+    int error = 0;
+    GifFileType *gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
+    ColorMapObject *map = GifMakeMapObject(1 << bits, palette.data());
+    bool ok = gif && map && EGifPutScreenDesc(gif, image.width(), image.height(), bits, 0, map) == GIF_OK
+              && EGifPutImageDesc(gif, 0, 0, image.width(), image.height(), false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < image.height(); ++y)
+        ok = EGifPutLine(gif, pixels.data() + size_t(y) * size_t(image.width()), image.width()) == GIF_OK;
+    GifFreeMapObject(map);
+    if (!gif || EGifCloseFile(gif, &error) != GIF_OK || !ok) {
+        std::fprintf(stderr, "makepictures: cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    std::printf("%s\n", qPrintable(relative));
+}
+
+// The burn window's example panel before a picture is clicked: a plain
+// picture sign in soft greys, drawn without smoothing so that it keeps a
+// handful of colours.
+void makeEmptyGif()
+{
+    QImage image(96, 72, QImage::Format_RGB32);
+    image.fill(QColor(0xf2, 0xf2, 0xf2));
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(0xb4, 0xb4, 0xb4), 3));
+    painter.setBrush(QColor(0xe6, 0xe6, 0xe6));
+    painter.drawRect(QRect(14, 10, 68, 52));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xc8, 0xc8, 0xc8));
+    painter.drawPolygon(QPolygon({QPoint(16, 60), QPoint(38, 32), QPoint(52, 48), QPoint(62, 38), QPoint(80, 60)}));
+    painter.drawEllipse(QPoint(64, 24), 6, 6);
+    painter.end();
+    saveGif(image, QStringLiteral("resources/empty.gif"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -397,6 +476,7 @@ int main(int argc, char **argv)
     makeIcons();
     makeAboutPhoto();
     makeSplash();
+    makeEmptyGif();
     makeDistances();
     makeAnchors();
     makeSeeThrough();

@@ -1,25 +1,47 @@
-// Takes pictures of the main window and of the help, tip, about and splash
-// pieces as they come up on a real display, so that they can be looked at
+// Takes pictures of the main window, the stampel browser with its lock
+// prompt and example window, the burn windows (wizard, burn window with its
+// example, format dialog, scan question, progress and preview), and of the
+// help, tip, about and splash pieces as
+// they come up on a real display, so that they can be looked at
 // (and some of them shown in the manual). Run it through script/screenshots, which builds
 // it against the GUI library and runs it under Xvfb.
 //
 //     screenshots PROGRAM_FOLDER OUTPUT_FOLDER
 
 #include "app/aboutbox.h"
+#include "app/appresources.h"
 #include "app/frmmain.h"
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
 #include "app/splash.h"
+#include "burn/ui/frmbranddialog.h"
+#include "burn/ui/frmbranden.h"
+#include "burn/ui/frmbrandmerkexample.h"
+#include "burn/ui/frmbrandwizard.h"
+#include "burn/ui/frmformaatdialog.h"
+#include "burn/ui/frmscanafbeelding.h"
+#include "burn/ui/frmvoorbeeld.h"
+#include "editor/frmbrandmerklock.h"
+#include "editor/frmeigenschappen.h"
+#include "editor/frmfontdialog.h"
+#include "editor/frmtransparentcolordialog.h"
+#include "editor/frmexplorer.h"
+#include "model/brandmerk.h"
 #include "platform/files.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -52,16 +74,30 @@ void saveScreen(const QString &name)
     std::printf("%s\n", qPrintable(path));
 }
 
+// Grabs the next modal window once it is up, then closes it.
+void grabNextModal(const QString &name)
+{
+    QTimer::singleShot(600, [name] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            saveGrab(modal, name);
+            modal->close();
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    useStandardIconTheme();
     if (argc != 3) {
         std::fprintf(stderr, "usage: screenshots PROGRAM_FOLDER OUTPUT_FOLDER\n");
         return 2;
     }
-    Files::setProgramFolder(QString::fromLocal8Bit(argv[1]));
+    // Absolute: the burn window's pictures are taken from another current
+    // folder.
+    Files::setProgramFolder(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
     g_output = QDir(QString::fromLocal8Bit(argv[2]));
     g_output.mkpath(QStringLiteral("."));
 
@@ -87,6 +123,112 @@ int main(int argc, char **argv)
         stampelMenu->close();
     }
     {
+        // The browser over the sample stampels, the credit line clicked.
+        TfrmExplorer explorer;
+        explorer.SetFolder(Files::stampelFolder());
+        explorer.SetMode(TfrmExplorer::OpenMode);
+        settle(&explorer);
+        auto *list = explorer.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+        list->setCurrentItem(list->findItems(QStringLiteral("Credit line"), Qt::MatchExactly, 0).value(0));
+        QTest::qWait(200);
+        saveGrab(&explorer, QStringLiteral("browser-open.png"));
+        list->setCurrentItem(list->findItems(QStringLiteral("Logo"), Qt::MatchExactly, 0).value(0));
+        QTest::qWait(200);
+        saveGrab(&explorer, QStringLiteral("browser-open-logo.png"));
+    }
+    {
+        // Save As for the rights notice: its folder and name proposed.
+        TfrmExplorer explorer;
+        explorer.SetFolder(Files::stampelFolder());
+        explorer.SetMode(TfrmExplorer::SaveMode);
+        explorer.SetInitialFile(Files::withSeparator(Files::stampelFolder()) + QStringLiteral("Rights notice.bmk"));
+        settle(&explorer);
+        saveGrab(&explorer, QStringLiteral("browser-save.png"));
+    }
+    {
+        TfrmBrandmerkLock lock;
+        settle(&lock);
+        saveGrab(&lock, QStringLiteral("lock-prompt.png"));
+    }
+    {
+        TBrandmerk stampel;
+        stampel.LoadFromFile(Files::withSeparator(Files::stampelFolder()) + QStringLiteral("Credit line.bmk"));
+        TfrmBrandmerkExample example;
+        example.prepare(stampel.Bitmap(), QStringLiteral("Credit line"));
+        settle(&example);
+        saveGrab(&example, QStringLiteral("stampel-example.png"));
+    }
+    {
+        // The burn windows over the demo photos when they are installed
+        // (script/bootstrap --demo), else over the pictures beside the
+        // program.
+        const QString markFile = Files::withSeparator(Files::stampelFolder()) + QStringLiteral("Credit line.bmk");
+        QString photos = QStringLiteral("/usr/share/backgrounds/mate/nature");
+        if (!QFileInfo(photos).isDir())
+            photos = Files::programFolder();
+        const QString destination = QDir::home().filePath(QStringLiteral("Pictures/Stampeled"));
+
+        TfrmBrandWizard wizard;
+        wizard.SetBrandmerkFile(markFile);
+        wizard.SetDestinationFolder(destination);
+        settle(&wizard);
+        saveGrab(&wizard, QStringLiteral("burn-wizard.png"));
+        wizard.SetPage(TfrmBrandWizard::DestinationPage);
+        QTest::qWait(200);
+        saveGrab(&wizard, QStringLiteral("burn-wizard-destination.png"));
+        wizard.hide();
+
+        QDir::setCurrent(photos);
+        TfrmBranden window;
+        window.LoadBrandmerk(markFile);
+        window.SetDestination(destination);
+        window.resize(900, 640);
+        settle(&window);
+        auto *files = window.findChild<QListView *>(QStringLiteral("JvFileListBox1"));
+        QTest::qWait(500);
+        for (int row = 0; row < 4 && row < files->model()->rowCount(); ++row)
+            window.AddToSelection(window.currentFolder() + QLatin1Char('/') + files->model()->index(row, 0).data().toString());
+        window.UpdateImageCount();
+        // The commands follow the selection when the program is idle, which
+        // a grab does not wait for.
+        window.UpdateActions();
+        if (!window.selection().isEmpty()) {
+            window.SelectExample(window.selection().files().first());
+            window.waitForExample();
+        }
+        QTest::qWait(200);
+        saveGrab(&window, QStringLiteral("burn-window.png"));
+
+        TfrmFormaatDialog format;
+        settle(&format);
+        saveGrab(&format, QStringLiteral("burn-format.png"));
+        format.hide();
+
+        TfrmScanAfbeelding scan;
+        settle(&scan);
+        saveGrab(&scan, QStringLiteral("burn-scan.png"));
+        scan.hide();
+
+        TfrmBrandDialog progress;
+        progress.fileCount(12);
+        for (int i = 0; i < 5; ++i)
+            progress.StepProgress();
+        if (!window.selection().isEmpty())
+            progress.ShowFileName(window.selection().files().first());
+        settle(&progress);
+        saveGrab(&progress, QStringLiteral("burn-progress.png"));
+        progress.hide();
+
+        if (!window.examplePicture().isEmpty()) {
+            TfrmVoorbeeld *preview = TfrmVoorbeeld::instance(&window);
+            preview->ShowPicture(window.examplePicture());
+            preview->SetViewMode(TfrmVoorbeeld::FitToWindow);
+            settle(preview);
+            saveGrab(preview, QStringLiteral("burn-preview.png"));
+            preview->hide();
+        }
+    }
+    {
         TShowTipDialog tip;
         tip.setTip(0);  // the longest tip but two, to see that it fits
         settle(&tip);
@@ -99,6 +241,33 @@ int main(int argc, char **argv)
         TAboutBox about;
         settle(&about);
         saveGrab(&about, QStringLiteral("about-box.png"));
+    }
+    {
+        // The properties window on a sample stampel of the program folder,
+        // each tab, then the font window and the picker it opens.
+        const QDir stampels(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("markfile")));
+        TBrandmerk text;
+        text.LoadFromFile(stampels.filePath(QStringLiteral("Rights notice.bmk")));
+        TBrandmerk logo;
+        logo.LoadFromFile(stampels.filePath(QStringLiteral("Logo.bmk")));
+        TfrmEigenschappen properties;
+        properties.ShowFor(&text);
+        settle(&properties);
+        auto *tabs = properties.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        const char *pages[] = {"properties-text.png", "properties-position.png", "properties-color.png"};
+        for (int i = 0; i < 3; ++i) {
+            tabs->setCurrentIndex(i);
+            QTest::qWait(200);
+            saveGrab(&properties, QLatin1String(pages[i]));
+        }
+        saveScreen(QStringLiteral("properties-on-screen.png"));
+        grabNextModal(QStringLiteral("font-dialog.png"));
+        properties.findChild<QPushButton *>(QStringLiteral("SpeedButton2"))->click();
+        properties.ShowFor(&logo);
+        QTest::qWait(200);
+        saveGrab(&properties, QStringLiteral("properties-logo.png"));
+        grabNextModal(QStringLiteral("transparent-color.png"));
+        properties.findChild<QPushButton *>(QStringLiteral("btnSelectTransparentColor"))->click();
     }
     {
         THelpFile help(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("Stampelier Manual")));

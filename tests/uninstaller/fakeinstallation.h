@@ -2,10 +2,15 @@
 
 // What an installation of Stampelier leaves on the machine, laid out by hand
 // for the uninstaller's tests: the program folder with its stampels, the
-// registry entries and the links. The end-to-end test installs for real.
+// registry entries, the links and the record of what was installed. The
+// end-to-end test installs for real.
 
+#include "platform/installmanifest.h"
+#include "platform/pathguard.h"
 #include "platform/registry.h"
 #include "platform/shellfolders.h"
+#include "support/files.h"
+#include "support/isolation.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,12 +25,15 @@ inline const QString productKey = QStringLiteral("SOFTWARE\\Korvel Software\\Sta
 inline const QString uninstallEntry = QStringLiteral("software\\microsoft\\windows\\currentversion\\uninstall\\Stampelier");
 inline const QString groupsFolderName = QStringLiteral("Korvel software");
 
-inline void writeFile(const QString &path, const QByteArray &content = "x")
+using ::writeFile;
+
+// Points HOME, the XDG folders and the emulated registry into `home`
+// (created, inside the test's scratch folder), so that a test whose recorded
+// folder names the home, or an ancestor of it, can only reach scratch folders.
+inline void useHome(const QString &home)
 {
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(content);
+    QVERIFY(QDir().mkpath(home));
+    Isolation::useHome(home, home + QStringLiteral("/.config/Korvel Software/registry.ini"));
 }
 
 inline QString groupsFolder() { return ShellFolders::programs() + QLatin1Char('/') + groupsFolderName; }
@@ -79,10 +87,16 @@ inline bool associationExists()
         || QFileInfo::exists(mimePackage()) || QFileInfo::exists(associationEntry());
 }
 
-// Forgets every earlier installation: the registry, the links, the association.
+// Forgets every earlier installation: the registry, the record, the links,
+// the association.
 inline void reset()
 {
+    Isolation::requireInside(Registry::filePath(), "the registry");
+    Isolation::requireInside(ShellFolders::desktop(), "the desktop folder");
+    Isolation::requireInside(ShellFolders::programs(), "the menu folder");
+    Isolation::requireInside(mimePackage(), "the file types");
     QFile::remove(Registry::filePath());
+    QFile::remove(InstallManifest::location(QStringLiteral("Stampelier")));
     QDir(ShellFolders::desktop()).removeRecursively();
     QDir(groupsFolder()).removeRecursively();
     QFile::remove(mimePackage());
@@ -96,20 +110,53 @@ inline void writeLink(const QString &path, const QString &target)
 }
 
 // The files of the program folder, relative to it, that an installation lays.
-inline QStringList files()
+inline QStringList installedFiles()
 {
     return {
         QStringLiteral("Stampelier"),
         QStringLiteral("UnInstall"),
         QStringLiteral("Stampelier Manual/index.html"),
-        QStringLiteral("stampel.ini"),
         QStringLiteral("empty.gif"),
         QStringLiteral("markfile/Copyright.bmk"),
         QStringLiteral("markfile/Copyright.bmp"),
+    };
+}
+
+// ...and those the program itself made since: its settings and the
+// stampels the user saved.
+inline QStringList programFiles()
+{
+    return {
+        QStringLiteral("stampel.ini"),
         QStringLiteral("markfile/Logos/Studio.bmk"),
         QStringLiteral("markfile/Logos/Studio.bmp"),
         QStringLiteral("markfile/Logos/Old/Studio 2019.bmk"),
     };
+}
+
+inline QStringList files() { return installedFiles() + programFiles(); }
+
+// The record of an installation into `folder`, as the installer writes it:
+// the program folder's files and folders, the links and the association.
+inline InstallManifest manifestOf(const QString &folder)
+{
+    const QString resolved = PathGuard::resolved(folder);
+    InstallManifest manifest(QStringLiteral("Stampelier"), resolved);
+    manifest.addFolder(resolved);
+    manifest.addFolder(resolved + QStringLiteral("/Stampelier Manual"));
+    manifest.addFolder(resolved + QStringLiteral("/markfile"));
+    for (const QString &file : installedFiles())
+        manifest.addFile(resolved + QLatin1Char('/') + file);
+    const QString desktop = PathGuard::resolved(ShellFolders::desktop());
+    const QString groups = PathGuard::resolved(groupsFolder());
+    manifest.addFolder(groups);
+    manifest.addFolder(groups + QStringLiteral("/Stampelier"));
+    manifest.addFile(desktop + QStringLiteral("/Stampelier.desktop"));
+    manifest.addFile(groups + QStringLiteral("/Stampelier/Stampelier.desktop"));
+    manifest.addFile(groups + QStringLiteral("/Stampelier/UnInstall.desktop"));
+    manifest.addFile(PathGuard::resolved(mimePackage()));
+    manifest.addFile(PathGuard::resolved(associationEntry()));
+    return manifest;
 }
 
 // Lays an installation in `folder` and records it with `recordedPath` as
@@ -126,6 +173,7 @@ inline void install(const QString &folder, const QString &recordedPath = QString
     writeLink(group() + QStringLiteral("/Stampelier.desktop"), folder + QStringLiteral("/Stampelier"));
     writeLink(group() + QStringLiteral("/UnInstall.desktop"), folder + QStringLiteral("/UnInstall"));
     writeAssociation(folder + QStringLiteral("/Stampelier"));
+    manifestOf(folder).save();
 }
 
 } // namespace FakeInstallation

@@ -47,7 +47,7 @@ void TestClearFolder::init()
 
 void TestClearFolder::removesNestedStampelFolders()
 {
-    ClearFolder(m_program + "/", true);
+    QCOMPARE(ClearFolder(m_program + "/", true).size(), 0);
     QVERIFY(!QFileInfo::exists(m_program));
     QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("beside.txt"))));
 
@@ -59,7 +59,8 @@ void TestClearFolder::removesNestedStampelFolders()
 
 void TestClearFolder::withoutSubfoldersKeepsThemAndTheFolder()
 {
-    ClearFolder(m_program, false);
+    // Subfolders kept on purpose, and the folder with them, are no failure.
+    QCOMPARE(ClearFolder(m_program, false).size(), 0);
     QVERIFY(!QFileInfo::exists(m_program + "/Stampelier"));
     QVERIFY(!QFileInfo::exists(m_program + "/.hidden-file"));
     QVERIFY(QFileInfo::exists(m_program + "/markfile/Copyright.bmk"));
@@ -70,21 +71,27 @@ void TestClearFolder::folderThatIsNotPlainIsKeptWithItsParent_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("read-only") << QStringLiteral("Locked") << true;
-    QTest::newRow("hidden") << QStringLiteral(".cache") << false;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only") << QStringLiteral("Locked") << true << QStringLiteral("it is a read-only folder");
+    QTest::newRow("hidden") << QStringLiteral(".cache") << false << QStringLiteral("it is a hidden folder");
 }
 
 void TestClearFolder::folderThatIsNotPlainIsKeptWithItsParent()
 {
     QFETCH(QString, name);
     QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
     const QString odd = m_program + "/markfile/Logos/" + name;
     writeFile(odd + "/inside.bmk");
     if (readOnly)
         QVERIFY(QFile::setPermissions(odd, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
-    ClearFolder(m_program, true);
+    const RemovalProblems problems = ClearFolder(m_program, true);
 
+    // Reported once, by itself: the folders kept above it are no news.
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.first().path, odd);
+    QCOMPARE(problems.first().reason, reason);
     if (readOnly)
         QFile::setPermissions(odd, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // The odd folder is left whole, with every folder above it; all else goes.
@@ -117,7 +124,7 @@ void TestClearFolder::linksAreRemovedNotFollowed()
     const QString link = m_program + "/markfile/Logos/Photos";
     QVERIFY(QFile::link(target, link));
 
-    ClearFolder(m_program, true);
+    QCOMPARE(ClearFolder(m_program, true).size(), 0);
 
     QVERIFY(!QFileInfo(link).isSymLink());
     QVERIFY(!QFileInfo::exists(m_program));

@@ -1,8 +1,11 @@
-// End to end: the installer's runner installs a medium into a scratch home,
-// then the built `UnInstall` removes the installation again, run as the
-// list of installed programs runs it, with "--silent". Afterwards nothing of
-// the installation is left in the home but the uninstaller's own copy in the
-// private temporary folder.
+// End to end: the installer's runner installs a medium into a fresh scratch
+// home, then the built `UnInstall` removes the installation again, run as
+// the list of installed programs runs it, with "--silent". Afterwards the
+// home holds nothing but the uninstaller's own copy in the private temporary
+// folder: no file, and no folder that existed only because of the
+// installation. A recorded program folder that is not the installation's is
+// refused with exit status 1, touching nothing, and a later run still
+// uninstalls.
 
 #include "installer/installrunner.h"
 #include "uninstaller/restart.h"
@@ -24,6 +27,7 @@ namespace {
 struct Run {
     int exitCode = -1;
     QString output;
+    QString errors;
 };
 
 Run runProgram(const QString &program, const QStringList &arguments)
@@ -39,7 +43,24 @@ Run runProgram(const QString &program, const QStringList &arguments)
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.output = QString::fromUtf8(process.readAllStandardOutput());
+    run.errors = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// Every path below `folder`, relative to it, with each file's size.
+QStringList snapshot(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next().mid(folder.size() + 1);
+        found << (it.fileInfo().isFile() && !it.fileInfo().isSymLink()
+                      ? path + u' ' + QString::number(it.fileInfo().size())
+                      : path);
+    }
+    found.sort();
+    return found;
 }
 
 } // namespace
@@ -52,10 +73,11 @@ private Q_SLOTS:
     void init();
     void installThenUninstall_data();
     void installThenUninstall();
+    void refusedFolderTouchesNothing_data();
+    void refusedFolderTouchesNothing();
 
 private:
     void install();
-    QStringList leftovers(const QString &except) const;
 
     QTemporaryDir m_scratch;
     QString m_home;
@@ -85,14 +107,10 @@ void TestEndToEnd::initTestCase()
 void TestEndToEnd::init()
 {
     // A fresh home for the runner here and for the uninstaller it starts.
+    Isolation::requireInside(m_home, "the test's home");
     QDir(m_home).removeRecursively();
     QVERIFY(QDir().mkpath(m_home));
-    qputenv("HOME", QFile::encodeName(m_home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home + "/.config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home + "/.local/share"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_home + "/.cache"));
-    qputenv("STAMPELIER_REGISTRY", QFile::encodeName(m_home + "/.config/Korvel Software/registry.ini"));
-    qunsetenv("XDG_DESKTOP_DIR");
+    Isolation::useHome(m_home, m_home + "/.config/Korvel Software/registry.ini");
 }
 
 void TestEndToEnd::install()
@@ -114,35 +132,10 @@ void TestEndToEnd::install()
     QVERIFY(QFileInfo::exists(FakeInstallation::desktopLink()));
     QVERIFY(QFileInfo::exists(FakeInstallation::group() + "/UnInstall.desktop"));
     QVERIFY(FakeInstallation::associationExists());
-    QVERIFY(!leftovers(QString()).isEmpty());
 
     // Stampels the user saved since, in folders of their own.
     writeFile(m_installDir + "/markfile/Logos/Studio.bmk");
     writeFile(m_installDir + "/markfile/Logos/Old/Studio 2019.bmk");
-}
-
-// Every file or folder in the home that belongs to the installation, but
-// `except`: named after the program, its links, its association or its
-// program group, or holding the installation folder's path.
-QStringList TestEndToEnd::leftovers(const QString &except) const
-{
-    QStringList found;
-    QDirIterator it(m_home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path == except)
-            continue;
-        const QString name = it.fileName();
-        bool ours = name.contains(QLatin1String("Stampelier")) || name.contains(QLatin1String("UnInstall"))
-            || name.contains(QLatin1String("bmk")) || name == QLatin1String("Korvel software");
-        QFile file(path);
-        if (!ours && it.fileInfo().isFile() && !it.fileInfo().isSymLink() && file.open(QIODevice::ReadOnly))
-            ours = file.readAll().contains(QFile::encodeName(m_installDir));
-        if (ours)
-            found << path;
-    }
-    return found;
 }
 
 void TestEndToEnd::installThenUninstall_data()
@@ -167,19 +160,73 @@ void TestEndToEnd::installThenUninstall()
     }
 
     const Run first = runProgram(uninstaller, {QStringLiteral("--silent"), QStringLiteral("Stampelier")});
-    QCOMPARE(first.exitCode, 0);
+    QVERIFY2(first.exitCode == 0, qPrintable(first.errors));
     QCOMPARE(first.output, QStringLiteral("Stampelier has been uninstalled\n"));
-    const QStringList left = leftovers(uninstaller);
-    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
-    QVERIFY(!QFileInfo::exists(m_installDir));
-    QVERIFY(QFileInfo::exists(m_home + "/Applications/Korvel"));
-    QCOMPARE(QFileInfo::exists(uninstaller), fromTemporaryCopy);
+    QCOMPARE(first.errors, QString());
+
+    // Nothing is left but the uninstaller's own copy, in folders it made.
+    const QStringList expected = fromTemporaryCopy
+        ? QStringList{".cache", ".cache/Korvel Software", ".cache/Korvel Software/Temp",
+                      ".cache/Korvel Software/Temp/UnInstall " + QString::number(QFileInfo(uninstaller).size())}
+        : QStringList{};
+    QCOMPARE(snapshot(m_home), expected);
 
     if (fromTemporaryCopy) {
         const Run second = runProgram(uninstaller, {QStringLiteral("--silent"), QStringLiteral("Stampelier")});
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(second.output, QStringLiteral("Stampelier has been removed already.\n"));
     }
+}
+
+void TestEndToEnd::refusedFolderTouchesNothing_data()
+{
+    QTest::addColumn<QString>("recorded"); // %h: the home folder, %s: the scratch folder holding it
+    QTest::addColumn<QString>("why");
+    QTest::newRow("root") << "/" << "root of the file system";
+    QTest::newRow("home") << "%h/" << "your home folder";
+    QTest::newRow("an ancestor of home") << "%s/" << "holds your home folder";
+    QTest::newRow("a folder without the program") << "%h/Documents/Letters/" << "not for the recorded";
+    QTest::newRow("relative path") << "Applications/Korvel/Stampelier/" << "not an absolute path";
+    QTest::newRow("path with ..") << "%h/Applications/Korvel/Stampelier/../Stampelier/" << "not written plainly";
+}
+
+void TestEndToEnd::refusedFolderTouchesNothing()
+{
+    QFETCH(QString, recorded);
+    QFETCH(QString, why);
+    install();
+    if (QTest::currentTestFailed())
+        return;
+    writeFile(m_home + "/Documents/Letters/to the bank.txt", "dear sirs");
+    writeFile(m_home + "/Stampelier", "not the program");
+    {
+        Registry registry(Registry::LocalMachine);
+        QVERIFY(registry.openKey(FakeInstallation::productKey, false));
+        registry.writeString(QStringLiteral("Path"),
+                             QString(recorded).replace("%h", m_home).replace("%s", m_scratch.path()));
+    }
+    const QStringList before = snapshot(m_scratch.path());
+
+    const QString uninstaller = m_installDir + "/UnInstall";
+    const Run refused = runProgram(uninstaller, {QStringLiteral("--silent"), QStringLiteral("Stampelier")});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.output, QString());
+    QVERIFY2(refused.errors.startsWith(QLatin1String("Stampelier has not been uninstalled: nothing was removed.\n")),
+             qPrintable(refused.errors));
+    QVERIFY2(refused.errors.contains(why), qPrintable(refused.errors));
+    QCOMPARE(snapshot(m_scratch.path()), before);
+
+    // With the right folder recorded again, the next run uninstalls.
+    {
+        Registry registry(Registry::LocalMachine);
+        QVERIFY(registry.openKey(FakeInstallation::productKey, false));
+        registry.writeString(QStringLiteral("Path"), m_installDir + u'/');
+    }
+    const Run second = runProgram(uninstaller, {QStringLiteral("--silent"), QStringLiteral("Stampelier")});
+    QVERIFY2(second.exitCode == 0, qPrintable(second.errors));
+    QVERIFY(!QFileInfo::exists(m_installDir));
+    QVERIFY(QFileInfo::exists(m_home + "/Documents/Letters/to the bank.txt"));
+    QVERIFY(QFileInfo::exists(m_home + "/Stampelier"));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

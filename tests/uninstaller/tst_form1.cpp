@@ -17,6 +17,7 @@ namespace {
 
 struct Seen {
     QString text;
+    QString informative;
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
@@ -32,6 +33,7 @@ void answerNextMessage(Seen *seen)
             return;
         }
         seen->text = box->text();
+        seen->informative = box->informativeText();
         seen->title = box->windowTitle();
         seen->icon = box->icon();
         for (QAbstractButton *button : box->buttons())
@@ -58,6 +60,8 @@ private:
 
 void TestForm1::init()
 {
+    // The refused case records the home as the program folder: a scratch one.
+    useHome(m_dir.filePath("home"));
     reset();
     QDir(m_dir.filePath("Stampelier")).removeRecursively();
 }
@@ -108,18 +112,30 @@ void TestForm1::enterCancels()
 
 void TestForm1::uninstallTellsTheOutcome_data()
 {
-    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("installation"); // "none", "complete", "with notes" or "home recorded"
     QTest::addColumn<QString>("message");
-    QTest::newRow("installed") << true << "Stampelier has been uninstalled";
-    QTest::newRow("nothing installed") << false << "Stampelier has been removed already.";
+    QTest::addColumn<QString>("details");      // part of the box's informative text
+    QTest::addColumn<int>("icon");
+    QTest::newRow("installed") << "complete" << "Stampelier has been uninstalled" << "" << int(QMessageBox::Information);
+    QTest::newRow("nothing installed") << "none" << "Stampelier has been removed already." << ""
+                                       << int(QMessageBox::Information);
+    QTest::newRow("files of the user's stay") << "with notes" << "Stampelier has been uninstalled" << "notes.txt"
+                                              << int(QMessageBox::Information);
+    QTest::newRow("refused") << "home recorded" << "Stampelier has not been uninstalled: nothing was removed."
+                             << "your home folder" << int(QMessageBox::Critical);
 }
 
 void TestForm1::uninstallTellsTheOutcome()
 {
-    QFETCH(bool, installed);
+    QFETCH(QString, installation);
     QFETCH(QString, message);
-    if (installed)
-        install(m_dir.filePath("Stampelier"));
+    QFETCH(QString, details);
+    QFETCH(int, icon);
+    const QString program = m_dir.filePath("Stampelier");
+    if (installation != QLatin1String("none"))
+        install(program, installation == QLatin1String("home recorded") ? QDir::homePath() + "/" : QString());
+    if (installation == QLatin1String("with notes"))
+        writeFile(program + "/notes.txt");
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -129,12 +145,15 @@ void TestForm1::uninstallTellsTheOutcome()
     QTest::mouseClick(form.startButton(), Qt::LeftButton);
 
     QCOMPARE(seen.text, message);
-    QCOMPARE(seen.icon, QMessageBox::Information);
+    QCOMPARE(int(seen.icon), icon);
     QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY2(seen.informative.contains(details), qPrintable(seen.informative));
     QVERIFY(!form.isVisible());
-    QVERIFY(!keyExists(productKey));
-    QVERIFY(!QFileInfo::exists(m_dir.filePath("Stampelier")));
-    QVERIFY(!QFileInfo::exists(desktopLink()));
+    const bool refused = installation == QLatin1String("home recorded");
+    QCOMPARE(keyExists(productKey), refused);
+    QCOMPARE(QFileInfo::exists(program + "/markfile/Copyright.bmk"), refused);
+    QCOMPARE(QFileInfo::exists(desktopLink()), refused);
+    QCOMPARE(QFileInfo::exists(program + "/notes.txt"), installation == QLatin1String("with notes"));
 }
 
 QTEST_MAIN(TestForm1)

@@ -2,6 +2,8 @@
 
 #include "fakeinstallation.h"
 
+#include "platform/error.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -20,11 +22,7 @@ private Q_SLOTS:
     void missingParentKeyIsNotCreated();
     void deletesAssociationOfTheProgram_data();
     void deletesAssociationOfTheProgram();
-    void shortcutNames_data();
-    void shortcutNames();
-    void removesDesktopShortcut();
-    void removesProgramGroup_data();
-    void removesProgramGroup();
+    void registryThatCannotBeWrittenIsReported();
 };
 
 void TestGlobalRegistry::init()
@@ -125,81 +123,31 @@ void TestGlobalRegistry::deletesAssociationOfTheProgram()
 
     DeleteFileAssociation(QStringLiteral("bmk"), QStringLiteral("/opt/S/Stampelier"));
 
-    QCOMPARE(associationExists(), !removed);
-    if (!removed) {
-        QVERIFY(QFileInfo::exists(mimePackage()));
-        QVERIFY(QFileInfo::exists(associationEntry()));
-    }
+    QCOMPARE(Registry(Registry::ClassesRoot).keyExists(QStringLiteral(".bmk")), !removed);
+    QCOMPARE(Registry(Registry::ClassesRoot).keyExists(QStringLiteral("bmk_auto_file")), !removed);
     QVERIFY(Registry(Registry::ClassesRoot).keyExists(QStringLiteral(".jpg")));
+    // The desktop's files are the record's to remove, never by their names.
+    QVERIFY(QFileInfo::exists(mimePackage()));
+    QVERIFY(QFileInfo::exists(associationEntry()));
 }
 
-void TestGlobalRegistry::shortcutNames_data()
+void TestGlobalRegistry::registryThatCannotBeWrittenIsReported()
 {
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("group");
-    QTest::newRow("program") << "/opt/S/Stampelier" << "Stampelier.desktop" << "Stampelier";
-    QTest::newRow("uninstaller") << "/opt/S/UnInstall" << "UnInstall.desktop" << "UnInstall";
-    QTest::newRow("manual") << "/opt/S/Stampelier Manual" << "Stampelier Manual.desktop" << "Stampelier Manual";
-    QTest::newRow("last dot only") << "/opt/S/Stampelier 1.5.sh" << "Stampelier 1.5.desktop" << "Stampelier 1.5";
-}
+    writeValue(productKey, QStringLiteral("Path"), QStringLiteral("/opt/S/"));
+    writeValue(uninstallEntry, QStringLiteral("DisplayName"), QStringLiteral("Stampelier"));
+    writeAssociation(QStringLiteral("/opt/S/Stampelier"));
+    QVERIFY(QFile::setPermissions(Registry::filePath(), QFile::ReadOwner));
 
-void TestGlobalRegistry::shortcutNames()
-{
-    QFETCH(QString, target);
-    QFETCH(QString, name);
-    QFETCH(QString, group);
-    QCOMPARE(ShortcutFileName(target), name);
-    QCOMPARE(ShortcutFolder(target, ShortcutPlace::Desktop), ShellFolders::desktop());
-    QCOMPARE(ShortcutFolder(target, ShortcutPlace::ProgramGroup), groupsFolder() + "/" + group);
-}
-
-void TestGlobalRegistry::removesDesktopShortcut()
-{
-    writeLink(desktopLink(), "/opt/S/Stampelier");
-    writeLink(group() + "/Stampelier.desktop", "/opt/S/Stampelier");
-    const QString own = ShellFolders::desktop() + "/Holiday photos.desktop";
-    const QString renamed = ShellFolders::desktop() + "/My Stampelier.desktop";
-    writeLink(own, "/usr/bin/true");
-    writeLink(renamed, "/opt/S/Stampelier");
-
-    RemoveShortcut(QStringLiteral("/opt/S/Stampelier"), ShortcutPlace::Desktop);
-
-    QVERIFY(!QFileInfo::exists(desktopLink()));
-    QVERIFY(QFileInfo::exists(own));
-    // A link the user renamed is not found; nothing else goes with it.
-    QVERIFY(QFileInfo::exists(renamed));
-    QVERIFY(QFileInfo::exists(group() + "/Stampelier.desktop"));
-}
-
-void TestGlobalRegistry::removesProgramGroup_data()
-{
-    QTest::addColumn<bool>("otherProduct");
-    QTest::newRow("only product of the maker") << false;
-    QTest::newRow("beside another product") << true;
-}
-
-void TestGlobalRegistry::removesProgramGroup()
-{
-    QFETCH(bool, otherProduct);
-    const QString otherGroup = groupsFolder() + "/Stampelier Pro";
-    if (otherProduct)
-        writeLink(otherGroup + "/Stampelier Pro.desktop", "/opt/P/Stampelier Pro");
-    writeLink(group() + "/Stampelier.desktop", "/opt/S/Stampelier");
-    writeLink(group() + "/UnInstall.desktop", "/opt/S/UnInstall");
-    writeLink(group() + "/Read me.desktop", "/opt/S/readme.txt");
-
-    // The program's link empties and removes the whole group.
-    RemoveShortcut(QStringLiteral("/opt/S/Stampelier"), ShortcutPlace::ProgramGroup);
-    QVERIFY(!QFileInfo::exists(group()));
-    QCOMPARE(QFileInfo::exists(groupsFolder()), otherProduct);
-    QCOMPARE(QFileInfo::exists(otherGroup + "/Stampelier Pro.desktop"), otherProduct);
-
-    // The later calls find nothing left and change nothing.
-    RemoveShortcut(QStringLiteral("/opt/S/UnInstall"), ShortcutPlace::ProgramGroup);
-    RemoveShortcut(QStringLiteral("/opt/S/Stampelier Manual"), ShortcutPlace::ProgramGroup);
-    QCOMPARE(QFileInfo::exists(otherGroup + "/Stampelier Pro.desktop"), otherProduct);
-    QVERIFY(QFileInfo::exists(ShellFolders::programs()));
+    // The uninstall must learn that the keys are still there, to keep its
+    // record for another run.
+    QVERIFY_THROWS_EXCEPTION(StampelError, DeleteUninstallEntry(QStringLiteral("Stampelier")));
+    QVERIFY_THROWS_EXCEPTION(StampelError, DeleteProductKey(QStringLiteral("Stampelier")));
+    QVERIFY_THROWS_EXCEPTION(StampelError,
+                             DeleteFileAssociation(QStringLiteral("bmk"), QStringLiteral("/opt/S/Stampelier")));
+    QVERIFY(QFile::setPermissions(Registry::filePath(), QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(ReadInstallPath(QStringLiteral("Stampelier")), QStringLiteral("/opt/S/"));
+    QVERIFY(keyExists(uninstallEntry));
+    QVERIFY(Registry(Registry::ClassesRoot).keyExists(QStringLiteral(".bmk")));
 }
 
 QTEST_GUILESS_MAIN(TestGlobalRegistry)

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void mustRestart_data();
     void mustRestart();
     void copyReplacesEarlierCopy();
+    void copyNeverWritesThroughALink();
     void copyStartsInTheFolder();
     void privateFolderIsTheUsersAlone();
     void privateFolderTakesBackLooseRights();
@@ -43,8 +44,11 @@ void TestRestart::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    const QString maker = QFileInfo(PrivateTemp::location()).path();
+    Isolation::requireInside(maker, "the private temporary folder");
     QFile::remove(PrivateTemp::location());
-    QDir(PrivateTemp::location()).removeRecursively();
+    QFile::remove(maker);
+    QDir(maker).removeRecursively();
 }
 
 void TestRestart::mustRestart_data()
@@ -92,6 +96,35 @@ void TestRestart::copyReplacesEarlierCopy()
     QCOMPARE(Restart::copyProgram(m_dir->filePath("missing"), folder), QString());
 }
 
+void TestRestart::copyNeverWritesThroughALink()
+{
+    const QString program = m_dir->filePath("Korvel/Stampelier/UnInstall");
+    const QString folder = m_dir->filePath("Temp");
+    const QString victim = m_dir->filePath("victim");
+    writeFile(program, "new uninstaller");
+    writeFile(victim, "someone's file");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::link(victim, folder + "/UnInstall"));
+
+    QCOMPARE(Restart::copyProgram(program, folder), folder + "/UnInstall");
+
+    QVERIFY(!QFileInfo(folder + "/UnInstall").isSymLink());
+    QFile copy(folder + "/UnInstall");
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("new uninstaller"));
+    QFile kept(victim);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("someone's file"));
+
+    // A folder in the way is reported, not written into.
+    QVERIFY(QFile::remove(folder + "/UnInstall"));
+    QVERIFY(QDir().mkpath(folder + "/UnInstall/inside"));
+    QString error;
+    QCOMPARE(Restart::copyProgram(program, folder, &error), QString());
+    QVERIFY2(error.contains(folder + "/UnInstall"), qPrintable(error));
+    QVERIFY(QFileInfo::exists(folder + "/UnInstall/inside"));
+}
+
 void TestRestart::copyStartsInTheFolder()
 {
     // A stand-in program that notes the folder it runs in and its arguments.
@@ -137,14 +170,18 @@ void TestRestart::privateFolderTakesBackLooseRights()
 void TestRestart::privateFolderRefusesWhatIsNotAFolderOfItsOwn_data()
 {
     QTest::addColumn<bool>("link");
-    QTest::newRow("a link planted in its place") << true;
-    QTest::newRow("a file in its place") << false;
+    QTest::addColumn<bool>("makerLevel"); // in place of "Korvel Software" rather than "Temp"
+    QTest::newRow("a link planted in its place") << true << false;
+    QTest::newRow("a file in its place") << false << false;
+    QTest::newRow("a link planted for the maker's folder") << true << true;
+    QTest::newRow("a file for the maker's folder") << false << true;
 }
 
 void TestRestart::privateFolderRefusesWhatIsNotAFolderOfItsOwn()
 {
     QFETCH(bool, link);
-    const QString place = PrivateTemp::location();
+    QFETCH(bool, makerLevel);
+    const QString place = makerLevel ? QFileInfo(PrivateTemp::location()).path() : PrivateTemp::location();
     QVERIFY(QDir().mkpath(QFileInfo(place).path()));
     if (link) {
         QVERIFY(QDir().mkpath(m_dir->filePath("elsewhere")));
@@ -153,6 +190,8 @@ void TestRestart::privateFolderRefusesWhatIsNotAFolderOfItsOwn()
         writeFile(place);
     }
     QVERIFY_THROWS_EXCEPTION(StampelError, PrivateTemp::folder());
+    // Checked before anything was made inside it.
+    QVERIFY(QDir(m_dir->filePath("elsewhere")).isEmpty());
     if (link)
         QVERIFY(QFileInfo(place).isSymLink());
     QFile::remove(place);

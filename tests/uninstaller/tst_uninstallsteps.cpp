@@ -1,8 +1,17 @@
+// The uninstall's steps on an installation laid out by hand, in a home of its
+// own below a scratch folder: what is removed, what stays and is listed, and
+// the recorded folders and records that are refused before anything is
+// touched. Every case ends by checking that nothing outside the installation
+// changed.
+
 #include "uninstaller/uninstallsteps.h"
+
+#include "platform/inifile.h"
 
 #include "fakeinstallation.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +19,25 @@
 #include <memory>
 
 using namespace FakeInstallation;
+
+namespace {
+
+// Every path below `folder`, with the size of each file: what a test
+// compares before and after to see that nothing was touched.
+QStringList snapshot(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        found << path + u' ' + QString::number(it.fileInfo().isFile() ? it.fileInfo().size() : -1);
+    }
+    found.sort();
+    return found;
+}
+
+} // namespace
 
 class TestUninstallSteps : public QObject
 {
@@ -20,40 +48,67 @@ private Q_SLOTS:
     void removesTheInstallation();
     void secondRunFindsItRemovedAlready();
     void blankPathRemovesNothing();
-    void unsafeProgramFolderIsPassedOver_data();
-    void unsafeProgramFolderIsPassedOver();
-    void rootAndHomeAreNeverCleared_data();
-    void rootAndHomeAreNeverCleared();
+    void refusedBeforeAnythingIsRemoved_data();
+    void refusedBeforeAnythingIsRemoved();
+    void otherFilesStayAndAreListed();
+    void linksOfOthersStay();
+    void whatCannotBeRemovedIsReportedAndCanBeRetried_data();
+    void whatCannotBeRemovedIsReportedAndCanBeRetried();
+    void programFolderGuard_data();
+    void programFolderGuard();
 
 private:
-    void verifyRecordsRemoved(bool withAssociation = true);
+    void verifyRecordsRemoved();
+    void verifyNothingRemoved();
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_home;
     QString m_program;
 };
 
 void TestUninstallSteps::init()
 {
-    reset();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_program = m_dir->filePath(QStringLiteral("Korvel/Stampelier"));
-    writeFile(m_dir->filePath(QStringLiteral("Korvel/Other program/keep.txt")));
+    // A home of this test's own, so that a recorded path naming the home or
+    // an ancestor of it can only ever reach scratch folders.
+    m_home = PathGuard::resolved(m_dir->filePath(QStringLiteral("home")));
+    useHome(m_home);
+    reset();
+
+    m_program = m_home + QStringLiteral("/Applications/Korvel/Stampelier");
+    writeFile(m_home + QStringLiteral("/Applications/Korvel/Other program/keep.txt"));
+    writeFile(m_home + QStringLiteral("/Photos/holiday.jpg"));
     writeValue(QStringLiteral("SOFTWARE\\Korvel Software\\Stampelier Pro"), "Path", "/opt/Pro/");
     writeLink(ShellFolders::desktop() + "/Holiday photos.desktop", "/usr/bin/true");
 }
 
 // Everything recorded about the installation is gone; nothing of others is.
-void TestUninstallSteps::verifyRecordsRemoved(bool withAssociation)
+void TestUninstallSteps::verifyRecordsRemoved()
 {
     QVERIFY(!keyExists(productKey));
     QVERIFY(!keyExists(uninstallEntry));
+    QVERIFY(!QFileInfo::exists(InstallManifest::location(QStringLiteral("Stampelier"))));
     QVERIFY(!QFileInfo::exists(desktopLink()));
     QVERIFY(!QFileInfo::exists(group()));
     QVERIFY(!QFileInfo::exists(groupsFolder()));
-    if (withAssociation)
-        QVERIFY(!associationExists());
+    QVERIFY(!associationExists());
     QVERIFY(keyExists(QStringLiteral("SOFTWARE\\Korvel Software\\Stampelier Pro")));
     QVERIFY(QFileInfo::exists(ShellFolders::desktop() + "/Holiday photos.desktop"));
+    QVERIFY(QFileInfo::exists(m_home + QStringLiteral("/Applications/Korvel/Other program/keep.txt")));
+    QVERIFY(QFileInfo::exists(m_home + QStringLiteral("/Photos/holiday.jpg")));
+}
+
+// The installation is as it was laid out, registry entries and record included.
+void TestUninstallSteps::verifyNothingRemoved()
+{
+    for (const QString &file : files())
+        QVERIFY2(QFileInfo::exists(m_program + "/" + file), qPrintable(file));
+    QVERIFY(keyExists(productKey));
+    QVERIFY(keyExists(uninstallEntry));
+    QVERIFY(QFileInfo::exists(InstallManifest::location(QStringLiteral("Stampelier"))));
+    QVERIFY(QFileInfo::exists(desktopLink()));
+    QVERIFY(QFileInfo::exists(group() + "/UnInstall.desktop"));
+    QVERIFY(QFileInfo::exists(mimePackage()));
 }
 
 void TestUninstallSteps::removesTheInstallation_data()
@@ -69,18 +124,24 @@ void TestUninstallSteps::removesTheInstallation()
     QFETCH(QString, recorded);
     install(m_program, recorded.arg(m_program));
 
-    QCOMPARE(Uninstall::run(), Uninstall::Outcome::Uninstalled);
+    const Uninstall::Result result = Uninstall::run();
 
+    QCOMPARE(result.outcome, Uninstall::Outcome::Uninstalled);
+    QCOMPARE(result.failures, QStringList());
+    QCOMPARE(result.kept, QStringList());
+    QCOMPARE(Uninstall::details(result), QString());
     verifyRecordsRemoved();
+    // The program folder with the stampels saved since, and nothing above it
+    // that holds something else.
     QVERIFY(!QFileInfo::exists(m_program));
-    QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Korvel/Other program/keep.txt"))));
+    QVERIFY(QFileInfo::exists(m_home + QStringLiteral("/Applications/Korvel")));
 }
 
 void TestUninstallSteps::secondRunFindsItRemovedAlready()
 {
     install(m_program);
-    QCOMPARE(Uninstall::run(), Uninstall::Outcome::Uninstalled);
-    QCOMPARE(Uninstall::run(), Uninstall::Outcome::RemovedAlready);
+    QCOMPARE(Uninstall::run().outcome, Uninstall::Outcome::Uninstalled);
+    QCOMPARE(Uninstall::run().outcome, Uninstall::Outcome::RemovedAlready);
     QCOMPARE(Uninstall::message(Uninstall::Outcome::RemovedAlready),
              QStringLiteral("Stampelier has been removed already."));
     QCOMPARE(Uninstall::message(Uninstall::Outcome::Uninstalled), QStringLiteral("Stampelier has been uninstalled"));
@@ -89,79 +150,197 @@ void TestUninstallSteps::secondRunFindsItRemovedAlready()
 void TestUninstallSteps::blankPathRemovesNothing()
 {
     install(m_program, QStringLiteral(" \t "));
-    QCOMPARE(Uninstall::run(), Uninstall::Outcome::RemovedAlready);
-    QVERIFY(keyExists(productKey));
-    QVERIFY(keyExists(uninstallEntry));
-    QVERIFY(QFileInfo::exists(desktopLink()));
-    QVERIFY(QFileInfo::exists(group() + "/UnInstall.desktop"));
-    QVERIFY(QFileInfo::exists(mimePackage()));
-    QVERIFY(QFileInfo::exists(m_program + "/markfile/Copyright.bmk"));
+    QCOMPARE(Uninstall::run().outcome, Uninstall::Outcome::RemovedAlready);
+    verifyNothingRemoved();
 }
 
-void TestUninstallSteps::unsafeProgramFolderIsPassedOver_data()
+void TestUninstallSteps::refusedBeforeAnythingIsRemoved_data()
 {
-    QTest::addColumn<QString>("recorded"); // %1 stands for the scratch folder
-    QTest::addColumn<QString>("folder");   // what must survive, in the scratch folder
-    QTest::addColumn<QString>("program");  // what "Stampelier" is in it: file, none, folder
-    QTest::newRow("relative path") << "Korvel/Stampelier/" << "Korvel/Stampelier" << "file";
-    QTest::newRow("folder without the program") << "%1/Photos/" << "Photos" << "none";
-    QTest::newRow("program name is a folder") << "%1/Photos/" << "Photos" << "folder";
-    QTest::newRow("missing folder") << "%1/Nowhere/" << "Photos" << "file";
+    // How the recorded path or the record is spoiled; %h stands for the home
+    // folder, %p for the program folder.
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QString>("record"); // "intact", "missing", "damaged" or an entry added to it
+    QTest::addColumn<QString>("why");    // part of the reason given
+
+    QTest::newRow("root") << "/" << "intact" << "root of the file system";
+    QTest::newRow("home") << "%h/" << "intact" << "your home folder";
+    QTest::newRow("home spelled with ..") << "%h/Photos/../" << "intact" << "not written plainly";
+    QTest::newRow("an ancestor of home") << "%h/../" << "intact" << "not written plainly";
+    QTest::newRow("the parent of home") << "%P/" << "intact" << "holds your home folder";
+    QTest::newRow("a folder without the program") << "%h/Photos/" << "intact" << "not for the recorded";
+    QTest::newRow("relative path") << "Applications/Korvel/Stampelier/" << "intact" << "not an absolute path";
+    QTest::newRow("path with ..") << "%p/../Stampelier/" << "intact" << "not written plainly";
+    QTest::newRow("through a link") << "%h/Linked/" << "intact" << "reached through a link";
+    QTest::newRow("a folder of the desktop") << "%h/Desktop/" << "intact" << "desktop's own folders";
+    QTest::newRow("no record") << "%p/" << "missing" << "it is missing";
+    QTest::newRow("damaged record") << "%p/" << "damaged" << "is damaged";
+    QTest::newRow("record naming a file outside") << "%p/" << "%h/Photos/holiday.jpg" << "outside the folders";
+    QTest::newRow("record naming home as its folder") << "%p/" << "folder:%h" << "home folder";
+    QTest::newRow("record naming a file through a link") << "%p/" << "%p/markfile/Linked/holiday.jpg"
+                                                          << "reached through a link";
 }
 
-void TestUninstallSteps::unsafeProgramFolderIsPassedOver()
+void TestUninstallSteps::refusedBeforeAnythingIsRemoved()
 {
     QFETCH(QString, recorded);
-    QFETCH(QString, folder);
-    QFETCH(QString, program);
-    const QString survivor = m_dir->filePath(folder);
-    install(survivor, QString(recorded).replace(QLatin1String("%1"), m_dir->path()));
-    if (program != QLatin1String("file"))
-        QVERIFY(QFile::remove(survivor + "/Stampelier"));
-    if (program == QLatin1String("folder"))
-        writeFile(survivor + "/Stampelier/inside.bmk");
+    QFETCH(QString, record);
+    QFETCH(QString, why);
+    const auto expand = [this](QString text) {
+        return text.replace("%h", m_home).replace("%p", m_program).replace("%P", QFileInfo(m_home).path());
+    };
+    install(m_program, expand(recorded));
+    writeFile(m_home + "/Stampelier");  // a "program" in the home, as the old guard looked for
+    QVERIFY(QFile::link(m_program, m_home + "/Linked"));
+    QVERIFY(QFile::link(m_home + "/Photos", m_program + "/markfile/Linked"));
+    const QString location = InstallManifest::location(QStringLiteral("Stampelier"));
+    if (record == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(location));
+    } else if (record == QLatin1String("damaged")) {
+        writeFile(location, "{\"product\": \"Stampelier\", \"folder\": ");
+    } else if (record != QLatin1String("intact")) {
+        InstallManifest manifest = manifestOf(m_program);
+        if (record.startsWith(QLatin1String("folder:")))
+            manifest.addFolder(expand(record.mid(7)));
+        else
+            manifest.addFile(expand(record));
+        manifest.save();
+    }
+    const QStringList before = snapshot(m_dir->path());
 
     // A relative path would be taken from the current folder.
     const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    const Uninstall::Outcome outcome = Uninstall::run();
+    QVERIFY(QDir::setCurrent(m_home));
+    const Uninstall::Result result = Uninstall::run();
     QDir::setCurrent(previous);
 
-    // Every other step has run; the folder is untouched. (The association
-    // is removed only when it opens the program at the recorded path.)
-    QCOMPARE(outcome, Uninstall::Outcome::Uninstalled);
-    verifyRecordsRemoved(false);
-    for (const QString &file : files()) {
-        if (program == QLatin1String("file") || file != QLatin1String("Stampelier"))
-            QVERIFY2(QFileInfo::exists(survivor + "/" + file), qPrintable(file));
-    }
-    if (program == QLatin1String("folder"))
-        QVERIFY(QFileInfo::exists(survivor + "/Stampelier/inside.bmk"));
-}
+    QCOMPARE(result.outcome, Uninstall::Outcome::Refused);
+    QVERIFY2(result.refusal.contains(why), qPrintable(result.refusal));
+    QVERIFY(Uninstall::details(result).contains(result.refusal));
+    QCOMPARE(snapshot(m_dir->path()), before);
 
-void TestUninstallSteps::rootAndHomeAreNeverCleared_data()
-{
-    QTest::addColumn<QString>("folder");
-    QTest::newRow("root") << QStringLiteral("/");
-    QTest::newRow("home") << QDir::homePath();
-    QTest::newRow("home with separator") << QDir::homePath() + "/";
-    QTest::newRow("home spelled with ..") << QDir::homePath() + "/.config/..";
-}
-
-void TestUninstallSteps::rootAndHomeAreNeverCleared()
-{
-    QFETCH(QString, folder);
-    // Checked on the guard alone: a broken guard must not get to clear these.
-    if (folder != QLatin1String("/")) {
-        writeFile(QDir::homePath() + "/Stampelier");
-        QVERIFY(QDir().mkpath(QDir::homePath() + "/.config"));
-    }
-    QVERIFY(!Uninstall::canClearProgramFolder(folder));
-    QFile::remove(QDir::homePath() + "/Stampelier");
-
+    // Once the recorded path and the record are right again, it uninstalls.
+    // (The link in the stampel folder goes as a link; what it leads to stays.)
     install(m_program);
-    QVERIFY(Uninstall::canClearProgramFolder(m_program));
-    QVERIFY(Uninstall::canClearProgramFolder(m_program + "/"));
+    QCOMPARE(Uninstall::run().outcome, Uninstall::Outcome::Uninstalled);
+    verifyRecordsRemoved();
+    QVERIFY(QFileInfo::exists(m_home + "/Stampelier"));
+    QVERIFY(QFileInfo(m_home + "/Linked").isSymLink());
+}
+
+void TestUninstallSteps::otherFilesStayAndAreListed()
+{
+    install(m_program);
+    writeFile(m_program + "/notes.txt");
+    writeFile(m_program + "/Stampelier Manual/my notes.txt");
+    QVERIFY(QDir().mkpath(m_program + "/Exports"));
+    QVERIFY(QFile::link(m_home + "/Photos", m_program + "/Photos"));
+    // The stampels the program keeps go, whatever their names.
+    writeFile(m_program + "/markfile/Saved since/New.bmk");
+
+    const Uninstall::Result result = Uninstall::run();
+
+    QCOMPARE(result.outcome, Uninstall::Outcome::Uninstalled);
+    QStringList kept = result.kept;
+    kept.sort();
+    QCOMPARE(kept, (QStringList{"Exports/", "Photos", "Stampelier Manual/my notes.txt", "notes.txt"}));
+    QVERIFY(Uninstall::details(result).contains(QStringLiteral("stay in ") + m_program));
+    verifyRecordsRemoved();
+    QVERIFY(QFileInfo::exists(m_program + "/notes.txt"));
+    QVERIFY(QFileInfo::exists(m_program + "/Stampelier Manual/my notes.txt"));
+    QVERIFY(!QFileInfo::exists(m_program + "/Stampelier Manual/index.html"));
+    QVERIFY(!QFileInfo::exists(m_program + "/markfile"));
+    QVERIFY(!QFileInfo::exists(m_program + "/Stampelier"));
+    QVERIFY(QFileInfo::exists(m_home + "/Photos/holiday.jpg"));
+}
+
+void TestUninstallSteps::linksOfOthersStay()
+{
+    install(m_program);
+    // A link the user renamed, another product's group, a link the user put
+    // into the program group: none was installed, so all stay.
+    const QString renamed = ShellFolders::desktop() + "/My Stampelier.desktop";
+    writeLink(renamed, m_program + "/Stampelier");
+    const QString otherGroup = groupsFolder() + "/Stampelier Pro";
+    writeLink(otherGroup + "/Stampelier Pro.desktop", "/opt/Pro/Stampelier Pro");
+    writeLink(group() + "/Read me.desktop", m_program + "/readme.txt");
+
+    QCOMPARE(Uninstall::run().outcome, Uninstall::Outcome::Uninstalled);
+
+    QVERIFY(!QFileInfo::exists(desktopLink()));
+    QVERIFY(!QFileInfo::exists(group() + "/Stampelier.desktop"));
+    QVERIFY(!QFileInfo::exists(group() + "/UnInstall.desktop"));
+    QVERIFY(QFileInfo::exists(renamed));
+    QVERIFY(QFileInfo::exists(group() + "/Read me.desktop"));
+    QVERIFY(QFileInfo::exists(otherGroup + "/Stampelier Pro.desktop"));
+    QVERIFY(!keyExists(productKey));
+}
+
+void TestUninstallSteps::whatCannotBeRemovedIsReportedAndCanBeRetried_data()
+{
+    QTest::addColumn<QString>("blocker"); // what cannot be removed
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only stampel") << "markfile/Logos/Studio.bmk" << "read-only";
+    QTest::newRow("read-only stampel folder") << "markfile/Logos/Old" << "read-only folder";
+    QTest::newRow("read-only installed file") << "empty.gif" << "read-only";
+    QTest::newRow("read-only sample stampel") << "markfile/Copyright.bmk" << "read-only";
+    QTest::newRow("registry that cannot be written") << "registry" << "Unable to write to";
+}
+
+void TestUninstallSteps::whatCannotBeRemovedIsReportedAndCanBeRetried()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QString, reason);
+    install(m_program);
+    const QString path = blocker == QLatin1String("registry") ? Registry::filePath() : m_program + "/" + blocker;
+    const QFile::Permissions permissions = QFile::permissions(path);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner));
+
+    const Uninstall::Result first = Uninstall::run();
+
+    QCOMPARE(first.outcome, Uninstall::Outcome::Incomplete);
+    QCOMPARE(first.failures.size(), 1);
+    QVERIFY2(first.failures.first().contains(reason), qPrintable(first.failures.first()));
+    if (blocker != QLatin1String("registry"))
+        QVERIFY(first.failures.first().startsWith(path + ": "));
+    QVERIFY(Uninstall::details(first).contains(first.failures.first()));
+    QCOMPARE(first.kept, QStringList());
+    // The rest is gone; the installation stays recorded for another run,
+    // with the uninstaller and its link to start it.
+    QVERIFY(!QFileInfo::exists(m_program + "/Stampelier"));
+    QVERIFY(!QFileInfo::exists(desktopLink()));
+    QVERIFY(keyExists(productKey));
+    QVERIFY(QFileInfo::exists(InstallManifest::location(QStringLiteral("Stampelier"))));
+    QVERIFY(QFileInfo::exists(m_program + "/UnInstall"));
+    QVERIFY(QFileInfo::exists(group() + "/UnInstall.desktop"));
+
+    QVERIFY(QFile::setPermissions(path, permissions));
+    const Uninstall::Result second = Uninstall::run();
+    QCOMPARE(second.outcome, Uninstall::Outcome::Uninstalled);
+    verifyRecordsRemoved();
+    QVERIFY(!QFileInfo::exists(m_program));
+}
+
+void TestUninstallSteps::programFolderGuard_data()
+{
+    QTest::addColumn<QString>("recorded"); // %h: the home folder
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("program folder") << "%h/Applications/Korvel/Stampelier/" << true;
+    QTest::newRow("program folder outside home") << "/opt/Korvel/Stampelier" << true;
+    QTest::newRow("root") << "/" << false;
+    QTest::newRow("a folder of the system") << "/usr" << false;
+    QTest::newRow("a shared folder of the system") << "/usr/share" << false;
+    QTest::newRow("home") << "%h" << false;
+    QTest::newRow("the documents") << "%h/Documents" << false;
+    QTest::newRow("the settings") << "%h/.config" << false;
+    QTest::newRow("doubled separator") << "%h/Applications//Stampelier" << false;
+    QTest::newRow("dot part") << "%h/./Stampelier" << false;
+}
+
+void TestUninstallSteps::programFolderGuard()
+{
+    QFETCH(QString, recorded);
+    QFETCH(bool, allowed);
+    QCOMPARE(Uninstall::checkProgramFolder(recorded.replace("%h", m_home)).isEmpty(), allowed);
 }
 
 QTEST_GUILESS_MAIN(TestUninstallSteps)

@@ -1,0 +1,112 @@
+#include "burn/ui/frmformaatdialog.h"
+
+#include "app/screenplacement.h"
+#include "burn/ui/burnwindows.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TfrmFormaatDialog::TfrmFormaatDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Fileformat"));
+
+    Label1 = new QLabel(QStringLiteral("Select fileformat for saving your imagefiles after burning"));
+    rbKeep = new QRadioButton(QStringLiteral("Keep original fileformat"));
+    rbKeep->setObjectName(QStringLiteral("rbKeep"));
+    rbSaveAs = new QRadioButton(QStringLiteral("Save files as: "));
+    rbSaveAs->setObjectName(QStringLiteral("rbSaveAs"));
+    rbBMP = new QRadioButton(QStringLiteral("BMP"));
+    rbJPG = new QRadioButton(QStringLiteral("JPG"));
+    rbPNG = new QRadioButton(QStringLiteral("PNG"));
+    rbGIF = new QRadioButton(QStringLiteral("GIF"));
+    // Two choices in one box: each set of buttons excludes only its own.
+    m_mainChoice = new QButtonGroup(this);
+    m_mainChoice->addButton(rbKeep);
+    m_mainChoice->addButton(rbSaveAs);
+    m_types = new QButtonGroup(this);
+    for (QRadioButton *type : {rbBMP, rbJPG, rbPNG, rbGIF}) {
+        type->setObjectName(QStringLiteral("rb") + type->text());
+        m_types->addButton(type);
+    }
+    rbKeep->setChecked(true);
+    rbJPG->setChecked(true);
+    connect(rbKeep, &QRadioButton::clicked, this, &TfrmFormaatDialog::UpdateChoices);
+    connect(rbSaveAs, &QRadioButton::clicked, this, &TfrmFormaatDialog::UpdateChoices);
+    // Arrow keys move the choice without a click.
+    connect(rbSaveAs, &QRadioButton::toggled, this, &TfrmFormaatDialog::UpdateChoices);
+
+    auto *types = new QHBoxLayout;
+    types->setContentsMargins(24, 0, 0, 0);
+    for (QRadioButton *type : {rbBMP, rbJPG, rbPNG, rbGIF})
+        types->addWidget(type);
+    types->addStretch();
+    GroupBox1 = new QGroupBox;
+    auto *group = new QVBoxLayout(GroupBox1);
+    group->addWidget(rbKeep);
+    group->addWidget(rbSaveAs);
+    group->addLayout(types);
+
+    btnBurn = new QPushButton(QStringLiteral("Burn"));
+    btnBurn->setObjectName(QStringLiteral("btnBurn"));
+    btnBurn->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnBurn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnBurn);
+    buttons->addWidget(btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(GroupBox1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    UpdateChoices();
+}
+
+bool TfrmFormaatDialog::Execute()
+{
+    return exec() == QDialog::Accepted;
+}
+
+OutputFormat TfrmFormaatDialog::FileFormat() const
+{
+    if (rbKeep->isChecked())
+        return OutputFormat::KeepFileType;
+    if (rbGIF->isChecked())
+        return OutputFormat::Gif;
+    if (rbPNG->isChecked())
+        return OutputFormat::Png;
+    if (rbJPG->isChecked())
+        return OutputFormat::Jpg;
+    return OutputFormat::Bmp;
+}
+
+void TfrmFormaatDialog::UpdateChoices()
+{
+    const bool saveAs = rbSaveAs->isChecked();
+    for (QRadioButton *type : {rbBMP, rbJPG, rbPNG, rbGIF})
+        type->setEnabled(saveAs);
+}
+
+void TfrmFormaatDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    centreOnScreen(this);
+}
+
+void TfrmFormaatDialog::mousePressEvent(QMouseEvent *event)
+{
+    QDialog::mousePressEvent(event);
+    UpdateChoices();
+}

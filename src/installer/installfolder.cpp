@@ -1,0 +1,47 @@
+#include "installer/installfolder.h"
+
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/installmanifest.h"
+#include "platform/pathguard.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace InstallFolder {
+
+State check(const QString &folder, const QString &product, QString *reason)
+{
+    const QString resolved = PathGuard::resolved(folder);
+    const QString why = PathGuard::notAProgramFolder(resolved);
+    if (!why.isEmpty()) {
+        if (reason)
+            *reason = why;
+        return State::Protected;
+    }
+    bool exists = false;
+    const unsigned attributes = Files::attributes(resolved, &exists);
+    if (!exists)
+        return State::Missing;
+    if (!(attributes & Files::Directory))
+        return State::NotAFolder;
+    if (Files::list(resolved).isEmpty())
+        return State::Empty;
+    const QString record = InstallManifest::location(product);
+    if (!record.isEmpty() && QFileInfo::exists(record)) {
+        try {
+            if (InstallManifest::load(record).installFolder() == resolved)
+                return State::EarlierInstallation;
+        } catch (const StampelError &) {
+            // A record that cannot be read proves nothing about the folder.
+        }
+    }
+    return State::HoldsOtherFiles;
+}
+
+QString subfolder(const QString &folder, const QString &product)
+{
+    return QDir::cleanPath(folder + u'/' + (product.isEmpty() ? QStringLiteral("Stampelier") : product));
+}
+
+} // namespace InstallFolder

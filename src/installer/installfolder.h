@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// What a folder chosen for the installation holds, as far as installing
+// into it is concerned. A program folder must be the installation's own: the
+// uninstaller empties it, so a folder that already holds other files (or is
+// a folder of the system or of the user's desktop) is only used through a
+// subfolder of its own.
+namespace InstallFolder {
+
+enum class State {
+    Missing,             // does not exist yet: made for the installation
+    Empty,               // an existing, empty folder
+    EarlierInstallation, // holds the recorded installation of the product
+    HoldsOtherFiles,     // not empty, and no earlier installation
+    Protected,           // the root, home, a system or desktop folder
+    NotAFolder,          // a file (or something else) in the way
+};
+
+// The state of `folder` (absolute; links resolved here) for `product`, whose
+// earlier installation is known by its record. `reason` receives why a
+// Protected folder cannot be used.
+State check(const QString &folder, const QString &product, QString *reason = nullptr);
+
+// Whether the state lets the installation go into the folder as it is.
+inline bool canInstallInto(State state)
+{
+    return state == State::Missing || state == State::Empty || state == State::EarlierInstallation;
+}
+
+// The subfolder offered instead: `folder` followed by the product's name.
+QString subfolder(const QString &folder, const QString &product);
+
+} // namespace InstallFolder
