@@ -102,19 +102,21 @@ declare -A cores=(
   [convert_1]=1 [convert_x2]=2 [vips_1]=1 [vips_threads]=2 [vips_x2]=2
 )
 
-# Runs a form once: wall milliseconds, and the largest resident set of any
-# one process in kilobytes (GNU time reports the largest waited-for
-# descendant).
+# Runs a form once: wall milliseconds, the largest resident set of any one
+# process in kilobytes (GNU time reports the largest waited-for descendant),
+# and the processor milliseconds (user + system) of all its processes. The
+# processor time is what other work on the machine disturbs least: on a busy
+# machine it still compares the forms when the wall times no longer do.
 run_form() {
   local form=$1 out=$2; shift 2
   rm -rf "$out"; mkdir -p "$out"
   local start end written
   start=$(date +%s%N)
-  "$gnutime" -o "$work/mem" -f %M bench/burnform.sh "$form" "$out" "$@"
+  "$gnutime" -o "$work/mem" -f '%M %U %S' bench/burnform.sh "$form" "$out" "$@"
   end=$(date +%s%N)
   written=$(find "$out" -type f | wc -l)
   [[ $written -eq $# ]] || { echo "$form wrote $written of $# files" >&2; exit 1; }
-  echo "$(( (end - start) / 1000000 )) $(tail -1 "$work/mem")"
+  echo "$(( (end - start) / 1000000 )) $(tail -1 "$work/mem" | awk '{ printf "%d %d", $1, ($2 + $3) * 1000 }')"
 }
 
 # What a written JPEG is: baseline or progressive, chroma sampling, and
@@ -174,37 +176,40 @@ measure() {
   local title=$1 folder=$2 largest=$3
   local files=("$folder"/*.jpg)
   cat "${files[@]}" >/dev/null # into the page cache for every form alike
-  declare -A best mem
+  declare -A best mem cpu
   for ((r = 0; r < rounds; ++r)); do
     for form in "${forms[@]}"; do
-      local ms kb
-      read -r ms kb < <(run_form "$form" "$work/out/$form" "${files[@]}")
+      local ms kb cms
+      read -r ms kb cms < <(run_form "$form" "$work/out/$form" "${files[@]}")
       if [[ -z ${best[$form]:-} || $ms -lt ${best[$form]} ]]; then best[$form]=$ms; fi
+      if [[ -z ${cpu[$form]:-} || $cms -lt ${cpu[$form]} ]]; then cpu[$form]=$cms; fi
       if [[ -z ${mem[$form]:-} || $kb -gt ${mem[$form]} ]]; then mem[$form]=$kb; fi
     done
   done
-  local n=${#files[@]} floor_ms=${best[floor]}
+  local n=${#files[@]} floor_ms=${best[floor]} floor_cpu=${cpu[floor]}
   echo
   echo "### $title"
   echo
   echo "Largest decoded picture: $((largest / 1000000)) MB (24 bits a pixel)."
   echo
-  echo "| form | cores | ms per photo | × the floor | peak memory of one process | written as |"
-  echo "|---|---|---|---|---|---|"
+  echo "| form | cores | ms per photo | × the floor | processor ms per photo (× the floor's) | peak memory of one process | written as |"
+  echo "|---|---|---|---|---|---|---|"
   for form in "${forms[@]}"; do
     local sample
     sample=$(find "$work/out/$form" -type f | head -1)
     awk -v l="${label[$form]}" -v c="${cores[$form]}" -v ms="${best[$form]}" -v f="$floor_ms" -v n="$n" \
+        -v cms="${cpu[$form]}" -v fc="$floor_cpu" \
         -v kb="${mem[$form]}" -v big="$largest" -v d="$(describe_jpeg "$sample")" \
-        'BEGIN { printf "| %s | %d | %.1f | %.2f | %.0f MB (%.1f ×) | %s |\n", l, c, ms / n, ms / f, kb / 1024, kb * 1024 / big, d }'
+        'BEGIN { printf "| %s | %d | %.1f | %.2f | %.1f (%.2f) | %.0f MB (%.1f ×) | %s |\n", l, c, ms / n, ms / f, cms / n, cms / fc, kb / 1024, kb * 1024 / big, d }'
   done
   # The targets, checked.
   awk -v f="$floor_ms" -v s1="${best[stampel_1]}" -v s2="${best[stampel_2]}" -v m1="${mem[stampel_1]}" -v big="$largest" \
+      -v fc="$floor_cpu" -v c1="${cpu[stampel_1]}" \
       -v p1="$(for x in mogrify_1 convert_1 vips_1; do echo "${best[$x]}"; done | sort -n | head -1)" \
       -v p2="$(for x in mogrify_threads mogrify_x2 convert_x2 vips_threads vips_x2; do echo "${best[$x]}"; done | sort -n | head -1)" \
       'function mark(ok) { return ok ? "met" : "MISSED" }
        BEGIN {
-         printf "\nTargets: one job %.2f × the floor (at most 1.10: %s); two jobs %.2f × the throughput of one (at least 1.8: %s);\n", s1 / f, mark(s1 <= 1.10 * f), s1 / s2, mark(s1 / s2 >= 1.8)
+         printf "\nTargets: one job %.2f × the floor (at most 1.10: %s; in processor time %.2f ×); two jobs %.2f × the throughput of one (at least 1.8: %s);\n", s1 / f, mark(s1 <= 1.10 * f), c1 / fc, s1 / s2, mark(s1 / s2 >= 1.8)
          printf "one job %.2f × the fastest peer on one core (%s), two jobs %.2f × the fastest peer on two cores (%s);\n", s1 / p1, mark(s1 < p1), s2 / p2, mark(s2 < p2)
          printf "peak memory with one job %.2f × the largest decoded picture (at most 2.5: %s).\n", m1 * 1024 / big, mark(m1 * 1024 <= 2.5 * big)
        }'

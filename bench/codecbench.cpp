@@ -5,7 +5,7 @@
 //           never held whole (photos stored upright only);
 //   whole   Jpeg::readFile into one TSBitmap reused for every photo, then
 //           Jpeg::writeFile.
-// Both write through QSaveFile, as the burn does.
+// Both write through SafeFile, as the burn does.
 //
 //   bench_codecs [--rounds N] OUTDIR PHOTO...
 //
@@ -19,11 +19,11 @@
 #include "model/codecs/jpegencoder.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -62,9 +62,8 @@ void streamOne(const QString &source, const QString &destination)
     decoder.openFile(source);
     if (decoder.orientation() != 1)
         throw StampelError(QStringLiteral("%1 is not stored upright").arg(source));
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly))
-        throw StampelError(QStringLiteral("Unable to write to %1").arg(destination));
+    SafeFile file(destination);
+    file.begin();
     JpegEncoder encoder;
     encoder.begin(file, destination, decoder.width(), decoder.height());
     // One band buffer reused for every photo would be what a burn does;
@@ -77,8 +76,7 @@ void streamOne(const QString &source, const QString &destination)
         encoder.writeRows(rows, n);
     decoder.finish();
     encoder.finish();
-    if (!file.commit())
-        throw StampelError(QStringLiteral("Unable to write to %1").arg(destination));
+    file.commit();
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "app/editorwindow.h"
 
+#include "model/brandmerk.h"
+
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 
 TEditorWindow::TEditorWindow(QWidget *parent)
@@ -11,6 +14,19 @@ TEditorWindow::TEditorWindow(QWidget *parent)
 QMdiSubWindow *TEditorWindow::subWindow() const
 {
     return qobject_cast<QMdiSubWindow *>(parentWidget());
+}
+
+QString TEditorWindow::titleFor(const TBrandmerk &brandmerk)
+{
+    const QString fileName = brandmerk.FileName();
+    return QStringLiteral("Stampel - ")
+           + (fileName.isEmpty() ? QStringLiteral("Unknown") : QFileInfo(fileName).completeBaseName());
+}
+
+void TEditorWindow::RefreshView()
+{
+    if (const TBrandmerk *brandmerk = Brandmerk())
+        setWindowTitle(titleFor(*brandmerk));
 }
 
 void TEditorWindow::closeEvent(QCloseEvent *event)

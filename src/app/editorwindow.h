@@ -28,6 +28,14 @@ public:
     // The frame's window around this one; null while it is not in a frame.
     QMdiSubWindow *subWindow() const;
 
+    // Shows the stampel as it now is, with the title taken from its mark
+    // file ("Stampel - " and the file's name without folder and extension,
+    // "Stampel - Unknown" before it has one). The main window calls it when
+    // Save As has given the stampel another file. This one sets the title;
+    // an editor that shows more redraws that too.
+    virtual void RefreshView();
+    static QString titleFor(const TBrandmerk &brandmerk);
+
 protected:
     // The close flow: ask about unsaved changes, save when the user wants,
     // and tidy up. Returns false to stay open (the user cancelled).

@@ -5,12 +5,13 @@
 #include "app/editorwindow.h"
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
-#include "app/stampelviewer.h"
 #include "app/unlockall.h"
 #include "burn/ui/frmbranden.h"
 #include "burn/ui/frmbrandwizard.h"
+#include "editor/frmbrandmerk.h"
 #include "editor/frmeigenschappen.h"
 #include "editor/frmexplorer.h"
+#include "editor/frmwizard.h"
 #include "model/brandmerk.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -19,6 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -55,7 +58,7 @@ QString menuText(QString text)
 
 TfrmMain::TfrmMain(QWidget *parent)
     : QMainWindow(parent)
-    , m_settingsFile(Settings::fileBesideProgram())
+    , m_settingsFile(Settings::defaultFile())
 {
     initAppResources();
     setWindowTitle(kTitle);
@@ -155,6 +158,7 @@ void TfrmMain::createMenus()
     Heropen1->setObjectName(QStringLiteral("Heropen1"));
     QAction *leeg = Heropen1->addAction(QStringLiteral("leeg"));
     leeg->setEnabled(false);
+    connect(Bestand1, &QMenu::aboutToShow, this, &TfrmMain::Bestand1Click);
     Bestand1->addAction(actSaveBrandmerk);
     Bestand1->addAction(actSaveAs);
     Bestand1->addSeparator();
@@ -238,6 +242,15 @@ QMdiSubWindow *TfrmMain::addEditorWindow(TEditorWindow *editor)
 {
     QMdiSubWindow *window = m_frame->addSubWindow(editor);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto *frmBrandmerk = qobject_cast<TfrmBrandmerk *>(editor)) {
+        frmBrandmerk->setCommands(actBrandmerkEigenschappen, actBrand);
+        // A drop re-anchors the stampel; a properties window showing it
+        // shows the new anchors and distances at once, not at the next idle.
+        connect(frmBrandmerk, &TfrmBrandmerk::brandmerkPlaced, this, [this](TBrandmerk *brandmerk) {
+            if (m_frmEigenschappen && m_frmEigenschappen->isVisible())
+                m_frmEigenschappen->ShowFor(brandmerk);
+        });
+    }
     return window;
 }
 
@@ -315,7 +328,7 @@ void TfrmMain::OpenBrandmerk(const QString &fileName)
         return;
     // Loaded before it joins the frame: a mark file that cannot be read is
     // reported and leaves neither a window nor an entry in the reopen list.
-    auto editor = std::make_unique<TStampelViewer>();
+    auto editor = std::make_unique<TfrmBrandmerk>(&m_settings);
     try {
         editor->Brandmerk()->LoadFromFile(fileName);
     } catch (const StampelError &error) {
@@ -323,10 +336,42 @@ void TfrmMain::OpenBrandmerk(const QString &fileName)
         return;
     }
     AddToHeropenList(fileName);
-    TStampelViewer *shown = editor.get();
+    TfrmBrandmerk *shown = editor.get();
     QMdiSubWindow *window = addEditorWindow(editor.release());
     shown->ShowEditor();
     m_frame->setActiveSubWindow(window);
+}
+
+void TfrmMain::Bestand1Click()
+{
+    Heropen1->clear();
+    const QStringList &recent = m_settings.HeropenList;
+    if (recent.isEmpty()) {
+        Heropen1->addAction(QStringLiteral("leeg"))->setEnabled(false);
+        return;
+    }
+    for (const QString &path : recent) {
+        // The text shows the path as it is; the path itself travels in the
+        // item's data, so a name with "&" opens the file it names.
+        QAction *item = Heropen1->addAction(menuText(path));
+        item->setData(path);
+        connect(item, &QAction::triggered, this, [this, item] { HerOpenBrandFilenameClick(item); });
+    }
+}
+
+void TfrmMain::HerOpenBrandFilenameClick(QAction *item)
+{
+    const QString fileName = item->data().toString();
+    if (!QFileInfo(fileName).isFile()) {
+        // Opening it would show an empty stampel under a name that has no
+        // file behind it.
+        m_settings.HeropenList.removeAll(fileName);
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("Stampel %1 no longer exists; it has been removed from the Reopen list.")
+                                 .arg(QDir::toNativeSeparators(fileName)));
+        return;
+    }
+    OpenBrandmerk(fileName);
 }
 
 // --- command states ---------------------------------------------------------
@@ -361,15 +406,24 @@ void TfrmMain::followActiveEditor()
 
 // --- commands ---------------------------------------------------------------
 
-void TfrmMain::notYetAvailable(const QString &command)
-{
-    QMessageBox::information(this, kTitle,
-                             QStringLiteral("\"%1\" is not available yet in this version of Stampelier.").arg(command));
-}
-
 void TfrmMain::actNewBrandmerkExecute()
 {
-    notYetAvailable(QStringLiteral("New"));
+    TfrmWizard wizard(this);
+    if (!wizard.Execute())
+        return;
+    // The wizard has saved the stampel: it is a stampel like any opened one.
+    AddToHeropenList(wizard.Brandmerk()->FileName());
+    auto editor = std::make_unique<TfrmBrandmerk>(&m_settings);
+    try {
+        editor->Brandmerk()->Assign(*wizard.Brandmerk());
+    } catch (const StampelError &error) {
+        QMessageBox::critical(this, kTitle, error.message());
+        return;
+    }
+    TfrmBrandmerk *shown = editor.get();
+    QMdiSubWindow *window = addEditorWindow(editor.release());
+    shown->ShowEditor();
+    m_frame->setActiveSubWindow(window);
 }
 
 void TfrmMain::actOpenBrandmerkExecute()
@@ -387,12 +441,53 @@ void TfrmMain::actOpenBrandmerkExecute()
 
 void TfrmMain::actSaveBrandmerkExecute()
 {
-    notYetAvailable(QStringLiteral("Save"));
+    TBrandmerk *brandmerk = activeBrandmerk();
+    if (!brandmerk)
+        return;
+    // A stampel that never had a file is named in the browser first.
+    if (brandmerk->IsNew()) {
+        actSaveAsExecute();
+        return;
+    }
+    commitPropertyEdits();
+    try {
+        brandmerk->SaveToFile(brandmerk->FileName());
+    } catch (const StampelError &error) {
+        // The stampel keeps its changes (still marked modified): the user
+        // can make room or choose another place with Save As.
+        QMessageBox::critical(this, kTitle, error.message());
+    }
 }
 
 void TfrmMain::actSaveAsExecute()
 {
-    notYetAvailable(QStringLiteral("Save As"));
+    TEditorWindow *editor = activeEditor();
+    TBrandmerk *brandmerk = editor ? editor->Brandmerk() : nullptr;
+    if (!brandmerk)
+        return;
+    commitPropertyEdits();
+    TfrmExplorer explorer(this);
+    explorer.SetFolder(Files::stampelFolder(true));
+    explorer.SetMode(TfrmExplorer::SaveMode);
+    explorer.SetInitialFile(brandmerk->FileName());
+    if (!explorer.Execute())
+        return;
+    try {
+        brandmerk->SaveToFile(explorer.SelectedFile());
+    } catch (const StampelError &error) {
+        QMessageBox::critical(this, kTitle, error.message());
+    }
+    // Also after a failure: the stampel may have taken the new name before
+    // the write failed, and the title says which file it now belongs to.
+    editor->RefreshView();
+}
+
+void TfrmMain::commitPropertyEdits()
+{
+    // Text typed in the properties window a moment ago is part of what is
+    // saved.
+    if (m_frmEigenschappen)
+        m_frmEigenschappen->commitPendingEdits();
 }
 
 void TfrmMain::actBrandExecute()

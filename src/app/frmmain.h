@@ -24,9 +24,10 @@ class TfrmEigenschappen;
 // left) and the program's help object.
 //
 // Creating it makes sure the stampel folder exists, clears the edit lock of
-// every mark file in it and reads "stampel.ini" from the program folder
-// (Files::programFolder()). A mark file it could not unlock is reported once
-// the window is first active; the window comes up complete either way.
+// every mark file in it and reads "stampel.ini" (Files::stampelFolder() and
+// Files::settingsFile() say where they are). A mark file it could not
+// unlock is reported once the window is first active; the window comes up
+// complete either way.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -37,7 +38,8 @@ public:
     // --- the frame's child windows -----------------------------------------
 
     // Adds an editor to the frame (not yet shown); the frame owns it from now
-    // on and destroys it when it closes.
+    // on and destroys it when it closes. An editor window gets the commands
+    // of its context menu, and the properties window follows its drops.
     QMdiSubWindow *addEditorWindow(TEditorWindow *editor);
     // The child windows in the order they were opened (the frame's list).
     int childCount() const;
@@ -74,6 +76,10 @@ public:
     // the path at the top of the reopen list. A mark file that cannot be read
     // is reported in an error box; nothing is opened then.
     void OpenBrandmerk(const QString &fileName);
+    // What choosing an entry of "Reopen" does: opens the mark file the entry
+    // stands for (its data, the path as stored, whatever its text shows).
+    // A file that is gone is reported and leaves the list.
+    void HerOpenBrandFilenameClick(QAction *item);
 
     // --- commands ------------------------------------------------------------
 
@@ -83,9 +89,9 @@ public:
     void ActionList1Update();
 
     // The properties window, kept for the run once the Properties command
-    // first made it; null before. It follows the active editor at idle; an
-    // editor that changed its stampel's place calls its ShowFor while it is
-    // visible.
+    // first made it; null before. It follows the active editor at idle, and
+    // while it is visible it shows a stampel dropped in an editor anew at
+    // once.
     TfrmEigenschappen *propertiesWindow() const { return m_frmEigenschappen; }
 
     // The commands the editor windows' context menu offers.
@@ -143,12 +149,15 @@ private:
     void actSaveAsExecute();
     void actCloseExecute();
     void actBrandExecute();
+    void commitPropertyEdits();
     void actBrandmerkEigenschappenExecute();
     void followActiveEditor();
     void actHelpExecute();
     void Uitgever1Click();
     void Windows1Popup();
-    void notYetAvailable(const QString &command);
+    // Rebuilds "Reopen" from the reopen list each time the "Stampel" menu
+    // opens.
+    void Bestand1Click();
 
     QMdiSubWindow *subWindowAt(int index) const;
 

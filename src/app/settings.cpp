@@ -5,6 +5,7 @@
 #include "platform/inifile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -32,9 +33,9 @@ void moveToFront(QStringList &list, const QString &entry)
 
 } // namespace
 
-QString Settings::fileBesideProgram()
+QString Settings::defaultFile()
 {
-    return QDir(Files::programFolder()).filePath(QStringLiteral("stampel.ini"));
+    return Files::settingsFile();
 }
 
 void Settings::ReadSettings(const QString &path)
@@ -60,6 +61,7 @@ void Settings::ReadSettings(const QString &path)
 
 void Settings::WriteSettings(const QString &path) const
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     IniFile ini(path);
     ini.writeString(kBurning, QStringLiteral("destination"), BurnDestination);
     ini.writeString(kBurning, QStringLiteral("searchpath"), BurnSearchPath);

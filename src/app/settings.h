@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// The program's settings between runs, kept in "stampel.ini" beside the
-// program, and the two program-wide recent lists they fill. The main window
+// The program's settings between runs, kept in "stampel.ini" (beside the
+// program, or in the user's config folder when the program was installed from
+// a package: Files::settingsFile()), and the two program-wide recent lists they fill. The main window
 // owns the one instance: it reads the file once while it is created and
 // writes it once when it closes with no editor left. Nothing else reads or
 // writes the file.
@@ -34,8 +35,8 @@ public:
     // Whether the tip dialog is shown at start.
     bool ShowTips = true;
 
-    // "stampel.ini" in the program folder.
-    static QString fileBesideProgram();
+    // This installation's "stampel.ini" (Files::settingsFile()).
+    static QString defaultFile();
 
     // Fills every setting from `path`. A missing or unreadable file, section
     // or key gives its default (the user's pictures folder as destination,
@@ -45,6 +46,8 @@ public:
 
     // Writes every setting into `path`, leaving the rest of the file as it
     // was: other sections, comments and list keys beyond the entries written.
+    // The file's folder is made when missing (the user's config folder may
+    // not have one for the program yet).
     // Throws StampelError ("Unable to write to <path>") when the file cannot
     // be written; the file then keeps its old content.
     void WriteSettings(const QString &path) const;

@@ -1,8 +1,11 @@
 #include "burn/burnengine.h"
 
 #include "burn/burnimage.h"
+#include "burn/jpegblockburn.h"
 #include "model/brandmerk.h"
 #include "model/codecs/codecio.h"
+#include "model/codecs/exiforientation.h"
+#include "model/codecs/jpegblockeditor.h"
 #include "model/codecs/jpegdecoder.h"
 #include "model/codecs/jpegencoder.h"
 #include "model/tsbitmap.h"
@@ -64,13 +67,14 @@ struct WorkerBuffers
     TSBitmap picture;  // a whole decoded picture
     TSBitmap band;     // the rows under the stampel of a streamed photo
     TSBitmap raster;   // the stampel blended with its background
+    TSBitmap turned;   // the MCUs under the stampel of a kept JPEG, upright
     std::vector<unsigned char> chunk; // rows passed straight through
 
     // Gives back what a huge picture took, so that a worker holds it only
     // while it burns it.
     void dropLarge()
     {
-        for (TSBitmap *bitmap : {&picture, &band, &raster})
+        for (TSBitmap *bitmap : {&picture, &band, &raster, &turned})
             if (qint64(bitmap->width()) * bitmap->height() > kLargePicturePixels)
                 *bitmap = TSBitmap();
     }
@@ -135,18 +139,26 @@ QString notWrittenNotice()
                           "it was burnt but not written");
 }
 
+QString blocksNotKeptNotice(const QString &why)
+{
+    return QStringLiteral("its JPEG quality could not be kept (%1), so it was decoded and encoded again at "
+                          "quality 90")
+        .arg(why);
+}
+
 } // namespace
 
 struct BurnEngine::Batch
 {
-    Batch(const TBrandmerk &stampel, bool streaming, MetadataPolicy metadata)
-        : stampel(stampel), streaming(streaming), metadata(metadata)
+    Batch(const TBrandmerk &stampel, bool streaming, MetadataPolicy metadata, bool keepJpeg)
+        : stampel(stampel), streaming(streaming), metadata(metadata), keepJpeg(keepJpeg)
     {
     }
 
     const TBrandmerk &stampel;
     const bool streaming;
     const MetadataPolicy metadata;
+    const bool keepJpeg;
     QSize raster;            // the stampel's size as drawn (rotated)
     std::vector<Item> items;
     std::vector<Outcome> outcomes;
@@ -176,6 +188,7 @@ struct BurnEngine::Batch
     void stream(int index, JpegDecoder &decoder, WorkerBuffers &buffers, Outcome &outcome);
     PhotoMetadata blocksFor(const Item &item, const PhotoMetadata &source, int width, int height,
                             Outcome &outcome) const;
+    void keepBlocks(int index, JpegBlockEditor &editor, WorkerBuffers &buffers, Outcome &outcome);
     void passRows(int index, JpegDecoder &decoder, JpegEncoder &encoder, int count, WorkerBuffers &buffers);
     void stopFrom(int index)
     {
@@ -338,6 +351,28 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
     const bool carry = !item.destination.isEmpty() && carriesMetadata(item.written, metadata);
     PhotoMetadata source;
     DecodedImage decoded;
+    if (keepJpeg && item.kind == ImageKind::Jpeg && item.written == ImageKind::Jpeg) {
+        // Whatever keeps the blocks from being kept (a kind of file the
+        // editor refuses, data it cannot take) leaves the ordinary burn,
+        // which reads what libjpeg can read and reports the damage it
+        // cannot, as it would without the option.
+        QString why;
+        try {
+            JpegBlockEditor editor;
+            editor.openFile(item.source);
+            why = editor.unsupported();
+            if (why.isEmpty()) {
+                keepBlocks(index, editor, buffers, outcome);
+                return;
+            }
+            why += QStringLiteral(" is not supported there");
+        } catch (const StampelError &e) {
+            outcome.file.reset();
+            const QString prefix = QStringLiteral("Unable to read %1: ").arg(item.source);
+            why = e.message().startsWith(prefix) ? e.message().mid(prefix.size()) : e.message();
+        }
+        outcome.notices << blocksNotKeptNotice(why);
+    }
     if (item.kind == ImageKind::Jpeg) {
         JpegDecoder decoder;
         decoder.setReadMetadata(carry);
@@ -371,6 +406,7 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
     const PhotoMetadata blocks = blocksFor(item, source, picture.width(), picture.height(), outcome);
     outcome.file = openOutput(item.destination);
     writeImage(item.written, picture, *outcome.file, item.destination, &blocks);
+    outcome.file->finishWriting();
 }
 
 // The blocks the written file carries, for pixels written upright; what was
@@ -431,6 +467,26 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
     passRows(index, decoder, encoder, height - bottom, buffers);
     decoder.finish();
     encoder.finish();
+    outcome.file->finishWriting();
+}
+
+// "Keep JPEG quality": only the MCUs under the stampel are decoded and
+// encoded again; the photo keeps its frame, so a photo stored on its side
+// keeps its orientation tag, which is all of its metadata that is written.
+void BurnEngine::Batch::keepBlocks(int index, JpegBlockEditor &editor, WorkerBuffers &buffers, Outcome &outcome)
+{
+    const Item &item = items[size_t(index)];
+    editor.readBlocks();
+    checkWanted(index);
+    burnJpegBlocks(stampel, raster, editor, JpegBlockBuffers{&buffers.band, &buffers.turned, &buffers.raster},
+                   item.source);
+    checkWanted(index);
+    outcome.file = openOutput(item.destination);
+    const int orientation = editor.orientation();
+    editor.write(*outcome.file, item.destination,
+                 orientation != 1 ? exifWithOrientationOnly(orientation) : QByteArray());
+    outcome.file->finishWriting();
+    editor.finish();
 }
 
 void BurnEngine::Batch::passRows(int index, JpegDecoder &decoder, JpegEncoder &encoder, int count,
@@ -466,6 +522,8 @@ void BurnEngine::setJobs(int jobs) { m_jobs = std::max(jobs, 0); }
 void BurnEngine::setStreaming(bool streaming) { m_streaming = streaming; }
 void BurnEngine::setMetadataPolicy(MetadataPolicy policy) { m_metadata = policy; }
 MetadataPolicy BurnEngine::metadataPolicy() const { return m_metadata; }
+void BurnEngine::setKeepJpegQuality(bool keep) { m_keepJpegQuality = keep; }
+bool BurnEngine::keepJpegQuality() const { return m_keepJpegQuality; }
 
 int BurnEngine::jobs() const
 {
@@ -498,7 +556,7 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
 
     // Memory freed after one photo serves the next.
     const KeepFreedMemory keep;
-    Batch batch(m_stampel, m_streaming, m_metadata);
+    Batch batch(m_stampel, m_streaming, m_metadata, m_keepJpegQuality);
     // Drawn once here; the workers only read the stampel from now on.
     result.error = stampelProblem(m_stampel);
     if (!result.error.isEmpty()) {

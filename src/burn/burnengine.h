@@ -29,7 +29,8 @@ public:
         (void)index, (void)source, (void)written;
     }
     // Something the user should know about a file that was still burnt
-    // (only the first frame of an animated GIF, a file not written).
+    // (only the first frame of an animated GIF, a file not written, a JPEG
+    // whose quality could not be kept).
     virtual void notice(int index, const QString &path, const QString &text) { (void)index, (void)path, (void)text; }
     // About every 40 ms while the batch waits for a file: time to handle
     // input (a window lets its event loop run here, which is when a Cancel
@@ -130,6 +131,17 @@ public:
     // rows (the default) or are decoded whole first. Both give the same
     // file; the switch exists to compare them.
     void setStreaming(bool streaming);
+    // "Keep JPEG quality" (off by default): a JPEG photo written as JPEG
+    // keeps every 8 × 8 block the stampel does not touch exactly as stored,
+    // and only the MCUs under the stampel are encoded again, with the
+    // photo's own tables and sampling; the photo stays in the frame it was
+    // stored in, with its orientation tag. A photo whose blocks cannot be
+    // kept (arithmetic coding, CMYK, data libjpeg will not encode again) is
+    // burnt as usual, with a notice. A worker then holds the photo's blocks,
+    // 128 bytes each: about the decoded picture's memory at 4:2:0, twice it
+    // at 4:4:4.
+    void setKeepJpegQuality(bool keep);
+    bool keepJpegQuality() const;
 
     // Burns `files` (full paths, in selection order) and returns when the
     // batch has ended. Reports through `observer` (may be null) on this
@@ -148,6 +160,7 @@ private:
     MetadataPolicy m_metadata = MetadataPolicy::Keep;
     int m_jobs = 0;
     bool m_streaming = true;
+    bool m_keepJpegQuality = false;
     // The running batch, for cancel().
     std::mutex m_batchMutex;
     Batch *m_batch = nullptr;

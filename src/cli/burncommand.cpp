@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "burn/burnengine.h"
+#include "burn/burnshard.h"
 #include "burn/fileselection.h"
 #include "burn/outputformat.h"
 #include "burn/timeleft.h"
@@ -148,6 +149,11 @@ QString helpText(const QCommandLineParser &parser, const QString &name)
         "The first file that cannot be read or written ends the burn: the files before it\n"
         "stay written, later files are not touched. Ctrl+C stops before the next file.\n"
         "\n"
+        "With --shard K/N, N burns of the same PATHs into one DIR, one for each K from 1\n"
+        "to N, on one machine or several, together write exactly the files of one burn:\n"
+        "a file's part depends only on the name it is written under, so sources that\n"
+        "write the same name share a part and the later still wins.\n"
+        "\n"
         "Exit status: 0 when every file was written, 1 when a file failed (its error is\n"
         "printed) or the burn was interrupted, 2 for a wrong command line.\n");
 }
@@ -180,8 +186,15 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("What JPEG and PNG files keep of their source's information (camera data,\n"
                        "copyright, caption, colour profile): keep (the default) keeps all of it;\n"
                        "no-location all but GPS data and place names; strip none. BMP and GIF\n"
-                       "files keep none."),
+                       "files keep none; a JPEG written with --preserve-jpeg keeps only its\n"
+                       "orientation tag."),
         QStringLiteral("keep|no-location|strip"), QStringLiteral("keep"));
+    const QCommandLineOption preserveOption(QStringLiteral("preserve-jpeg"),
+        QStringLiteral("Keep JPEG quality: a JPEG written as JPEG keeps every 8 x 8 block the stampel\n"
+                       "does not touch exactly as stored; only the stampel's area is encoded again,\n"
+                       "at the photo's own quality. A photo stored on its side keeps its orientation\n"
+                       "tag. A JPEG this cannot be done for (arithmetic coding, CMYK) is written at\n"
+                       "quality 90, with a warning."));
     const QCommandLineOption recursiveOption({QStringLiteral("r"), QStringLiteral("recursive")},
         QStringLiteral("Also burn the pictures in the subfolders of a folder (each subfolder's\n"
                        "pictures where it is listed). Hidden, read-only and linked folders are\n"
@@ -194,17 +207,28 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("No progress bar, warnings or summary; only errors."));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Print the path of every file written, one a line, as it is written."));
-    parser.addOptions({markOption, destOption, formatOption, metadataOption, recursiveOption, jobsOption,
-                       quietOption, verboseOption});
+    const QCommandLineOption shardOption(QStringLiteral("shard"),
+        QStringLiteral("Burn only the K-th of N parts of the pictures (K from 1 to N), for a burn\n"
+                       "split across N machines or processes writing into one DIR."),
+        QStringLiteral("K/N"));
+    const QCommandLineOption listOption(QStringLiteral("list"),
+        QStringLiteral("Print the pictures the burn would take (after the folder scan and\n"
+                       "--shard), one path a line, and burn nothing. --mark and --dest may be\n"
+                       "left out; a mark file given is checked."));
+    const QCommandLineOption smoothOption(QStringLiteral("smooth"),
+        QStringLiteral("Smooth letter edges, whatever the mark file says."));
+    parser.addOptions({markOption, destOption, formatOption, metadataOption, preserveOption, recursiveOption,
+                       jobsOption, quietOption, verboseOption, shardOption, listOption, smoothOption});
 
     return runReportingErrors(name, [&]() -> int {
         if (parseArguments(parser, arguments)) {
             std::printf("%s", qUtf8Printable(helpText(parser, name)));
             return ExitOk;
         }
-        if (!parser.isSet(markOption))
+        const bool list = parser.isSet(listOption);
+        if (!parser.isSet(markOption) && !list)
             throw UsageError{QStringLiteral("no stampel given (--mark MARK.bmk)")};
-        if (!parser.isSet(destOption) || parser.value(destOption).isEmpty())
+        if ((!parser.isSet(destOption) || parser.value(destOption).isEmpty()) && !list)
             throw UsageError{QStringLiteral("no destination folder given (--dest DIR)")};
         OutputFormat format = OutputFormat::KeepFileType;
         if (!outputFormatFromName(parser.value(formatOption), format))
@@ -222,6 +246,10 @@ int runBurnCommand(const QStringList &arguments)
                 throw UsageError{QStringLiteral("--jobs wants a whole number from 1 on, not '%1'")
                                      .arg(parser.value(jobsOption))};
         }
+        BurnShard shard;
+        if (parser.isSet(shardOption) && !BurnShard::parse(parser.value(shardOption), shard))
+            throw UsageError{QStringLiteral("--shard wants K/N, whole numbers with 1 <= K <= N, not '%1'")
+                                 .arg(parser.value(shardOption))};
         const QStringList paths = parser.positionalArguments();
         if (paths.isEmpty())
             throw UsageError{QStringLiteral("no pictures or folders given")};
@@ -247,12 +275,24 @@ int runBurnCommand(const QStringList &arguments)
         }
 
         TBrandmerk stampel;
-        loadMarkFile(parser.value(markOption), stampel);
-        const QString problem = BurnEngine::stampelProblem(stampel);
-        if (!problem.isEmpty())
-            throw StampelError(problem);
+        if (parser.isSet(markOption)) {
+            loadMarkFile(parser.value(markOption), stampel);
+            if (parser.isSet(smoothOption))
+                stampel.UseSmoothEdges(true);
+            const QString problem = BurnEngine::stampelProblem(stampel);
+            if (!problem.isEmpty())
+                throw StampelError(problem);
+        }
         if (selection.isEmpty())
             throw StampelError(QStringLiteral("No images selected for burning"));
+        // A part may well be empty (more machines than pictures): that part
+        // has nothing to do, which is no error.
+        const QStringList files = shard.filter(selection.files(), format);
+        if (list) {
+            for (const QString &file : files)
+                std::printf("%s\n", qUtf8Printable(file));
+            return ExitOk;
+        }
 
         const QString destination = parser.value(destOption);
         const QFileInfo destinationInfo(destination);
@@ -266,19 +306,24 @@ int runBurnCommand(const QStringList &arguments)
         engine.setFormat(format);
         engine.setMetadataPolicy(metadata);
         engine.setJobs(jobs);
+        engine.setKeepJpegQuality(parser.isSet(preserveOption));
         CliProgress progress(engine, name, !quiet && Terminal::standardErrorIsTerminal(), quiet,
                              parser.isSet(verboseOption));
         Terminal::catchInterrupt();
-        const BurnResult result = engine.run(selection.files(), &progress);
+        const BurnResult result = engine.run(files, &progress);
         progress.end();
 
-        const int total = selection.count();
+        const int total = int(files.size());
         switch (result.status) {
         case BurnResult::Completed:
             if (!quiet) {
                 const double seconds = progress.seconds();
-                std::printf("Burnt %d files into %s in %.2f s (%.1f ms a file, %d %s).\n", result.written,
-                            qUtf8Printable(destination), seconds, seconds * 1000.0 / total, engine.jobs(),
+                const QString part = shard.isWhole()
+                    ? QString()
+                    : QStringLiteral(" (part %1 of %2)").arg(shard.index).arg(shard.count);
+                std::printf("Burnt %d files%s into %s in %.2f s (%.1f ms a file, %d %s).\n", result.written,
+                            qUtf8Printable(part), qUtf8Printable(destination), seconds,
+                            total > 0 ? seconds * 1000.0 / total : 0.0, engine.jobs(),
                             engine.jobs() == 1 ? "job" : "jobs");
             }
             return ExitOk;

@@ -54,9 +54,11 @@ int runRenderCommand(const QStringList &arguments)
     const QCommandLineOption atOption(QStringLiteral("at"),
         QStringLiteral("Where the stampel's top-left corner lies on the background picture (default 0,0)."),
         QStringLiteral("X,Y"));
+    const QCommandLineOption smoothOption(QStringLiteral("smooth"),
+        QStringLiteral("Smooth letter edges, whatever the mark file says."));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Tell what was written."));
-    parser.addOptions({outputOption, backgroundOption, atOption, verboseOption});
+    parser.addOptions({outputOption, backgroundOption, atOption, smoothOption, verboseOption});
 
     return runReportingErrors(name, [&]() -> int {
         if (parseArguments(parser, arguments)) {
@@ -84,6 +86,8 @@ int runRenderCommand(const QStringList &arguments)
 
         TBrandmerk stampel;
         loadMarkFile(markFile, stampel);
+        if (parser.isSet(smoothOption))
+            stampel.UseSmoothEdges(true);
 
         if (parser.isSet(backgroundOption)) {
             const QString picturePath = parser.value(backgroundOption);
@@ -105,8 +109,13 @@ int runRenderCommand(const QStringList &arguments)
                                    .arg(markFile).arg(stampel.Width()).arg(stampel.Height()));
         // Alone, the stampel's keyed-out background is written transparent
         // (the PNG's alpha), or a white text would come out white on white;
-        // over a background it already shows the picture there.
-        if (type == QLatin1String("png") && !parser.isSet(backgroundOption))
+        // over a background it already shows the picture there. Smooth
+        // edges over a keyed-out background are as transparent as their
+        // coverage leaves them, so that whatever the PNG is laid on shows
+        // through them and not the key colour.
+        if (type == QLatin1String("png") && !parser.isSet(backgroundOption) && stampel.SmoothEdges())
+            Png::writeImageFile(stampel.KeyedImage(), output);
+        else if (type == QLatin1String("png") && !parser.isSet(backgroundOption))
             Png::writeKeyedFile(rendered, output);
         else if (type == QLatin1String("png"))
             Png::writeFile(rendered, output);

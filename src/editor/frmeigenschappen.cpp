@@ -193,13 +193,20 @@ QWidget *TfrmEigenschappen::createTextPanel()
     ComboBox1->addItems({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")});
     ComboBox1->setCurrentIndex(0);
     Label9 = buddyLabel(QStringLiteral("&Alignment"), ComboBox1, GroupBox6);
-    // The row under the text: the font on the left (with room beside it for
-    // more choices about the letters), the alignment on the right.
+    cbSmoothEdges = new QCheckBox(QStringLiteral("S&mooth edges"), GroupBox6);
+    cbSmoothEdges->setObjectName(QStringLiteral("cbSmoothEdges"));
+    cbSmoothEdges->setToolTip(QStringLiteral("Letters, outline and shadow with smoothed edges, without a fringe "
+                                             "of the background colour"));
+    // The row under the text: the font and how its letters are drawn on the
+    // left, the alignment on the right.
     auto *fontRow = new QHBoxLayout;
     fontRow->addWidget(SpeedButton2);
+    fontRow->addWidget(cbSmoothEdges);
     fontRow->addStretch();
     fontRow->addWidget(Label9);
     fontRow->addWidget(ComboBox1);
+    QWidget::setTabOrder(SpeedButton2, cbSmoothEdges);
+    QWidget::setTabOrder(cbSmoothEdges, ComboBox1);
     auto *text = new QVBoxLayout(GroupBox6);
     text->addWidget(Memo1);
     text->addLayout(fontRow);
@@ -423,6 +430,8 @@ void TfrmEigenschappen::connectControls()
     connect(btnSelectTransparentColor, &QPushButton::clicked, this,
             &TfrmEigenschappen::btnSelectTransparentColorClick);
     connect(TrackBar1, &QSlider::valueChanged, this, &TfrmEigenschappen::trackBarChanged);
+    connect(cbSmoothEdges, &QCheckBox::toggled, this,
+            [this](bool on) { write([on](TBrandmerk &b) { b.SetSmoothEdges(on); }); });
     connect(cbKader, &QCheckBox::toggled, this, [this](bool on) {
         lbKaderkleur->setEnabled(on);
         cbKaderKleur->setEnabled(on);
@@ -519,6 +528,7 @@ void TfrmEigenschappen::fillControls()
             Memo1->setPlainText(text);
         edtWidth->setValue(b.Width());
         edtHeight->setValue(b.Height());
+        cbSmoothEdges->setChecked(b.SmoothEdges());
     }
     cbAchtergrondKleur->setColor(b.Color());
     cbTransParant->setChecked(b.Transparent());

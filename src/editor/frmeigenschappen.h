@@ -149,6 +149,7 @@ private:
     QPushButton *SpeedButton2 = nullptr;
     QLabel *Label9 = nullptr;
     QComboBox *ComboBox1 = nullptr;
+    QCheckBox *cbSmoothEdges = nullptr;
     QGroupBox *GroupBox5 = nullptr;
     QLabel *Label8 = nullptr;
     QSpinBox *edtWidth = nullptr;

@@ -8,7 +8,6 @@
 #include "editor/frmbrandmerklock.h"
 #include "model/brandmerk.h"
 #include "model/imagefiles.h"
-#include "model/keyedimage.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
@@ -570,7 +569,7 @@ void TfrmExplorer::showPreviewOf(const ExplorerEntry &entry)
         error = failure.message();
     }
     if (!error.isEmpty() || stampel.Bitmap().isEmpty()) {
-        m_previewBitmap = TSBitmap();
+        m_previewImage = QImage();
         m_previewPath.clear();
         Image1->hide();
         lblPreviewError->setText(QStringLiteral("This stampel cannot be shown."));
@@ -579,11 +578,11 @@ void TfrmExplorer::showPreviewOf(const ExplorerEntry &entry)
         lblPreviewError->show();
         return;
     }
-    m_previewBitmap = stampel.Bitmap();
+    m_previewImage = stampel.KeyedImage();
     m_previewPath = path;
     lblPreviewError->hide();
-    Image1->setImage(keyedImage(m_previewBitmap));
-    Image1->setGeometry(fitImageInPanel(QSize(m_previewBitmap.width(), m_previewBitmap.height()), Panel4->size()));
+    Image1->setImage(m_previewImage);
+    Image1->setGeometry(fitImageInPanel(m_previewImage.size(), Panel4->size()));
     Image1->show();
 }
 
@@ -624,10 +623,10 @@ void TfrmExplorer::btnActionClick()
 void TfrmExplorer::Image1Click()
 {
     const ExplorerEntry *entry = selectedEntry();
-    if (!entry || !entry->isStampel() || m_previewBitmap.isEmpty() || m_previewPath != entryPath(*entry))
+    if (!entry || !entry->isStampel() || m_previewImage.isNull() || m_previewPath != entryPath(*entry))
         return;
     TfrmBrandmerkExample example(this);
-    example.ShowExampleOf(m_previewBitmap, entry->name);
+    example.ShowExampleOf(m_previewImage, entry->name);
 }
 
 // --- toolbar --------------------------------------------------------------------

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "model/tsbitmap.h"
-
 #include <QDialog>
 #include <QIcon>
+#include <QImage>
 
 class QAction;
 class QGroupBox;
@@ -135,8 +134,9 @@ private:
     QString m_initialFile;
     bool m_accepted = false;
 
-    // The stampel the example shows, as rendered, and its mark file.
-    TSBitmap m_previewBitmap;
+    // The stampel the example shows, as a window shows it (keyed out and
+    // with smooth edges composed by the core), and its mark file.
+    QImage m_previewImage;
     QString m_previewPath;
 
     QIcon m_folderIcon;

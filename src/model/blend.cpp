@@ -50,6 +50,47 @@ void blendRow(const unsigned char *stampel, const unsigned char *background, uns
     }
 }
 
+void composeRow(const unsigned char *stampel, const unsigned char *coverage, const unsigned char *foreground,
+                const unsigned char *background, unsigned char *out, int width, const BlendTable &table, bool keyOut,
+                TColor key, TColor under)
+{
+    const unsigned char kb = colorBlue(key), kg = colorGreen(key), kr = colorRed(key);
+    const unsigned char under3[3] = {static_cast<unsigned char>(colorBlue(under)),
+                                     static_cast<unsigned char>(colorGreen(under)),
+                                     static_cast<unsigned char>(colorRed(under))};
+    const bool underKeyed = keyOut && (under & 0xFFFFFF) == (key & 0xFFFFFF);
+    for (int x = 0; x < width; ++x) {
+        const int c = coverage[3 * x];
+        const unsigned char *b = background + 3 * x;
+        unsigned char *o = out + 3 * x;
+        if (c == 0 || c == 255) {
+            // Wholly background or wholly foreground: the raster holds the
+            // colour itself, blended as an unsmoothed stampel is.
+            const unsigned char *s = stampel + 3 * x;
+            if (keyOut && s[0] == kb && s[1] == kg && s[2] == kr) {
+                o[0] = b[0];
+                o[1] = b[1];
+                o[2] = b[2];
+            } else {
+                const unsigned char s0 = s[0], s1 = s[1], s2 = s[2];
+                o[0] = table.blend(s0, b[0]);
+                o[1] = table.blend(s1, b[1]);
+                o[2] = table.blend(s2, b[2]);
+            }
+            continue;
+        }
+        const unsigned char *f = foreground + 3 * x;
+        const bool overKeyed = keyOut && f[0] == kb && f[1] == kg && f[2] == kr;
+        for (int ch = 0; ch < 3; ++ch) {
+            const int lower = underKeyed ? b[ch] : table.blend(under3[ch], b[ch]);
+            const int upper = overKeyed ? b[ch] : table.blend(f[ch], b[ch]);
+            // 255 is odd, so the quotient is never exactly half way: adding
+            // 127 before the division rounds to nearest.
+            o[ch] = static_cast<unsigned char>((lower * (255 - c) + upper * c + 127) / 255);
+        }
+    }
+}
+
 void backgroundRow24(const TSBitmap &background, int row, int x, int count, unsigned char *out)
 {
     std::memset(out, 0xFF, size_t(count) * 3);
@@ -74,7 +115,7 @@ void backgroundRow24(const TSBitmap &background, int row, int x, int count, unsi
 }
 
 void blendOnto(TSBitmap &stampel, const TSBitmap &background, int x, int y,
-               bool keyOut, TColor keyColor, int percent)
+               bool keyOut, TColor keyColor, int percent, const SmoothEdgeLayers *edges)
 {
     if (stampel.isPalette())
         stampel.setPixelFormat(TSBitmap::pf24bit);
@@ -88,14 +129,21 @@ void blendOnto(TSBitmap &stampel, const TSBitmap &background, int x, int y,
         else
             std::fill(backgroundPixels.begin(), backgroundPixels.end(), 0xFF);
         unsigned char *pixels = stampel.scanLine(row);
-        blendRow(pixels, backgroundPixels.data(), pixels, width, table, keyOut, keyColor);
+        if (edges) {
+            const int at = edges->origin.y() + row;
+            const size_t skip = size_t(edges->origin.x()) * 3;
+            composeRow(pixels, edges->coverage->scanLine(at) + skip, edges->foreground->scanLine(at) + skip,
+                       backgroundPixels.data(), pixels, width, table, keyOut, keyColor, edges->under);
+        } else {
+            blendRow(pixels, backgroundPixels.data(), pixels, width, table, keyOut, keyColor);
+        }
     }
 }
 
 TSBitmap BlendWithBackground(bool keyOut, TColor keyColor, const TSBitmap &stampel,
-                             const TSBitmap &background, int percent)
+                             const TSBitmap &background, int percent, const SmoothEdgeLayers *edges)
 {
     TSBitmap result(stampel);
-    blendOnto(result, background, 0, 0, keyOut, keyColor, percent);
+    blendOnto(result, background, 0, 0, keyOut, keyColor, percent, edges);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "model/blend.h"
 #include "model/codecs/codecs.h"
+#include "model/keyedimage.h"
 #include "model/textlayout.h"
 #include "model/tscanvas.h"
 #include "platform/error.h"
@@ -10,8 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <tuple>
@@ -141,7 +146,7 @@ auto lookOf(const TBrandmerk &b)
     font.size = 0;
     auto text = std::tuple(b.Tekst(), font, b.Alignment(), b.Outline, TBrandmerk::drawnColor(b.OutlineColor),
                            b.OutlineTransparent, b.Shadow, TBrandmerk::drawnColor(b.ShadowColor), b.HorzShadow(),
-                           b.VertShadow(), b.ShadowDepth());
+                           b.VertShadow(), b.ShadowDepth(), b.SmoothEdges());
     return std::tuple(b.MarkType, b.Width(), b.Height(), b.Angle(), TBrandmerk::drawnColor(b.Color()), b.Border(),
                       TBrandmerk::drawnColor(b.BorderColor()), b.MarkType == 0 ? text : decltype(text)());
 }
@@ -156,6 +161,9 @@ struct TBrandmerk::Kept
     TSBitmap logo;      // the logo it was drawn with (logo stampels only)
     TSBitmap raster;    // as drawn and rotated, not blended
     TSBitmap coverage;  // foreground coverage, rotated alike
+    // With smooth edges: the foreground's own colours, rotated alike (the
+    // raster holds its edges mixed with Color); empty otherwise.
+    TSBitmap foreground;
     // Color as drawn, resolved once here: resolving the window-text colour
     // reads the application's palette, which worker threads must not do.
     TColor keyColor = clWhite;
@@ -321,6 +329,18 @@ void TBrandmerk::SetShadowDepth(int value)
     Changed(1);
 }
 
+void TBrandmerk::SetSmoothEdges(bool value)
+{
+    if (store(m_smoothEdges, value))
+        Changed(1);
+}
+
+void TBrandmerk::UseSmoothEdges(bool value)
+{
+    m_smoothEdges = value;
+    m_bitmapStale = true;
+}
+
 void TBrandmerk::SetFileName(const QString &value)
 {
     if (store(m_fileName, value))
@@ -338,9 +358,9 @@ void TBrandmerk::Changed(int kind)
     // lays the text out once.
     m_bitmapStale = true;
     if (kind == 0)
-        WriteStatusModified(false);
+        updateStatusModified(false);
     else if (kind == 1)
-        WriteStatusModified(true);
+        updateStatusModified(true);
     if (!m_changeTimer) {
         m_changeTimer = new QTimer;
         m_changeTimer->setSingleShot(true);
@@ -366,6 +386,19 @@ void TBrandmerk::discardChangeTimer()
 {
     delete m_changeTimer;
     m_changeTimer = nullptr;
+}
+
+// A drag or a typed word changes the stampel dozens of times a second, and
+// every write replaces and syncs the whole mark file; reading the one key
+// first costs a read from the page cache. The file is asked each time rather
+// than remembered, since another copy of the program may have changed it.
+void TBrandmerk::updateStatusModified(bool modified)
+{
+    if (m_fileName.isEmpty() || !QFileInfo(m_fileName).isFile())
+        return;
+    if ((IniFile(m_fileName).readInteger(kStatus, QStringLiteral("modified"), 0) != 0) == modified)
+        return;
+    WriteStatusModified(modified);
 }
 
 void TBrandmerk::WriteStatusModified(bool modified)
@@ -510,6 +543,7 @@ void TBrandmerk::LoadFromFile(const QString &path)
         SetHorzShadow(integer(kFont, "horzshadow", 1));
         SetVertShadow(integer(kFont, "vertshadow", 1));
         SetShadowDepth(integer(kFont, "shadowdepth", 2));
+        SetSmoothEdges(integer(kFont, "smooth", 0) != 0);
         SetAnchor(anchorsFromWord(integer(kPosition, "anchor", 0)));
 
         // The companion bitmap holds the picture of a logo stampel. For a
@@ -586,6 +620,12 @@ void TBrandmerk::SaveToFile(const QString &path)
         integer(kFont, "shadowdepth", m_shadowDepth);
         integer(kFont, "style", styleWord(Font.style));
         integer(kPosition, "anchor", anchorWord(m_anchor));
+        // Written only when on: a stampel without smooth edges keeps the
+        // file it always had, and readers that predate the key lose nothing.
+        if (m_smoothEdges)
+            integer(kFont, "smooth", 1);
+        else if (ini.valueExists(kFont, QStringLiteral("smooth")))
+            ini.deleteKey(kFont, QStringLiteral("smooth"));
         ini.save();
 
         const QString picture = companionPath(m_fileName);
@@ -637,6 +677,7 @@ void TBrandmerk::Assign(const TBrandmerk &source)
     SetHorzShadow(source.m_horzShadow);
     SetVertShadow(source.m_vertShadow);
     SetShadowDepth(source.m_shadowDepth);
+    SetSmoothEdges(source.m_smoothEdges);
     Logo.Assign(source.Logo);
     m_isNew = false;
     Render();
@@ -697,11 +738,27 @@ void TBrandmerk::RenderOver(const TSBitmap &picture, int x, int y)
     BlendOver(picture, x, y, m_bitmap);
 }
 
+SmoothEdgeLayers TBrandmerk::edgeLayers(QPoint origin) const
+{
+    const Kept &kept = *m_kept;
+    SmoothEdgeLayers edges;
+    edges.coverage = &kept.coverage;
+    edges.foreground = &kept.foreground;
+    edges.origin = origin;
+    // Letters are only ever drawn on a text stampel, over Color; a logo's
+    // frame is crisp, so a logo has no partly covered pixel.
+    edges.under = kept.keyColor;
+    return edges;
+}
+
 void TBrandmerk::BlendOver(const TSBitmap &picture, int x, int y, TSBitmap &out) const
 {
     out.Assign(m_kept->raster);
-    if (!m_updating && !out.isEmpty())
-        blendOnto(out, picture, x, y, m_transparent, m_kept->keyColor, m_seeThrough);
+    if (!m_updating && !out.isEmpty()) {
+        const SmoothEdgeLayers edges = edgeLayers(QPoint(0, 0));
+        blendOnto(out, picture, x, y, m_transparent, m_kept->keyColor, m_seeThrough,
+                  m_kept->foreground.isEmpty() ? nullptr : &edges);
+    }
     finishBitmap(out);
 }
 
@@ -713,8 +770,11 @@ QRect TBrandmerk::BlendOverPart(const TSBitmap &picture, int x, int y, const QRe
     const size_t rowBytes = size_t(clipped.width()) * 3;
     for (int row = 0; row < clipped.height(); ++row)
         std::memcpy(out.scanLine(row), raster.scanLine(clipped.y() + row) + size_t(clipped.x()) * 3, rowBytes);
-    if (!m_updating && !out.isEmpty())
-        blendOnto(out, picture, x + clipped.x(), y + clipped.y(), m_transparent, m_kept->keyColor, m_seeThrough);
+    if (!m_updating && !out.isEmpty()) {
+        const SmoothEdgeLayers edges = edgeLayers(clipped.topLeft());
+        blendOnto(out, picture, x + clipped.x(), y + clipped.y(), m_transparent, m_kept->keyColor, m_seeThrough,
+                  m_kept->foreground.isEmpty() ? nullptr : &edges);
+    }
     finishBitmap(out);
     return clipped;
 }
@@ -725,7 +785,38 @@ void TBrandmerk::ApplySeeThrough()
         return;
     TSBitmap background(m_bitmap.width(), m_bitmap.height());
     OnGetBackground(this, background);
-    blendOnto(m_bitmap, background, 0, 0, m_transparent, m_kept->keyColor, m_seeThrough);
+    const SmoothEdgeLayers edges = edgeLayers(QPoint(0, 0));
+    blendOnto(m_bitmap, background, 0, 0, m_transparent, m_kept->keyColor, m_seeThrough,
+              m_kept->foreground.isEmpty() ? nullptr : &edges);
+}
+
+QImage TBrandmerk::KeyedImage()
+{
+    TSBitmap raster(UnblendedBitmap());
+    finishBitmap(raster);
+    QImage image = keyedImage(raster);
+    const Kept &kept = *m_kept;
+    if (kept.foreground.isEmpty() || image.isNull())
+        return image;
+    // A partly covered pixel lies over Color: where that is keyed out the
+    // pixel is the foreground's colour, as opaque as its coverage (unless the
+    // foreground itself has the key colour, which is keyed out whole).
+    if (!m_transparent)
+        return image;
+    const QRgb key = toQColor(kept.keyColor).rgb() & RGB_MASK;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const unsigned char *cover = kept.coverage.scanLine(y);
+        const unsigned char *fg = kept.foreground.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const int c = cover[3 * x];
+            if (c == 0 || c == 255)
+                continue;
+            const QRgb colour = qRgb(fg[3 * x + 2], fg[3 * x + 1], fg[3 * x]);
+            row[x] = (colour & RGB_MASK) == key ? 0 : qRgba(qRed(colour), qGreen(colour), qBlue(colour), c);
+        }
+    }
+    return image;
 }
 
 void TBrandmerk::finishBitmap(TSBitmap &bitmap) const
@@ -739,8 +830,10 @@ void TBrandmerk::finishBitmap(TSBitmap &bitmap) const
 // layer with its coverage beside it, and lays the one over the other. With
 // unsmoothed letters the coverage is all or nothing, so every foreground
 // pixel is exactly its colour and every background pixel exactly Color,
-// which keying relies on; a smoothing renderer would fill in partial coverage
-// and the flattening would blend the edges.
+// which keying relies on. With smooth edges the flattened raster mixes the
+// edges with Color (how the stampel looks on its own background); the
+// foreground layer is kept beside it so that every blend can compose the
+// edges over the picture instead.
 void TBrandmerk::drawUnblended()
 {
     Kept &kept = *m_kept;
@@ -754,6 +847,7 @@ void TBrandmerk::drawUnblended()
         kept.logo = TSBitmap();
     kept.raster = TSBitmap();
     kept.coverage = TSBitmap();
+    kept.foreground = TSBitmap();
 
     const int width = m_width, height = m_height;
     if (width <= 0 || height <= 0 || !TSBitmap::sizeAllowed(width, height))
@@ -790,18 +884,28 @@ void TBrandmerk::drawUnblended()
         TSBitmap coverage;
         coverage.setBrushColor(clBlack);
         coverage.reset(width, height, TSBitmap::pf24bit, true);
-        drawForeground(layer, false, layout);
-        drawForeground(coverage, true, layout);
+        const bool smooth = m_smoothEdges && MarkType == 0;
+        if (smooth) {
+            drawSmoothForeground(layer, coverage, layout);
+        } else {
+            drawForeground(layer, false, layout);
+            drawForeground(coverage, true, layout);
+        }
         flatten(raster, layer, coverage);
 
         rotate(raster, m_angle);
         rotate(coverage, m_angle);
+        if (smooth) {
+            rotate(layer, m_angle);
+            kept.foreground = std::move(layer);
+        }
         kept.raster = std::move(raster);
         kept.coverage = std::move(coverage);
     } catch (const std::bad_alloc &) {
         // A stampel too large for the memory left renders as nothing.
         kept.raster = TSBitmap();
         kept.coverage = TSBitmap();
+        kept.foreground = TSBitmap();
     }
 }
 
@@ -849,4 +953,101 @@ void TBrandmerk::DrawTextLine(TSCanvas &canvas, bool coverage, int x, int y, boo
     if (!OutlineTransparent)
         canvas.TextOut(x, y, line);
     canvas.TextOutline(x, y, line);
+}
+
+// The foreground with smooth edges, into `layer` (its colours) and
+// `coverage`: drawn once with antialiasing onto a transparent layer, whose
+// alpha is the coverage. The frame is drawn without it, so it stays one
+// crisp pixel. Letters are filled from their outlines in the font as laid
+// out, so they take exactly the places and advances of unsmoothed letters.
+//
+// Whatever is drawn in Color (a frame when there is none, a fill or a shadow
+// of the background's colour) is taken out of the layer instead of painted
+// on it: over a text stampel's background it looks the same, but an edge
+// drawn over it then stays the edge's own colour with partial coverage, not
+// a mix with a colour that is about to be keyed out.
+void TBrandmerk::drawSmoothForeground(TSBitmap &layer, TSBitmap &coverage, const TextLayout &layout) const
+{
+    const int width = layer.width(), height = layer.height();
+    // 16 bits a channel: an edge's colour divided out of its coverage keeps
+    // 8 good bits even where the coverage is small.
+    QImage drawn(width, height, QImage::Format_RGBA64_Premultiplied);
+    if (drawn.isNull())
+        throw std::bad_alloc();
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        const TColor background = drawnColor(m_color);
+        // The colour to paint with; for the background's colour the
+        // painter erases instead.
+        const auto paintIn = [&](TColor color) {
+            const TColor drawnAs = drawnColor(color);
+            p.setCompositionMode(drawnAs == background ? QPainter::CompositionMode_DestinationOut
+                                                       : QPainter::CompositionMode_SourceOver);
+            return toQColor(drawnAs);
+        };
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const QColor frame = paintIn(m_border ? m_borderColor : m_color);
+        p.fillRect(QRect(0, 0, width, 1), frame);
+        p.fillRect(QRect(0, height - 1, width, 1), frame);
+        p.fillRect(QRect(0, 0, 1, height), frame);
+        p.fillRect(QRect(width - 1, 0, 1, height), frame);
+
+        if (!layout.isEmpty()) {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            TSFont font = Font;
+            font.size = layout.points;
+            const QFont qfont = font.toQFont();
+            const int ascent = QFontMetrics(qfont).ascent();
+            const auto drawLine = [&](QPoint at, bool shadowPass, const QString &text) {
+                TColor textColor = Font.color;
+                TColor penColor = Font.color;
+                if (shadowPass) {
+                    textColor = penColor = ShadowColor;
+                } else if (Outline) {
+                    textColor = OutlineColor;
+                    penColor = Font.color;
+                }
+                QPainterPath path;
+                path.addText(QPointF(at.x(), at.y() + ascent), qfont, text);
+                if (!Outline || !OutlineTransparent)
+                    p.fillPath(path, paintIn(textColor));
+                if (Outline) {
+                    QPen pen(paintIn(penColor));
+                    pen.setWidth(1);
+                    pen.setCosmetic(true);
+                    p.strokePath(path, pen);
+                }
+            };
+            for (const TextLayoutLine &line : layout.lines) {
+                if (Shadow)
+                    drawLine(line.shadowPosition, true, line.text);
+                drawLine(line.position, false, line.text);
+            }
+        }
+    }
+
+    // Coverage and colour rounded to 8 bits each, the colour no longer
+    // multiplied by the coverage.
+    const auto eight = [](quint64 value, quint64 alpha) {
+        return static_cast<unsigned char>(std::min<quint64>(255, (value * 255 + alpha / 2) / alpha));
+    };
+    for (int y = 0; y < height; ++y) {
+        const auto *from = reinterpret_cast<const QRgba64 *>(drawn.constScanLine(y));
+        unsigned char *colour = layer.scanLine(y);
+        unsigned char *cover = coverage.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const QRgba64 v = from[x];
+            const quint64 alpha = v.alpha();
+            const unsigned char a = static_cast<unsigned char>((alpha * 255 + 32767) / 65535);
+            cover[3 * x] = cover[3 * x + 1] = cover[3 * x + 2] = a;
+            if (alpha == 0) {
+                colour[3 * x] = colour[3 * x + 1] = colour[3 * x + 2] = 0;
+                continue;
+            }
+            colour[3 * x] = eight(v.blue(), alpha);
+            colour[3 * x + 1] = eight(v.green(), alpha);
+            colour[3 * x + 2] = eight(v.red(), alpha);
+        }
+    }
 }

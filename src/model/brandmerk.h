@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/blend.h"
 #include "model/color.h"
 #include "model/tsbitmap.h"
 #include "model/tsfont.h"
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QImage;
 class QTimer;
 class TSCanvas;
 struct TextLayout;
@@ -30,10 +32,11 @@ using TAnchors = int;
 // ShadowColor, Logo, LogoFileName) are public fields: callers assign them and
 // then call Changed(1) once.
 //
-// Changed(1) marks the stampel modified, writes the edit lock (status/modified
-// = 1) into its mark file when that exists, and 500 ms after the last change
-// of a burst calls OnChange once. The raster is rendered again before anyone
-// reads Bitmap() after a change.
+// Changed(1) marks the stampel modified, sets the edit lock (status/modified
+// = 1) in its mark file when that exists, and 500 ms after the last change
+// of a burst calls OnChange once. The lock is written only when the file
+// holds the other value, so a burst of changes writes the file once. The
+// raster is rendered again before anyone reads Bitmap() after a change.
 //
 // Rendering keeps the stampel as drawn (laid out, rotated, not yet blended)
 // until a setting changes, so rendering the same stampel over many pictures
@@ -68,6 +71,10 @@ public:
     int HorzShadow() const { return m_horzShadow; }        // 0 to the left, otherwise to the right
     int VertShadow() const { return m_vertShadow; }        // 0 upwards, otherwise downwards
     int ShadowDepth() const { return m_shadowDepth; }      // pixels, 1..15
+    // Letters, outlines and shadow drawn with smoothed edges, each edge pixel
+    // composed over the photo by how much of it the letter covers; the frame
+    // stays crisp. Off for every mark file written before the setting existed.
+    bool SmoothEdges() const { return m_smoothEdges; }
     QString FileName() const { return m_fileName; }        // the .bmk path; empty while never stored
 
     void SetTekst(const QString &value);
@@ -93,6 +100,11 @@ public:
     void SetVertShadow(int value);
     // Clamped to 1..15.
     void SetShadowDepth(int value);
+    void SetSmoothEdges(bool value);
+    // Smooth edges for this use only (a command line that asks for them):
+    // the stampel stays unmodified, nothing is written into its mark file
+    // and no change is notified.
+    void UseSmoothEdges(bool value);
     void SetFileName(const QString &value);
 
     // --- settings without setters: assign, then Changed(1) ---------------
@@ -135,8 +147,9 @@ public:
     void Render();
 
     // Change handling: kind 0 = clean, 1 = modified. Outside loading and
-    // saving it writes the lock into the mark file (throws StampelError when
-    // that file exists but cannot be written) and schedules OnChange.
+    // saving it sets the lock in the mark file to match, writing only when
+    // the file holds the other value (throws StampelError when that write
+    // fails), and schedules OnChange.
     void Changed(int kind);
     // Writes status/modified as 1 or 0 into the mark file, if it exists.
     void WriteStatusModified(bool modified);
@@ -162,11 +175,20 @@ public:
     // once UnblendedBitmap() is current.
     const TSBitmap &DrawnBitmap() const;
     // How much of each pixel of UnblendedBitmap is foreground (frame,
-    // shadow, letters, outlines) rather than background (Color or the logo):
-    // 255 in every channel for foreground, 0 for background. Letter edges
-    // are not smoothed, so there is nothing in between yet; a smoothing
-    // renderer keeps its partial coverage here.
+    // shadow, letters, outlines) rather than background (Color or the logo),
+    // 0..255, the same in every channel: only 0 and 255 unless SmoothEdges
+    // is on, when the edges of letters, outlines and shadow lie in between.
+    // UnblendedBitmap holds those edge pixels mixed with Color, as they look
+    // on the stampel's own background; every blend composes them over the
+    // picture by their coverage instead (see blend.h), so that no trace of a
+    // keyed-out Color shows round the letters.
     const TSBitmap &ForegroundCoverage();
+    // The stampel as drawn, alone, as a window shows it over its own
+    // background or a PNG holds it: the keyed-out background fully
+    // transparent, smoothed edges over it as transparent as their coverage
+    // leaves them, all else opaque; no see-through blend. 32 bits, straight
+    // alpha.
+    QImage KeyedImage();
     // Bitmap := exactly what Render gives when OnGetBackground paints the
     // pixels of `picture` from (x, y) on: the stampel blended with the area
     // of `picture` it covers (white beyond the picture's edges). Reads only
@@ -211,10 +233,13 @@ private:
     bool lookIsCurrent() const;
     void drawUnblended();
     void drawForeground(TSBitmap &layer, bool coverage, const TextLayout &layout) const;
+    void drawSmoothForeground(TSBitmap &layer, TSBitmap &coverage, const TextLayout &layout) const;
+    SmoothEdgeLayers edgeLayers(QPoint origin) const;
     void DrawTextLine(TSCanvas &canvas, bool coverage, int x, int y, bool shadowPass,
                       const QString &line) const;
     void ApplySeeThrough();
     void finishBitmap(TSBitmap &bitmap) const;
+    void updateStatusModified(bool modified);
     void changeTimerTicked();
     void discardChangeTimer();
     bool setOffset(int &field, int value);
@@ -237,6 +262,7 @@ private:
     int m_horzShadow = 1;
     int m_vertShadow = 1;
     int m_shadowDepth = 2;
+    bool m_smoothEdges = false;
     QString m_fileName;
 
     bool m_isNew = true;

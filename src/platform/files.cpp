@@ -1,6 +1,5 @@
 #include "platform/files.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -11,8 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString g_programFolder;
 
 // The path as the system calls take it: without separators at its end, which
 // would make them follow a final link.
@@ -177,31 +174,6 @@ bool removeFolder(const QString &path)
     if (attrs & ReparsePoint)
         return unlink(name.constData()) == 0;
     return rmdir(name.constData()) == 0;
-}
-
-QString programFolder()
-{
-    if (!g_programFolder.isEmpty())
-        return g_programFolder;
-    return QCoreApplication::applicationDirPath();
-}
-
-void setProgramFolder(const QString &folder)
-{
-    g_programFolder = folder;
-}
-
-QString stampelFolder(bool create)
-{
-    const QString folder = programFolder();
-    for (const Entry &entry : list(folder)) {
-        if (entry.isDirectory() && entry.name.compare(QLatin1String("markfile"), Qt::CaseInsensitive) == 0)
-            return entry.path;
-    }
-    const QString path = withSeparator(folder) + QStringLiteral("MarkFile");
-    if (create)
-        QDir().mkdir(path);
-    return path;
 }
 
 QString withSeparator(const QString &path)

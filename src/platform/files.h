@@ -70,15 +70,43 @@ bool deleteFile(const QString &path);
 // removed itself, never what it points to.
 bool removeFolder(const QString &path);
 
-// The folder of the running program, where the files beside the program
-// live. Tests may point it elsewhere.
+// Where the program's files are. One lookup, made from the folder the
+// running program lies in, decides between two layouts:
+//
+//  - beside the program (an installation made by setup, the build folder):
+//    the program folder holds everything, the stampel folder and
+//    "stampel.ini" included;
+//  - a package installation, the program in <prefix>/bin with the folder
+//    <prefix>/share/stampelier beside it: that folder, which the user cannot
+//    write, is the program folder, and each user keeps the stampel folder in
+//    $XDG_DATA_HOME/stampelier and the settings in
+//    $XDG_CONFIG_HOME/stampelier/stampel.ini. The first start copies the
+//    sample stampels shipped in the program folder into the user's stampel
+//    folder; removing the package leaves the user's folders alone.
+
+// The folder of the program's own files: the manual, the pictures, the
+// maker's details, the sample stampels (and, beside the program, everything
+// else).
 QString programFolder();
+// Runs the lookup as if the program lay in `folder` (for tests); an empty
+// `folder` returns to the running program's own.
 void setProgramFolder(const QString &folder);
 
-// The stampel folder: the first entry of the program folder whose name is
-// "markfile" in any letter case. With `create`, "MarkFile" is made when there
-// is none. Returns the full path (without a trailing separator), or the path
-// it would have when it is missing and not created.
+// Whether the program runs from a package installation.
+bool isPackageInstallation();
+
+// The settings file "stampel.ini": in the program folder, or in the user's
+// config folder for a package installation. The folder may not exist yet.
+QString settingsFile();
+
+// The stampel folder: the first entry of the folder it lies in (the program
+// folder, or the user's data folder for a package installation) whose name
+// is "markfile" in any letter case. With `create`, "MarkFile" is made when
+// there is none; for a package installation it is made holding copies of the
+// program folder's sample stampels, whole or not at all, so that a start
+// that could not copy them tries again next time. Returns the full path
+// (without a trailing separator), or the path it would have when it is
+// missing and not created.
 QString stampelFolder(bool create = false);
 
 // Appends the native separator unless `path` is empty or already ends in one.

@@ -2,13 +2,13 @@
 
 #include "platform/error.h"
 #include "platform/registry.h"
+#include "platform/safefile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -60,12 +60,8 @@ void InstallManifest::save(const QString &path) const
         entries.append(QJsonObject{{entry.folder ? kFolder : kFile, entry.path}});
     const QJsonObject root{{kProduct, m_product}, {kFolder, m_installFolder}, {kEntries, entries}};
 
-    // QSaveFile would write into the file a link at the place points to.
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
-        throw StampelError(QStringLiteral("Unable to write to %1: the link in its place cannot be removed").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit())
-        throw StampelError(QStringLiteral("Unable to write to %1: %2").arg(path, file.errorString()));
+    // A link at the name is replaced by the record, never written through.
+    SafeWrite::writeFile(path, QJsonDocument(root).toJson());
 }
 
 InstallManifest InstallManifest::load(const QString &path)

@@ -1,6 +1,7 @@
 #include "privatetemp.h"
 
 #include "error.h"
+#include "safefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,21 +75,6 @@ int openPrivateLevel(int parent, const QByteArray &name, const QString &path)
     return fd;
 }
 
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 } // namespace
 
 namespace PrivateTemp {
@@ -123,51 +109,33 @@ QString folder()
 QString copyInto(const QString &folder, const QString &name, const QString &source)
 {
     const QString target = QDir::cleanPath(folder) + u'/' + name;
-    const auto fail = [&target](const QString &why) {
-        return StampelError(QStringLiteral("Unable to write to %1: %2").arg(target, why));
-    };
     if (name.isEmpty() || name.contains(u'/') || name == QLatin1String(".") || name == QLatin1String(".."))
-        throw fail(QStringLiteral("it names no file of its own"));
+        throw StampelError(QStringLiteral("Unable to write to %1: it names no file of its own").arg(target));
 
     QFile in(source);
     if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
         throw StampelError(QStringLiteral("Unable to read %1: %2")
                                .arg(source, in.exists() ? in.errorString() : QStringLiteral("it is missing")));
 
-    const Descriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!dir.isOpen())
-        throw fail(systemMessage(errno));
-    const QByteArray entry = QFile::encodeName(name);
-    // Whatever has the name goes: the entry itself, never what a link there
-    // points to. A running copy keeps running from its deleted file.
-    if (::unlinkat(dir.get(), entry.constData(), 0) != 0 && errno != ENOENT)
-        throw fail(errno == EISDIR || errno == EPERM ? QStringLiteral("a folder is in the way") : systemMessage(errno));
-    const Descriptor out(::openat(dir.get(), entry.constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
-    if (!out.isOpen())
-        throw fail(systemMessage(errno));
-
+    // Written as every file is: a fresh temporary file renamed over the
+    // name, so a link planted there is replaced, never followed, and a
+    // running earlier copy keeps running from its own, now nameless, file.
+    // An earlier copy is ours to replace, whatever its permissions.
+    SafeFile out(target);
+    out.setPermissions(0700);
+    out.setReplacesReadOnly(true);
+    out.begin();
     QByteArray buffer(1 << 20, Qt::Uninitialized);
-    QString why;
     for (;;) {
         const qint64 got = in.read(buffer.data(), buffer.size());
-        if (got < 0) {
-            why = in.errorString();
-            break;
-        }
+        if (got < 0)
+            throw StampelError(QStringLiteral("Unable to read %1: %2").arg(source, in.errorString()));
         if (got == 0)
             break;
-        if (!writeAll(out.get(), buffer.constData(), got)) {
-            why = systemMessage(errno);
-            break;
-        }
+        if (out.write(buffer.constData(), got) != got)
+            break; // commit() throws with the reason
     }
-    if (why.isEmpty() && ::fchmod(out.get(), 0700) != 0)
-        why = systemMessage(errno);
-    if (!why.isEmpty()) {
-        ::unlinkat(dir.get(), entry.constData(), 0);
-        throw fail(why);
-    }
+    out.commit();
     return target;
 }
 

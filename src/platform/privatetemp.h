@@ -21,11 +21,11 @@ QString location();
 QString folder();
 
 // Lays a copy of the regular file `source` into `folder` under `name` (mode
-// 0700): whatever is there under that name (an earlier copy, also a running
-// one, or a planted link) is removed first, never followed, and the copy is
-// created exclusively without following a link (O_EXCL | O_NOFOLLOW), so it
-// can only be a new file of its own. Returns the copy's path; throws
-// StampelError naming the file and the reason when it cannot.
+// 0700), written as a SafeFile: whatever file is there under that name (an
+// earlier copy, also a running or read-only one, or a planted link) is
+// replaced by the new file, never followed or written into. Returns the
+// copy's path; throws StampelError naming the file and the reason when it
+// cannot (a folder in the way, for one).
 QString copyInto(const QString &folder, const QString &name, const QString &source);
 
 } // namespace PrivateTemp

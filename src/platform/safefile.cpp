@@ -12,9 +12,14 @@
 
 namespace {
 
-// Writes smaller than this are gathered before they reach the system: the
-// BMP writer hands over one row at a time.
+// Writes smaller than kDirectWrite are gathered, up to kBufferSize, before
+// they reach the system: the GIF and PNG writers hand over a few bytes at a
+// time. The buffer is only taken once such a write comes, and given back by
+// finishWriting(): taken before a picture's decoder takes its large buffers
+// and kept while the next picture is read, it would split the memory that
+// picture could reuse.
 constexpr qsizetype kBufferSize = 64 * 1024;
+constexpr qsizetype kDirectWrite = 16 * 1024;
 // The longest part of the destination's name kept in the temporary name,
 // which must stay within the system's 255 bytes.
 constexpr qsizetype kNameBytesKept = 200;
@@ -123,7 +128,6 @@ void SafeFile::begin()
         fail(systemReason(EEXIST));
     if (hasMode && fchmod(m_fd, mode) != 0)
         fail(systemReason(errno));
-    m_buffer.reserve(kBufferSize);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -165,13 +169,22 @@ qint64 SafeFile::writeData(const char *data, qint64 size)
     }
     if (m_buffer.size() + size > kBufferSize && !flushBuffer())
         return -1;
-    if (size >= kBufferSize) {
+    if (size >= kDirectWrite && m_buffer.isEmpty()) {
         if (!writeOut(data, size))
             return -1;
     } else {
+        if (m_buffer.capacity() < kBufferSize)
+            m_buffer.reserve(kBufferSize);
         m_buffer.append(data, size);
     }
     return size;
+}
+
+void SafeFile::finishWriting()
+{
+    if (m_fd >= 0 && m_failure.isEmpty())
+        flushBuffer();
+    m_buffer = QByteArray();
 }
 
 void SafeFile::commit()

@@ -58,6 +58,10 @@ public:
     void setReplacesReadOnly(bool replaces) { m_replacesReadOnly = replaces; }
 
     void begin();
+    // The writer is done: what is gathered goes to the system and the
+    // gathering buffer is given back, so that a file waiting for its commit
+    // holds no more memory than it must. A failure is reported by commit().
+    void finishWriting();
     void commit();
     // Drops what was written; the name is left as it was.
     void discard();

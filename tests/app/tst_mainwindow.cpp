@@ -57,8 +57,6 @@ private Q_SLOTS:
     void brandmerkOpenComparesExactly();
     void helpOpensTheContents();
     void aboutShowsTheAboutBox();
-    void laterCommandsSaySoAndDoNothing_data();
-    void laterCommandsSaySoAndDoNothing();
 
     void propertiesShowOneWindowForTheActiveStampel();
     void propertiesFollowTheActiveEditorAtIdle();
@@ -565,37 +563,6 @@ void TestMainWindow::aboutShowsTheAboutBox()
     shown = nullptr;
     m_window->findChild<QAction *>(QStringLiteral("Uitgever1"))->trigger();
     QCOMPARE(shown, about);
-}
-
-void TestMainWindow::laterCommandsSaySoAndDoNothing_data()
-{
-    QTest::addColumn<QString>("actionName");
-    QTest::newRow("New") << "actNewBrandmerk";
-    QTest::newRow("Save") << "actSaveBrandmerk";
-    QTest::newRow("Save As") << "actSaveAs";
-}
-
-void TestMainWindow::laterCommandsSaySoAndDoNothing()
-{
-    QFETCH(QString, actionName);
-    makeWindow();
-    TestEditor *editor = addEditor(QStringLiteral("A"));
-    editor->Brandmerk()->SetLeft(9);
-    idle();
-    QAction *command = m_window->findChild<QAction *>(actionName);
-    QVERIFY(command->isEnabled());
-
-    QString text;
-    whenModal([&](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            text = box->text();
-        modal->close();
-    });
-    command->trigger();
-    QVERIFY2(text.contains(QStringLiteral("not available yet")), qPrintable(text));
-    QCOMPARE(m_window->childCount(), 1);
-    QCOMPARE(editor->Brandmerk()->Modified(), 1);
-    QVERIFY(m_window->settings().HeropenList.isEmpty());
 }
 
 void TestMainWindow::propertiesShowOneWindowForTheActiveStampel()

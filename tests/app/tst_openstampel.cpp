@@ -1,12 +1,15 @@
 #include "app/editorwindow.h"
 #include "app/frmmain.h"
 #include "editor/frmexplorer.h"
+#include "editor/dragobject.h"
 #include "editor/explorerfixture.h"
+#include "editor/frmbrandmerk.h"
 #include "model/brandmerk.h"
 #include "platform/files.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -123,9 +126,14 @@ void TestOpenStampel::openThroughTheBrowser()
     QVERIFY(editor && editor->isVisible());
     QCOMPARE(editor->Brandmerk()->FileName(), markFile(QStringLiteral("Credit line")));
     QCOMPARE(editor->Brandmerk()->Width(), 400);
-    // The window shows the stampel as rendered.
-    auto *picture = editor->findChild<QLabel *>(QStringLiteral("Image1"));
-    QCOMPARE(picture->pixmap().size(), QSize(400, 60));
+    // The stampel's editor window, with its context menu's commands.
+    auto *stampelEditor = qobject_cast<TfrmBrandmerk *>(editor);
+    QVERIFY(stampelEditor);
+    QVERIFY(stampelEditor->MarkControl()->isVisible());
+    QCOMPARE(stampelEditor->MarkControl()->size(), QSize(400, 60));
+    auto *menu = editor->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    QCOMPARE(menu->actions().constFirst(), m_window->propertiesAction());
+    QCOMPARE(menu->actions().constLast(), m_window->burnAction());
     QCOMPARE(m_window->settings().HeropenList, QStringList{markFile(QStringLiteral("Credit line"))});
     QCOMPARE(lockOf(markFile(QStringLiteral("Credit line"))), QStringLiteral("1"));
     QVERIFY(m_window->findChild<QAction *>(QStringLiteral("actClose"))->isEnabled());

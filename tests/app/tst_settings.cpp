@@ -53,9 +53,9 @@ QByteArray TestSettings::readIni() const
 
 void TestSettings::noFileGivesDefaults()
 {
-    QCOMPARE(Settings::fileBesideProgram(), iniPath());
+    QCOMPARE(Settings::defaultFile(), iniPath());
     Settings settings;
-    settings.ReadSettings(Settings::fileBesideProgram());
+    settings.ReadSettings(Settings::defaultFile());
     QVERIFY(!GetMyPicturesFolder().isEmpty());  // the test's HOME has one
     QCOMPARE(settings.BurnDestination, GetMyPicturesFolder());
     QCOMPARE(settings.BurnSearchPath, QString());

@@ -3,8 +3,10 @@
 #include "app/helpfile.h"
 #include "app/showtipdialog.h"
 #include "modaldriver.h"
+#include "platform/files.h"
 #include "platform/inifile.h"
 #include "support/files.h"
+#include "support/isolation.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +33,7 @@ private Q_SLOTS:
     void stampelFolderIsFoundOrMade();
     void markFilesAreUnlocked();
     void unwritableMarkFileIsReportedAndWindowComplete();
+    void packageInstallationKeepsUserFilesInTheirFolders();
     void tipAtFirstActivationOnly_data();
     void tipAtFirstActivationOnly();
     void noTipWhenTipsAreOff();
@@ -164,6 +168,39 @@ void TestStartup::unwritableMarkFileIsReportedAndWindowComplete()
     activate(&other);
     activate(&window);
     QVERIFY(modalsDuring(200).isEmpty());
+}
+
+// Installed from a package, the program folder (<prefix>/share/stampelier)
+// is only read: the first start gives the user a copy of the samples, which
+// it unlocks there, and the settings come from and go to the user's config
+// folder.
+void TestStartup::packageInstallationKeepsUserFilesInTheirFolders()
+{
+    const QString shared = path(QStringLiteral("usr/share/stampelier"));
+    ::writeFile(shared + QStringLiteral("/markfile/Sample.bmk"), "[status]\nmodified=1\n");
+    ::writeFile(shared + QStringLiteral("/Stampelier Manual/index.html"), "<html></html>");
+    QVERIFY(QDir().mkpath(path(QStringLiteral("usr/bin"))));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/stampelier";
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/stampelier";
+    Isolation::requireInside(data, "the user's data folder");
+    QVERIFY(QDir(data).removeRecursively());
+    ::writeFile(config + QStringLiteral("/stampel.ini"), "[burning]\ndestination=/out\n[setting]\ntip=0\n");
+    Files::setProgramFolder(path(QStringLiteral("usr/bin")));
+    {
+        TfrmMain window;
+        QCOMPARE(window.settings().BurnDestination, QStringLiteral("/out"));
+        QCOMPARE(HelpFile->fileName(), shared + QStringLiteral("/Stampelier Manual"));
+        QCOMPARE(IniFile(data + QStringLiteral("/MarkFile/Sample.bmk")).readString("status", "modified"),
+                 QStringLiteral("0"));
+        window.settings().BurnSearchPath = QStringLiteral("/photos");
+        QVERIFY(window.close());
+    }
+    Files::setProgramFolder(m_folder->path());
+    QCOMPARE(IniFile(config + QStringLiteral("/stampel.ini")).readString("burning", "searchpath"),
+             QStringLiteral("/photos"));
+    QCOMPARE(readAll(shared + QStringLiteral("/markfile/Sample.bmk")), QByteArray("[status]\nmodified=1\n"));
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             (QStringList{"markfile", "Stampelier Manual"}));
 }
 
 void TestStartup::tipAtFirstActivationOnly_data()

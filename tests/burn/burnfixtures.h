@@ -9,6 +9,7 @@
 #include "model/tsbitmap.h"
 #include "support/files.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -97,6 +98,30 @@ inline void writePicture(const QString &path, const TSBitmap &bitmap)
 inline void writeGrayJpeg(const QString &path, const TSBitmap &bitmap)
 {
     writeFile(path, Jpeg::writeGrayMemory(bitmap, 95));
+}
+
+// A JPEG segment with an EXIF block that holds only the orientation.
+inline QByteArray exifSegment(int orientation)
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    tiff += QByteArray("\x01\0", 2);                               // one entry
+    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8);             // Orientation, SHORT, 1
+    tiff += char(orientation), tiff += QByteArray(3, '\0');
+    tiff += QByteArray(4, '\0');                                   // no next IFD
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
+}
+
+// `stored` as a camera writes a photo it holds on its side: the pixels as
+// they are, with the EXIF orientation that turns them upright.
+inline void writeSidewaysJpeg(const QString &path, const TSBitmap &stored, int orientation)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    Jpeg::write(stored, buffer, path, 95);
+    const QByteArray jpeg = buffer.data();
+    writeFile(path, jpeg.left(2) + exifSegment(orientation) + jpeg.mid(2));
 }
 
 // A JPEG cut short: the first `fraction` of a valid file, so that decoding

@@ -61,19 +61,6 @@ struct Burner
     }
 };
 
-// A JPEG segment with an EXIF block that holds only the orientation.
-QByteArray exifSegment(int orientation)
-{
-    QByteArray tiff("II*\0\x08\0\0\0", 8);
-    tiff += QByteArray("\x01\0", 2);                               // one entry
-    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8);             // Orientation, SHORT, 1
-    tiff += char(orientation), tiff += QByteArray(3, '\0');
-    tiff += QByteArray(4, '\0');                                   // no next IFD
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    const int length = int(payload.size()) + 2;
-    return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
-}
-
 // Makes writes beyond `bytes` fail for this process, as a full disk does:
 // the system refuses them with its own reason (EFBIG, "File too large").
 struct FileSizeLimit
@@ -540,11 +527,8 @@ void TestBurnEngine::stampelThatDrawsNothingBurnsNothing()
 void TestBurnEngine::sidewaysPhotoIsMarkedUpright()
 {
     const TSBitmap stored = photo(120, 80, 4); // on its side: upright 80 × 120
-    const QString plain = path(QStringLiteral("plain.jpg"));
-    Jpeg::writeFile(stored, plain, 95);
-    const QByteArray jpeg = readAll(plain);
     const QString source = folder(QStringLiteral("in")) + QStringLiteral("/side.jpg");
-    writeFile(source, jpeg.left(2) + exifSegment(6) + jpeg.mid(2));
+    writeSidewaysJpeg(source, stored, 6);
 
     TBrandmerk stampel;
     logoStampel(stampel, 20, 10, akRight | akBottom, 1, 0, false);

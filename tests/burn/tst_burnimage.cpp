@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <limits>
 #include <climits>
+#include <limits>
 
 // Burning one picture: where the stampel lands, what its pixels become at
 // every edge and in every pixel format, how the written file is named and
@@ -82,6 +82,7 @@ private Q_SLOTS:
     void previewAndBatchAgree_data();
     void previewAndBatchAgree();
     void paletteBmpKeepsItsPalette();
+    void smoothEdgesComposeBeforeThePalette();
     void deepBmpKeepsItsDepthAndAlpha_data();
     void deepBmpKeepsItsDepthAndAlpha();
     void gifIsReducedTo216Colours();
@@ -149,8 +150,7 @@ void TestBurnImage::burnPosition_data()
                                          << QPoint(limit, limit);
     QTest::newRow("largest picture and offset") << int(akRight) << 0 << -most << 0 << 0 << QSize(most, 10)
                                                 << QSize(1, 1) << QPoint(limit, 0);
-    // Distances at the ends of the int range place the stampel far off the
-    // picture, without overflow.
+    // The most negative distances, too, land far off the picture.
     QTest::newRow("right at the most negative distance") << int(akRight | akTop) << 0 << INT_MIN << 0 << 0 << pic << st
                                                          << QPoint(limit, 0);
     QTest::newRow("bottom at the most negative distance") << int(akBottom) << 0 << 0 << 0 << INT_MIN << pic << st
@@ -329,6 +329,56 @@ void TestBurnImage::paletteBmpKeepsItsPalette()
     QVERIFY(png.size() > 26);
     QCOMPARE(int(png[24]), 8); // bit depth
     QCOMPARE(int(png[25]), 3); // colour type: palette
+}
+
+// With smooth edges a palette picture gets the composed colours, each taken
+// to its nearest palette entry, and the batch writes what the burn window's
+// example shows.
+void TestBurnImage::smoothEdgesComposeBeforeThePalette()
+{
+    const TSBitmap original = palettePhoto(90, 50);
+    const QString source = path(QStringLiteral("smooth-pal.bmp"));
+    Bmp::writeFile(original, source);
+    TBrandmerk stampel;
+    stampel.SetWidth(80);
+    stampel.SetHeight(40);
+    stampel.SetTekst(QStringLiteral("Wg"));
+    stampel.Font.color = rgbColor(200, 30, 30);
+    stampel.SetSeeThrough(20);
+    stampel.SetAnchor(akLeft | akTop);
+    stampel.SetLeft(4);
+    stampel.SetTop(3);
+    stampel.SetSmoothEdges(true);
+    const QPoint at = BurnPosition(stampel, QSize(90, 50), QSize(80, 40));
+
+    TSBitmap preview;
+    BurnImage(&stampel, source, preview);
+    const QString out = path(QStringLiteral("smooth-palette-out"));
+    QDir().mkpath(out);
+    BurnEngine engine(stampel);
+    engine.setDestination(out);
+    engine.setFormat(OutputFormat::KeepFileType);
+    engine.setJobs(2);
+    QCOMPARE(engine.run({source}).status, BurnResult::Completed);
+    TSBitmap written;
+    Bmp::readFile(out + QStringLiteral("/smooth-pal.bmp"), written);
+    QCOMPARE(written.pixelFormat(), TSBitmap::pf8bit);
+    QCOMPARE(written.palette(), original.palette());
+    QVERIFY(samePixels(written, preview));
+
+    TSBitmap composed;
+    stampel.BlendOver(original, at.x(), at.y(), composed);
+    const TColor key = TBrandmerk::drawnColor(stampel.Color());
+    const TSBitmap &coverage = stampel.ForegroundCoverage();
+    int edges = 0;
+    for (int j = 0; j < composed.height(); ++j)
+        for (int i = 0; i < composed.width(); ++i) {
+            const TColor c = composed.pixel(i, j);
+            const int want = c == key ? original.scanLine(at.y() + j)[at.x() + i] : original.nearestPaletteIndex(c);
+            QCOMPARE(int(written.scanLine(at.y() + j)[at.x() + i]), want);
+            edges += colorRed(coverage.pixel(i, j)) % 255 != 0;
+        }
+    QVERIFY(edges > 20);
 }
 
 void TestBurnImage::deepBmpKeepsItsDepthAndAlpha_data()

@@ -7,8 +7,9 @@
 
 #include <sys/stat.h>
 
-// The selection of a burn: names taken for pictures, and each path kept
-// once, compared exactly, also after removals.
+// The selection of a burn: names taken for pictures, each path kept once,
+// compared exactly, also after removals, and folder scans that take regular
+// files only.
 
 class TestFileSelection : public QObject
 {

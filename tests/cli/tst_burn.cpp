@@ -1,3 +1,4 @@
+#include "burn/burnengine.h"
 #include "burn/burnfixtures.h"
 #include "burn/burnimage.h"
 #include "burn/fileselection.h"
@@ -7,13 +8,20 @@
 #include "support/photoinfo.h"
 #include "support/pixels.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include <csignal>
 #include <sys/stat.h>
 
 // `stampel burn` end to end: the built tool on small generated pictures: its
@@ -28,6 +36,26 @@ namespace {
 QStringList lines(const QString &text)
 {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QByteArray sha256Of(const QString &path)
+{
+    return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256).toHex();
+}
+
+// 640 × 360 pixels of (7x, 5y, x + y) modulo 256 as red, green, blue.
+TSBitmap gradientPhoto()
+{
+    TSBitmap b(640, 360);
+    for (int y = 0; y < b.height(); ++y) {
+        unsigned char *row = b.scanLine(y);
+        for (int x = 0; x < b.width(); ++x) {
+            row[3 * x] = static_cast<unsigned char>((x + y) & 255);
+            row[3 * x + 1] = static_cast<unsigned char>((y * 5) & 255);
+            row[3 * x + 2] = static_cast<unsigned char>((x * 7) & 255);
+        }
+    }
+    return b;
 }
 
 } // namespace
@@ -53,6 +81,14 @@ private Q_SLOTS:
     void keepsWhatMetadataSays_data();
     void keepsWhatMetadataSays();
     void warnsOfDamagedMetadata();
+    void shardsTogetherWriteTheWholeBurn();
+    void listsWithoutBurning();
+    void emptyPartIsNoError();
+    void interruptStopsTheBurn();
+    void withoutSmoothEdgesBurnsAsBefore_data();
+    void withoutSmoothEdgesBurnsAsBefore();
+    void smoothForOneBurn();
+    void keepsJpegQualityWhenAsked();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -88,8 +124,8 @@ void TestBurn::help()
     QCOMPARE(burn.status, 0);
     QVERIFY2(burn.out.startsWith(QLatin1String("Usage: stampel burn [options] PATH...")), qPrintable(burn.out));
     for (const char *option : {"--mark", "--dest", "--format", "keep|bmp|jpg|png|gif", "--metadata",
-                               "keep|no-location|strip", "--recursive", "--jobs", "--quiet", "--verbose", "--help",
-                               "Exit status"})
+                               "keep|no-location|strip", "--preserve-jpeg", "--recursive", "--jobs", "--quiet",
+                               "--verbose", "--help", "Exit status"})
         QVERIFY2(burn.out.contains(QLatin1String(option)), option);
     QVERIFY(burn.err.isEmpty());
 }
@@ -117,6 +153,10 @@ void TestBurn::usageErrors_data()
     QTest::newRow("named file of no picture type")
         << QStringList{"burn", "--mark", m_mark, "--dest", out, photos + "/notes.txt"}
         << "notes.txt: not a .bmp, .jpg, .png or .gif file";
+    for (const char *shard : {"0/3", "4/3", "3", "1/0", "a/b", ""})
+        QTest::addRow("shard '%s'", shard) << QStringList{"burn", "--mark", m_mark, "--dest", out, "--shard", shard, photos}
+                                           << QStringLiteral("--shard wants K/N, whole numbers with 1 <= K <= N, not '%1'")
+                                                  .arg(QLatin1String(shard));
 }
 
 void TestBurn::usageErrors()
@@ -394,5 +434,244 @@ void TestBurn::warnsOfDamagedMetadata()
     }
 }
 
+// The same folder burnt once whole and once as three parts run at the same
+// time into one destination gives the same files, byte for byte. The folder
+// holds sources that write one name (the same name in two subfolders; a PNG
+// and a JPEG of one name written as JPEG), where the later must win in
+// every part as in the whole burn.
+void TestBurn::shardsTogetherWriteTheWholeBurn()
+{
+    const QString in = path(QStringLiteral("shard-in"));
+    for (const char *folder : {"/one", "/two"})
+        QDir().mkpath(in + QLatin1String(folder));
+    int seed = 0;
+    for (int i = 0; i < 8; ++i)
+        Png::writeFile(photo(24, 16, ++seed), in + QStringLiteral("/p%1.png").arg(i));
+    for (int i = 0; i < 4; ++i) {
+        Png::writeFile(photo(24, 16, ++seed), in + QStringLiteral("/one/same%1.png").arg(i));
+        Png::writeFile(photo(24, 16, ++seed), in + QStringLiteral("/two/same%1.png").arg(i));
+        Jpeg::writeFile(photo(24, 16, ++seed), in + QStringLiteral("/two/same%1.jpg").arg(i));
+    }
+    const QStringList common{"--mark", m_mark, "--format", "jpg", "--recursive", "--quiet", in};
+
+    const QString whole = path(QStringLiteral("shard-whole"));
+    const CliRun run = runStampel(QStringList{"burn", "--dest", whole} + common);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(entries(whole).size(), 12);
+
+    // What each part takes: together the whole selection, each file once,
+    // and no part empty (else this would test less than it says).
+    const CliRun list = runStampel(QStringList{"burn", "--list"} + common);
+    QCOMPARE(list.status, 0);
+    const QStringList all = lines(list.out);
+    QCOMPARE(all.size(), 20);
+    QStringList listed;
+    for (int k = 1; k <= 3; ++k) {
+        const CliRun part = runStampel(QStringList{"burn", "--list", "--shard", QStringLiteral("%1/3").arg(k)} + common);
+        QCOMPARE(part.status, 0);
+        QVERIFY2(!part.out.isEmpty(), qPrintable(QStringLiteral("part %1 is empty").arg(k)));
+        listed += lines(part.out);
+    }
+    QCOMPARE(listed.size(), all.size());
+    QCOMPARE(QSet<QString>(listed.begin(), listed.end()), QSet<QString>(all.begin(), all.end()));
+
+    const QString shards = path(QStringLiteral("shard-parts"));
+    QDir().mkpath(shards);
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int k = 1; k <= 3; ++k) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"),
+                                QStringList{"burn", "--dest", shards, "--shard", QStringLiteral("%1/3").arg(k)} + common);
+    }
+    for (auto &process : processes) {
+        QVERIFY(process->waitForFinished(120000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+    }
+    QCOMPARE(entries(shards), entries(whole));
+    for (const QString &name : entries(whole)) {
+        QFile a(whole + QLatin1Char('/') + name);
+        QFile b(shards + QLatin1Char('/') + name);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+    }
+}
+
+// --list prints the pictures as the burn would take them, in its order,
+// writes nothing and needs no stampel or destination; a stampel it is given
+// is still checked.
+void TestBurn::listsWithoutBurning()
+{
+    const QString out = path(QStringLiteral("list-out"));
+    const CliRun run = runStampel({"burn", "--list", "--dest", out, m_photos + QStringLiteral("/c.bmp"), m_photos});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.err.isEmpty());
+    QStringList expected{m_photos + QStringLiteral("/c.bmp")};
+    for (const Files::Entry &entry : Files::list(m_photos)) {
+        if (FileSelection::IsImageFile(entry.name) && entry.name != QLatin1String("c.bmp"))
+            expected << entry.path;
+    }
+    QCOMPARE(lines(run.out), expected);
+    QVERIFY(!QFileInfo::exists(out));
+
+    const CliRun missing = runStampel({"burn", "--list", "--mark", path("missing.bmk"), m_photos});
+    QCOMPARE(missing.status, 1);
+    QVERIFY2(missing.err.contains(QLatin1String("missing.bmk: no such mark file")), qPrintable(missing.err));
+    QVERIFY(missing.out.isEmpty());
+}
+
+// More parts than pictures: a part with nothing to burn succeeds.
+void TestBurn::emptyPartIsNoError()
+{
+    const QString out = path(QStringLiteral("empty-part-out"));
+    const QString photo = m_photos + QStringLiteral("/a.jpg");
+    int emptyParts = 0;
+    for (int k = 1; k <= 3; ++k) {
+        const CliRun run = runStampel({"burn", "--mark", m_mark, "--dest", out, "--shard", QStringLiteral("%1/3").arg(k), photo});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("(part %1 of 3)").arg(k)), qPrintable(run.out));
+        if (run.out.startsWith(QLatin1String("Burnt 0 files")))
+            ++emptyParts;
+    }
+    QCOMPARE(emptyParts, 2);
+    QCOMPARE(entries(out), QStringList{"a.JPG"});
+}
+
+// Ctrl+C while a burn runs: it stops at once, with status 1 and its reason;
+// the files before the one in hand are written whole, in the order given,
+// and nothing half-written or temporary is left.
+void TestBurn::interruptStopsTheBurn()
+{
+    const QString in = path(QStringLiteral("interrupt-in"));
+    const QString out = path(QStringLiteral("interrupt-out"));
+    const auto name = [](int i, const char *extension) {
+        return QStringLiteral("p%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(QLatin1String(extension));
+    };
+    QStringList files{in + u'/' + name(0, "png")};
+    QVERIFY(QDir().mkpath(in));
+    Png::writeFile(photo(800, 600, 4), files.first());
+    for (int i = 1; i < 60; ++i) {
+        files << in + u'/' + name(i, "png");
+        QVERIFY(QFile::copy(files.first(), files.last()));
+    }
+
+    QProcess process;
+    process.start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"),
+                  QStringList{"burn", "--verbose", "--jobs", "2", "--mark", m_mark, "--dest", out} + files);
+    QVERIFY(process.waitForStarted());
+    QVERIFY(process.waitForReadyRead(60000)); // the first file is written
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
+
+    const QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QVERIFY(!written.isEmpty());
+    QVERIFY2(written.size() < files.size(), "the burn ran to its end");
+    for (int i = 0; i < written.size(); ++i)
+        QCOMPARE(written.at(i), name(i, "PNG"));
+}
+
+void TestBurn::keepsJpegQualityWhenAsked()
+{
+    // The option reaches the engine: the tool writes what the engine writes
+    // with it, and something else without it.
+    const QString source = m_photos + QStringLiteral("/a.jpg");
+    const QString kept = path(QStringLiteral("kept")), plain = path(QStringLiteral("plain"));
+    QCOMPARE(runStampel({"burn", "-q", "--preserve-jpeg", "--mark", m_mark, "--dest", kept, source}).status, 0);
+    QCOMPARE(runStampel({"burn", "-q", "--mark", m_mark, "--dest", plain, source}).status, 0);
+
+    TBrandmerk mark;
+    mark.LoadFromFile(m_mark);
+    BurnEngine engine(mark);
+    const QString byEngine = path(QStringLiteral("kept-by-engine"));
+    QDir().mkpath(byEngine);
+    engine.setDestination(byEngine);
+    engine.setKeepJpegQuality(true);
+    QCOMPARE(engine.run({source}).status, BurnResult::Completed);
+    const QByteArray written = readAll(kept + QStringLiteral("/a.JPG"));
+    QVERIFY(!written.isEmpty());
+    QCOMPARE(written, readAll(byEngine + QStringLiteral("/a.JPG")));
+    QVERIFY(written != readAll(plain + QStringLiteral("/a.JPG")));
+}
+
 QTEST_MAIN(TestBurn)
+void TestBurn::withoutSmoothEdgesBurnsAsBefore_data()
+{
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("sha256");
+    // What the program wrote for these stampels over gradientPhoto() before
+    // smooth edges existed. A mark file without the key must go on burning
+    // to the byte.
+    const QString samples = QStringLiteral(STAMPELIER_BIN_DIR "/markfile/");
+    const QString data = QStringLiteral(STAMPELIER_TEST_DATA "/stampel/");
+    QTest::newRow("credit line, png") << samples + "Credit line.bmk" << "png"
+        << QByteArray("676ad42477aacc0e8bc07e3c76679d59802f647c118b5f6b04abd6cf678d591e");
+    QTest::newRow("credit line, jpg") << samples + "Credit line.bmk" << "jpg"
+        << QByteArray("12e797f08322cd42d2afd77f2fa300dd0c7b0ea709b0b0154ad7a4b83d6de341");
+    QTest::newRow("rights notice, png") << samples + "Rights notice.bmk" << "png"
+        << QByteArray("44cbc3ec1dfee6bb8402043ab1e12fea150a9edcfa83bd470c6af6486ba2cece");
+    QTest::newRow("rights notice, jpg") << samples + "Rights notice.bmk" << "jpg"
+        << QByteArray("2c0270c5b9dd58d8d2306d04f31595d0012fc5d3a4999e317e4f4bb8676514b0");
+    QTest::newRow("logo, png") << samples + "Logo.bmk" << "png"
+        << QByteArray("95e2150980eae617c13e14b9e1e3af0c1466f14347c41efee21a4773a5a60ebb");
+    QTest::newRow("small text, jpg") << data + "small.bmk" << "jpg"
+        << QByteArray("af9cd4089efd2a17222bd7b6a06c11adcb08ca6b0978424f4b4122e97bf84af3");
+}
+
+void TestBurn::withoutSmoothEdgesBurnsAsBefore()
+{
+    QFETCH(QString, mark);
+    QFETCH(QString, format);
+    QFETCH(QByteArray, sha256);
+    const QString photoFile = path(QStringLiteral("gradient/photo.bmp"));
+    if (!QFile::exists(photoFile)) {
+        QDir().mkpath(path(QStringLiteral("gradient")));
+        Bmp::writeFile(gradientPhoto(), photoFile);
+    }
+    QVERIFY(!readAll(mark).contains("smooth"));
+    const QString out = path(QStringLiteral("before-") + QFileInfo(mark).completeBaseName() + format);
+    const CliRun run = runStampel({"burn", "--mark", mark, "--dest", out, "--format", format, "--quiet", photoFile});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(sha256Of(out + (format == QLatin1String("png") ? "/photo.PNG" : "/photo.JPG")), sha256);
+}
+
+// --smooth switches smooth edges on for the one burn: the result is what the
+// model composes with them, and the mark file is left as it was.
+void TestBurn::smoothForOneBurn()
+{
+    const QString mark = path(QStringLiteral("smooth/text.bmk"));
+    QDir().mkpath(path(QStringLiteral("smooth")));
+    writeFile(mark, "[brandmerk]\ntype=0\ncolor=16711422\ntransparant=1\nwatermerk=30\ntekst=Smooth\n"
+                    "[position]\nanchor=268500992\nleft=5\nbottom=5\n[size]\nwidth=200\nheight=60\n"
+                    "[font]\nname=Liberation Sans\ncolor=255\nshadow=1\n[status]\nmodified=0\n");
+    const QByteArray before = readAll(mark);
+    const TSBitmap picture = photo(320, 200, 4);
+    const QString photoFile = path(QStringLiteral("smooth/in.png"));
+    Png::writeFile(picture, photoFile);
+
+    const CliRun crisp = runStampel({"burn", "--mark", mark, "--dest", path(QStringLiteral("smooth/crisp")),
+                                     "--quiet", photoFile});
+    QVERIFY2(crisp.status == 0, qPrintable(crisp.err));
+    const CliRun smooth = runStampel({"burn", "--mark", mark, "--dest", path(QStringLiteral("smooth/soft")),
+                                      "--smooth", "--quiet", photoFile});
+    QVERIFY2(smooth.status == 0, qPrintable(smooth.err));
+    QCOMPARE(readAll(mark), before);
+
+    TSBitmap written, plain;
+    Png::readFile(path(QStringLiteral("smooth/soft/in.PNG")), written);
+    Png::readFile(path(QStringLiteral("smooth/crisp/in.PNG")), plain);
+    QVERIFY(!samePixels(written, plain));
+
+    TBrandmerk expected;
+    expected.LoadFromFile(mark);
+    expected.UseSmoothEdges(true);
+    TSBitmap burnt;
+    BurnImage(&expected, photoFile, burnt);
+    QVERIFY(samePixels(written, burnt));
+}
+
 #include "tst_burn.moc"

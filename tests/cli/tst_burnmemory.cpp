@@ -185,7 +185,7 @@ void TestBurnMemory::largeStampelIsNotCopiedPerPhoto()
 {
     const QString mark = path(QStringLiteral("large.bmk"));
     writeFile(mark, "[brandmerk]\ntype=0\ntransparant=0\nborder=1\nbordercolor=255\ncolor=65280\n"
-                           "[size]\nwidth=6000\nheight=4000\n[position]\nanchor=16842752\nright=1\nbottom=1\n");
+                    "[size]\nwidth=6000\nheight=4000\n[position]\nanchor=16842752\nright=1\nbottom=1\n");
     const QString in = path(QStringLiteral("small"));
     QDir().mkpath(in);
     QStringList files;

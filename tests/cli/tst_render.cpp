@@ -1,5 +1,6 @@
 #include "model/brandmerk.h"
 #include "support/cli.h"
+#include "support/files.h"
 #include "support/pixels.h"
 #include "model/codecs/codecs.h"
 #include "platform/inifile.h"
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void rendersOverABackground();
     void samples_data();
     void samples();
+    void smoothForOneRendering_data();
+    void smoothForOneRendering();
 
 private:
     QTemporaryDir m_dir;
@@ -283,6 +286,50 @@ void TestRender::samples()
     QVERIFY(sameKeyedRendering(output, loaded.Bitmap()));
     QCOMPARE(runStampel({"render", mark, "-o", output, "--background", data("background.bmp"), "--at", "-5,-5"}).status, 0);
     QCOMPARE(readPicture(output).width(), loaded.Bitmap().width());
+    QFile::remove(output);
+}
+
+void TestRender::smoothForOneRendering_data()
+{
+    QTest::addColumn<bool>("overBackground");
+    QTest::newRow("alone") << false;
+    QTest::newRow("over a background") << true;
+}
+
+// --smooth renders the stampel with smooth edges whatever its mark file
+// says, and leaves the file as it was: alone, the PNG holds the edges over
+// the keyed-out background as partial alpha; over a picture, what a burn
+// composes there.
+void TestRender::smoothForOneRendering()
+{
+    QFETCH(bool, overBackground);
+    const QByteArray before = readAll(data(QStringLiteral("small.bmk")));
+    const QString output = m_dir.filePath(QStringLiteral("smooth.png"));
+    QStringList arguments{"render", data(QStringLiteral("small.bmk")), "-o", output, "--smooth"};
+    if (overBackground)
+        arguments << "--background" << data(QStringLiteral("background.bmp")) << "--at" << "-3,2";
+    const CliRun run = runStampel(arguments);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(readAll(data(QStringLiteral("small.bmk"))), before);
+
+    TBrandmerk expected;
+    expected.LoadFromFile(data(QStringLiteral("small.bmk")));
+    expected.UseSmoothEdges(true);
+    if (overBackground) {
+        TSBitmap picture;
+        Bmp::readFile(data(QStringLiteral("background.bmp")), picture);
+        expected.RenderOver(picture, -3, 2);
+        QVERIFY(samePixels(readPicture(output), expected.Bitmap()));
+    } else {
+        const QImage wanted = expected.KeyedImage();
+        const QImage written = QImage(output).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(written, wanted);
+        bool partial = false;
+        for (int y = 0; y < written.height(); ++y)
+            for (int x = 0; x < written.width(); ++x)
+                partial |= qAlpha(written.pixel(x, y)) % 255 != 0;
+        QVERIFY(partial);
+    }
     QFile::remove(output);
 }
 

@@ -60,6 +60,9 @@ void TestBrandmerkLock::answers()
     bool missed = false;
     whenModalIs<TfrmBrandmerkLock>(
         [&](TfrmBrandmerkLock *shown) {
+            // On a busy machine the box can be modal before it is active;
+            // until then no control has the focus and the keys go astray.
+            QVERIFY(QTest::qWaitForWindowActive(shown));
             for (int key : keys)
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shown, Qt::Key(key));
         },

@@ -12,6 +12,7 @@
 #include "model/codecs/codecs.h"
 #include "platform/inifile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void showForFillsWithoutChangingTheStampel();
     void everyControlWritesIntoTheStampel();
     void trackBarAt37();
+    void smoothEdgesFromTheKeyboard();
     void logoAndTextStampelsShowTheirOwnTabs();
 
     void typingReachesTheStampelOncePerFrame();
@@ -352,6 +354,7 @@ void TestProperties::showForFillsWithoutChangingTheStampel()
     QCOMPARE(control<TColorComboBox>("cbAchtergrondKleur")->isEnabled(), !b.Transparent());
     QCOMPARE(control<TColorComboBox>("cbKaderKleur")->color(), b.BorderColor());
     QCOMPARE(control<QCheckBox>("cbKader")->isChecked(), b.Border());
+    QCOMPARE(control<QCheckBox>("cbSmoothEdges")->isChecked(), b.SmoothEdges());
     QCOMPARE(control<QSlider>("TrackBar1")->value(), b.SeeThrough());
     QCOMPARE(control<QLabel>("Label12")->text(), QString::number(b.SeeThrough()) + QLatin1Char('%'));
 
@@ -421,6 +424,35 @@ void TestProperties::everyControlWritesIntoTheStampel()
     frameColor->setColor(0x0000FF);
     QTest::keyClick(frameColor, Qt::Key_Down);
     QCOMPARE(b.BorderColor(), TColor(0x00FF00)); // Red, then Lime
+}
+
+// The check box sits beside the font button: Tab reaches it from there and
+// Space or its mnemonic switches the stampel's smooth edges; showing a
+// stampel that has them ticks it without changing anything.
+void TestProperties::smoothEdgesFromTheKeyboard()
+{
+    TBrandmerk b;
+    makeWindow()->ShowFor(&b);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto *font = control<QPushButton>("SpeedButton2");
+    auto *smooth = control<QCheckBox>("cbSmoothEdges");
+    QCOMPARE(smooth->text(), QStringLiteral("S&mooth edges"));
+    QVERIFY(!smooth->isChecked());
+    font->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), smooth);
+    QTest::keyClick(smooth, Qt::Key_Space);
+    QVERIFY(b.SmoothEdges());
+    QCOMPARE(b.Modified(), 1);
+    QTest::keyClick(m_window.get(), Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(!b.SmoothEdges()); // a mnemonic clicks when the pressed look is over
+
+    TBrandmerk soft;
+    soft.SetSmoothEdges(true);
+    soft.Changed(0);
+    m_window->ShowFor(&soft);
+    QVERIFY(smooth->isChecked());
+    QCOMPARE(soft.Modified(), 0);
 }
 
 void TestProperties::trackBarAt37()

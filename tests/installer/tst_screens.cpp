@@ -401,10 +401,8 @@ private Q_SLOTS:
 
         const QString started = offered() + QStringLiteral("/started.txt");
         if (autoStart) {
-            QTRY_VERIFY(QFileInfo::exists(started));
-            QFile file(started);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), offered());
+            // The shell creates the file before pwd writes into it: wait for the text.
+            QTRY_COMPARE(readText(started).trimmed(), offered());
         } else {
             QTest::qWait(300);
             QVERIFY(!QFileInfo::exists(started));

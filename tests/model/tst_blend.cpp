@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <vector>
+
 // The defining expression, written out here on its own so the table is
 // checked against the arithmetic and not against itself.
 static int defined(int s, int b, int p)
@@ -27,6 +29,11 @@ private Q_SLOTS:
     void paletteBackgroundCountsByItsColours();
     void blendOntoReadsTheAreaUnderTheStampel_data();
     void blendOntoReadsTheAreaUnderTheStampel();
+    void fullAndNoCoverageBlendExactlyAsBefore_data();
+    void fullAndNoCoverageBlendExactlyAsBefore();
+    void partialCoverage_data();
+    void partialCoverage();
+    void edgeLayersFollowThePartBlended();
 };
 
 void TestBlend::extendedPrecisionIsAvailable()
@@ -210,6 +217,139 @@ void TestBlend::blendOntoReadsTheAreaUnderTheStampel()
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             QCOMPARE(stampel.pixel(x, y), expected.pixel(x, y));
+}
+
+void TestBlend::fullAndNoCoverageBlendExactlyAsBefore_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("keyOut");
+    QTest::newRow("solid, keyed") << 0 << true;
+    QTest::newRow("half, keyed") << 50 << true;
+    QTest::newRow("37, not keyed") << 37 << false;
+    QTest::newRow("invisible") << 100 << true;
+    QTest::newRow("past 100 wraps") << 150 << false;
+}
+
+// Where a pixel is wholly background or wholly foreground the composition
+// is the plain blend of the raster, byte for byte, whatever the foreground
+// layer and the colour under it hold: a stampel without smooth edges burns
+// as it always did.
+void TestBlend::fullAndNoCoverageBlendExactlyAsBefore()
+{
+    QFETCH(int, percent);
+    QFETCH(bool, keyOut);
+    const TColor key = rgbColor(10, 20, 30);
+    const int width = 256;
+    std::vector<unsigned char> stampel(3 * width), background(3 * width), foreground(3 * width);
+    for (int i = 0; i < 3 * width; ++i) {
+        stampel[i] = static_cast<unsigned char>((i * 37 + 11) & 255);
+        background[i] = static_cast<unsigned char>((i * 91 + 5) & 255);
+        foreground[i] = static_cast<unsigned char>((i * 13 + 200) & 255);
+    }
+    for (int x = 0; x < width; x += 5) { // some pixels of exactly the key colour
+        stampel[3 * x] = 30;
+        stampel[3 * x + 1] = 20;
+        stampel[3 * x + 2] = 10;
+    }
+    const BlendTable table(percent);
+    std::vector<unsigned char> plain(3 * width), composed(3 * width);
+    blendRow(stampel.data(), background.data(), plain.data(), width, table, keyOut, key);
+    for (int c : {0, 255}) {
+        const std::vector<unsigned char> coverage(3 * width, static_cast<unsigned char>(c));
+        composeRow(stampel.data(), coverage.data(), foreground.data(), background.data(), composed.data(), width,
+                   table, keyOut, key, rgbColor(1, 2, 3));
+        QVERIFY2(composed == plain, qPrintable(QStringLiteral("coverage %1").arg(c)));
+    }
+}
+
+void TestBlend::partialCoverage_data()
+{
+    QTest::addColumn<TColor>("foreground");
+    QTest::addColumn<TColor>("picture");
+    QTest::addColumn<int>("coverage");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("keyOut");
+    QTest::addColumn<TColor>("expected");
+    // The colour under the edge is the stampel's background, (10, 200, 30);
+    // keyed out it leaves the picture's pixel, otherwise it is blended too.
+    // Expected values worked out by hand from
+    //     under + (over − under) × c / 255, rounded to nearest.
+    const TColor black = rgbColor(0, 0, 0), white = rgbColor(255, 255, 255);
+    QTest::newRow("black edge over black: black, no trace of the key")
+        << black << black << 128 << 0 << true << black;
+    QTest::newRow("black edge over white, a quarter")
+        << black << white << 64 << 0 << true << rgbColor(191, 191, 191);
+    QTest::newRow("blue edge over a photo pixel")
+        << rgbColor(0, 0, 255) << rgbColor(200, 100, 50) << 64 << 0 << true << rgbColor(150, 75, 101);
+    QTest::newRow("towards the see-through blend at 50 %")
+        << black << rgbColor(200, 100, 50) << 170 << 50 << true << rgbColor(133, 67, 33);
+    QTest::newRow("at 100 % the picture shows")
+        << black << rgbColor(200, 100, 50) << 200 << 100 << true << rgbColor(200, 100, 50);
+    QTest::newRow("background not keyed: between it and the letter")
+        << rgbColor(220, 0, 0) << black << 51 << 0 << false << rgbColor(52, 160, 24);
+    QTest::newRow("a foreground of the key colour is keyed out too")
+        << rgbColor(10, 200, 30) << rgbColor(77, 88, 99) << 100 << 0 << true << rgbColor(77, 88, 99);
+    QTest::newRow("just under half a unit rounds down")
+        << rgbColor(1, 1, 1) << black << 127 << 0 << true << black;
+    QTest::newRow("just over half a unit rounds up")
+        << rgbColor(1, 1, 1) << black << 128 << 0 << true << rgbColor(1, 1, 1);
+    QTest::newRow("the least coverage moves white one unit")
+        << white << black << 1 << 0 << true << rgbColor(1, 1, 1);
+}
+
+void TestBlend::partialCoverage()
+{
+    QFETCH(TColor, foreground);
+    QFETCH(TColor, picture);
+    QFETCH(int, coverage);
+    QFETCH(int, percent);
+    QFETCH(bool, keyOut);
+    QFETCH(TColor, expected);
+    const TColor under = rgbColor(10, 200, 30);
+    const auto bgr = [](TColor c, unsigned char *p) {
+        p[0] = static_cast<unsigned char>(colorBlue(c));
+        p[1] = static_cast<unsigned char>(colorGreen(c));
+        p[2] = static_cast<unsigned char>(colorRed(c));
+    };
+    // What the raster holds at an edge pixel (the edge mixed with the
+    // background) plays no part.
+    unsigned char stampel[3] = {99, 99, 99}, fg[3], background[3], out[3];
+    const unsigned char cover[3] = {static_cast<unsigned char>(coverage), 0, 0};
+    bgr(foreground, fg);
+    bgr(picture, background);
+    composeRow(stampel, cover, fg, background, out, 1, BlendTable(percent), keyOut, under, under);
+    QCOMPARE(rgbColor(out[2], out[1], out[0]), expected);
+}
+
+// blendOnto takes the layers' rows and columns from the origin given, so a
+// part of a stampel composes as the same part of the whole.
+void TestBlend::edgeLayersFollowThePartBlended()
+{
+    TSBitmap stampel(6, 4), coverage(6, 4), foreground(6, 4), picture(6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            stampel.setPixel(x, y, rgbColor(10, 200, 30));
+            const int c = (x * 50 + y * 20) % 256;
+            coverage.setPixel(x, y, rgbColor(c, c, c));
+            foreground.setPixel(x, y, rgbColor(20 * x, 40 * y, 0));
+            picture.setPixel(x, y, rgbColor(255 - 9 * x, 100, 9 * y));
+        }
+    SmoothEdgeLayers edges;
+    edges.coverage = &coverage;
+    edges.foreground = &foreground;
+    edges.under = rgbColor(10, 200, 30);
+    TSBitmap whole(stampel);
+    blendOnto(whole, picture, 0, 0, true, edges.under, 20, &edges);
+
+    TSBitmap part(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            part.setPixel(x, y, stampel.pixel(2 + x, 1 + y));
+    edges.origin = QPoint(2, 1);
+    blendOnto(part, picture, 2, 1, true, edges.under, 20, &edges);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            QCOMPARE(part.pixel(x, y), whole.pixel(2 + x, 1 + y));
 }
 
 QTEST_APPLESS_MAIN(TestBlend)

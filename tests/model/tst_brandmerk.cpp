@@ -87,6 +87,7 @@ void makeUnusual(TBrandmerk &b)
     b.SetHorzShadow(0);
     b.SetVertShadow(0);
     b.SetShadowDepth(9);
+    b.SetSmoothEdges(true);
     b.Changed(1);
 }
 
@@ -119,6 +120,7 @@ void compareSettings(const TBrandmerk &a, const TBrandmerk &b)
     QCOMPARE(a.HorzShadow(), b.HorzShadow());
     QCOMPARE(a.VertShadow(), b.VertShadow());
     QCOMPARE(a.ShadowDepth(), b.ShadowDepth());
+    QCOMPARE(a.SmoothEdges(), b.SmoothEdges());
 }
 
 } // namespace
@@ -141,6 +143,7 @@ private Q_SLOTS:
     void lockFlagFollowsChangesAndSaves();
     void unsavedStampelWritesNothing();
     void lockOnAReadOnlyFileReachesTheSetter();
+    void lockIsWrittenOnlyWhenItsValueChanges();
     void tekstEncoding_data();
     void tekstEncoding();
     void tekstDecoding_data();
@@ -163,6 +166,8 @@ private Q_SLOTS:
     void unwritableFolderReachesTheCaller();
     void upperCaseExtensions();
     void assignCopiesAndEndsClean();
+    void smoothEdgesKeyOnlyWhenOn();
+    void smoothEdgesForOneUseLeaveTheFileAlone();
 
 private:
     QTemporaryDir m_dir;
@@ -391,6 +396,52 @@ void TestBrandmerk::unsavedStampelWritesNothing()
     b.Changed(0);
     QDir::setCurrent(cwd);
     QVERIFY(QDir(empty.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// A drag or a typed word calls setters dozens of times a second: only the
+// first change of a clean stampel may write the mark file. A read-only file
+// shows whether a write was attempted.
+void TestBrandmerk::lockIsWrittenOnlyWhenItsValueChanges()
+{
+    const QString file = path(QStringLiteral("burst.bmk"));
+    const auto setReadOnly = [&](bool readOnly) {
+        QFile::setPermissions(file, readOnly ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
+    };
+    TBrandmerk b;
+    b.SaveToFile(file);
+    b.SetLeft(40);
+    QCOMPARE(statusModified(file), QStringLiteral("1"));
+
+    setReadOnly(true);
+    try {
+        for (int left = 41; left < 60; ++left)
+            b.SetLeft(left);
+        b.SetTekst(QStringLiteral("typed"));
+        b.Changed(1);
+    } catch (const StampelError &e) {
+        setReadOnly(false);
+        QFAIL(qPrintable(QStringLiteral("the lock was written again: ") + e.message()));
+    }
+    QCOMPARE(b.Left(), 59);
+
+    // Releasing it is a change of value: written, and refused on a read-only file.
+    QVERIFY_THROWS_EXCEPTION(StampelError, b.Changed(0));
+    setReadOnly(false);
+    b.Changed(0);
+    QCOMPARE(statusModified(file), QStringLiteral("0"));
+    setReadOnly(true);
+    b.Changed(0); // already released: nothing to write
+    setReadOnly(false);
+
+    // Another program's lock in the file counts: releasing writes 0 over it,
+    // and a change after another program released it writes 1 again.
+    TBrandmerk other;
+    other.LoadFromFile(file);
+    other.SetTop(9);
+    b.Changed(0);
+    QCOMPARE(statusModified(file), QStringLiteral("0"));
+    other.SetTop(10);
+    QCOMPARE(statusModified(file), QStringLiteral("1"));
 }
 
 void TestBrandmerk::lockOnAReadOnlyFileReachesTheSetter()
@@ -792,6 +843,48 @@ void TestBrandmerk::assignCopiesAndEndsClean()
     QCOMPARE(statusModified(file), QStringLiteral("0"));
     QVERIFY(!source.OnChange); // callbacks stay with their owners
     QTRY_VERIFY_WITH_TIMEOUT(called, 5000);
+}
+
+// The key is written only when the setting is on, so a stampel that never
+// had smooth edges keeps the very file it always had, and switching them off
+// again gives that file back.
+void TestBrandmerk::smoothEdgesKeyOnlyWhenOn()
+{
+    const QString file = path(QStringLiteral("smooth.bmk"));
+    TBrandmerk b;
+    b.SetTekst(QStringLiteral("Soft"));
+    b.SaveToFile(file);
+    const QByteArray without = readAll(file);
+    QVERIFY(!IniFile(file).valueExists(QStringLiteral("font"), QStringLiteral("smooth")));
+
+    b.SetSmoothEdges(true);
+    QCOMPARE(statusModified(file), QStringLiteral("1"));
+    b.SaveToFile(file);
+    QCOMPARE(IniFile(file).readString(QStringLiteral("font"), QStringLiteral("smooth")), QStringLiteral("1"));
+    TBrandmerk c;
+    c.LoadFromFile(file);
+    QVERIFY(c.SmoothEdges());
+
+    b.SetSmoothEdges(false);
+    b.SaveToFile(file);
+    QCOMPARE(readAll(file), without);
+    c.LoadFromFile(file); // the same object again: the absent key switches it off
+    QVERIFY(!c.SmoothEdges());
+}
+
+void TestBrandmerk::smoothEdgesForOneUseLeaveTheFileAlone()
+{
+    const QString file = path(QStringLiteral("once.bmk"));
+    writeFile(file, "[brandmerk]\ntype=0\ntekst=Once\n[status]\nmodified=0\n");
+    const QByteArray before = readAll(file);
+    TBrandmerk b;
+    b.LoadFromFile(file);
+    b.UseSmoothEdges(true);
+    QVERIFY(b.SmoothEdges());
+    QCOMPARE(b.Modified(), 0);
+    QVERIFY(!b.ChangePending());
+    QVERIFY(!b.Bitmap().isEmpty());
+    QCOMPARE(readAll(file), before);
 }
 
 QTEST_MAIN(TestBrandmerk)

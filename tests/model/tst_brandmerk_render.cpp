@@ -3,6 +3,8 @@
 #include "support/pixels.h"
 #include "model/textlayout.h"
 
+#include <QColor>
+#include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +143,11 @@ private Q_SLOTS:
     void logoKeyedOut();
     void savingWritesTheUnblendedRaster();
     void coverageMarksTheForeground();
+    void smoothEdgesLeaveNoHalo_data();
+    void smoothEdgesLeaveNoHalo();
+    void smoothEdgesKeepTheFrameCrisp();
+    void keyedImageShowsEdgesAsAlpha_data();
+    void keyedImageShowsEdgesAsAlpha();
 };
 
 void TestBrandmerkRender::emptyTextGivesBackgroundAndRing_data()
@@ -637,6 +644,176 @@ void TestBrandmerkRender::coverageMarksTheForeground()
             if ((c == clWhite) != (raster.pixel(x, y) != kBackground))
                 QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
         }
+}
+
+namespace {
+
+// Letters with a filled outline and a shadow, all in one colour, keyed out
+// over kBackground, with smooth edges: every pixel of a correct composition
+// lies between the picture's and the blended letter colour.
+void smoothStampel(TBrandmerk &b, int angle, int percent)
+{
+    textStampel(b, QStringLiteral("Ag"), 160, 70);
+    b.Outline = true;
+    b.OutlineColor = kRed;
+    b.OutlineTransparent = false;
+    b.Shadow = true;
+    b.ShadowColor = kRed;
+    b.SetSmoothEdges(true);
+    b.SetSeeThrough(percent);
+    b.SetAngle(angle);
+    b.Changed(1);
+}
+
+TSBitmap plain(int w, int h, TColor c)
+{
+    TSBitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.setPixel(x, y, c);
+    return b;
+}
+
+} // namespace
+
+void TestBrandmerkRender::smoothEdgesLeaveNoHalo_data()
+{
+    QTest::addColumn<QString>("under");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("keyColourFill");
+    for (const char *under : {"black", "white", "photo"})
+        for (int percent : {0, 50, 100})
+            QTest::addRow("%s, %d %%", under, percent) << QString::fromLatin1(under) << percent << false;
+    // Outlined letters filled with the background's colour: the fill is
+    // keyed out, and the outline's inner edge must not mix with it.
+    QTest::newRow("photo, 0 %, filled with the key colour") << "photo" << 0 << true;
+    QTest::newRow("white, 50 %, filled with the key colour") << "white" << 50 << true;
+}
+
+// A halo is an edge pixel pulled towards the keyed-out colour. Each channel
+// of each pixel must lie between the picture's value and the fully covered
+// blend of the letter colour (one unit of slack for the 8-bit precision of
+// an edge's colour), in every rotation, and no pixel may take the key colour
+// where the picture does not have it.
+void TestBrandmerkRender::smoothEdgesLeaveNoHalo()
+{
+    QFETCH(QString, under);
+    QFETCH(int, percent);
+    QFETCH(bool, keyColourFill);
+    for (int angle = 0; angle < 4; ++angle) {
+        TBrandmerk b;
+        smoothStampel(b, angle, percent);
+        if (keyColourFill) {
+            b.OutlineColor = kBackground;
+            b.Changed(1);
+        }
+        const int w = b.UnblendedBitmap().width(), h = b.UnblendedBitmap().height();
+        const TSBitmap picture = under == QLatin1String("black")   ? plain(w, h, rgbColor(0, 0, 0))
+                                 : under == QLatin1String("white") ? plain(w, h, rgbColor(255, 255, 255))
+                                                                   : photo(w, h);
+        int edges = 0;
+        const TSBitmap &coverage = b.ForegroundCoverage();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                edges += colorRed(coverage.pixel(x, y)) % 255 != 0;
+        QVERIFY2(edges > 100, qPrintable(QStringLiteral("only %1 edge pixels").arg(edges)));
+
+        b.RenderOver(picture, 0, 0);
+        const TSBitmap &out = b.Bitmap();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const TColor p = picture.pixel(x, y), o = out.pixel(x, y);
+                const int pc[3] = {colorRed(p), colorGreen(p), colorBlue(p)};
+                const int kc[3] = {colorRed(kRed), colorGreen(kRed), colorBlue(kRed)};
+                const int oc[3] = {colorRed(o), colorGreen(o), colorBlue(o)};
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int full = blendChannel(kc[ch], pc[ch], percent);
+                    if (oc[ch] < std::min(pc[ch], full) - 1 || oc[ch] > std::max(pc[ch], full) + 1)
+                        QFAIL(qPrintable(QStringLiteral("angle %1, pixel %2, %3: %4 outside %5..%6")
+                                             .arg(angle).arg(x).arg(y).arg(oc[ch]).arg(pc[ch]).arg(full)));
+                }
+                if (o == kBackground && p != kBackground)
+                    QFAIL(qPrintable(QStringLiteral("angle %1, pixel %2, %3 has the key colour").arg(angle).arg(x).arg(y)));
+            }
+    }
+}
+
+void TestBrandmerkRender::smoothEdgesKeepTheFrameCrisp()
+{
+    TBrandmerk b;
+    smoothStampel(b, 0, 0);
+    b.SetWidth(300); // room round the letters: the ring is all frame
+    b.SetHeight(200);
+    b.SetBorder(true);
+    b.SetBorderColor(kBlue);
+    const TSBitmap &raster = b.UnblendedBitmap();
+    const TSBitmap &coverage = b.ForegroundCoverage();
+    const int w = raster.width(), h = raster.height();
+    QSet<int> levels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int c = colorRed(coverage.pixel(x, y));
+            QCOMPARE(colorGreen(coverage.pixel(x, y)), c);
+            levels.insert(c);
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) {
+                QCOMPARE(c, 255);
+                QCOMPARE(raster.pixel(x, y), kBlue);
+            }
+        }
+    // Letters' edges come in many shades, not just on and off.
+    QVERIFY2(levels.size() > 32, qPrintable(QString::number(levels.size())));
+
+    // Without smooth edges the same stampel is all or nothing again.
+    b.SetSmoothEdges(false);
+    const TSBitmap &crisp = b.ForegroundCoverage();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            QVERIFY(crisp.pixel(x, y) == clBlack || crisp.pixel(x, y) == clWhite);
+}
+
+void TestBrandmerkRender::keyedImageShowsEdgesAsAlpha_data()
+{
+    QTest::addColumn<bool>("smooth");
+    QTest::addColumn<bool>("transparent");
+    QTest::newRow("crisp, keyed") << false << true;
+    QTest::newRow("smooth, keyed") << true << true;
+    QTest::newRow("smooth, not keyed") << true << false;
+}
+
+// What a window shows of a stampel alone: keyed-out background transparent,
+// an edge over it as opaque as its coverage, in the letter's own colour;
+// nothing of the key colour anywhere.
+void TestBrandmerkRender::keyedImageShowsEdgesAsAlpha()
+{
+    QFETCH(bool, smooth);
+    QFETCH(bool, transparent);
+    TBrandmerk b;
+    smoothStampel(b, 1, 0);
+    b.SetSmoothEdges(smooth);
+    b.SetTransparent(transparent);
+    const TSBitmap raster(b.Bitmap());
+    const TSBitmap coverage(b.ForegroundCoverage());
+    const QImage image = b.KeyedImage();
+    QCOMPARE(image.size(), QSize(raster.width(), raster.height()));
+    int partial = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb v = image.pixel(x, y);
+            const int c = colorRed(coverage.pixel(x, y));
+            if (!transparent) {
+                QCOMPARE(qAlpha(v), 255);
+                QCOMPARE(fromQColor(QColor(v)), raster.pixel(x, y));
+            } else if (c == 0 || c == 255) {
+                QCOMPARE(qAlpha(v), raster.pixel(x, y) == kBackground ? 0 : 255);
+            } else {
+                ++partial;
+                QCOMPARE(qAlpha(v), c);
+                // Within the rounding of an 8-bit edge colour: the letters'.
+                QVERIFY(std::abs(qRed(v) - colorRed(kRed)) <= 255 / c + 1);
+                QVERIFY(qGreen(v) <= 255 / c + 1);
+            }
+        }
+    QCOMPARE(partial > 0, smooth && transparent);
 }
 
 QTEST_MAIN(TestBrandmerkRender)

@@ -1,7 +1,8 @@
 // Draws the pictures Stampelier ships: the program icon in every size, the
 // toolbar pictures, the tip dialog's picture, the about box's photograph, the
-// splash picture "logo.jpg", the placeholder "empty.gif" behind the burn
-// window's example and the diagrams of the manual. The pictures are
+// splash picture "logo.jpg", the empty picture "empty.gif" (the editor's
+// surface without an example, and the burn window's panel before a picture is
+// clicked) and the diagrams of the manual. The pictures are
 // committed; run script/pictures after changing this file or one of the SVG
 // sources.
 //
@@ -23,11 +24,11 @@
 #include <QSvgRenderer>
 #include <QTextStream>
 
+#include <gif_lib.h>
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
-
-#include <gif_lib.h>
 
 namespace {
 
@@ -46,6 +47,39 @@ void save(const QImage &image, const QString &relative, int quality = -1)
         std::fprintf(stderr, "makepictures: cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
+    std::printf("%s\n", qPrintable(relative));
+}
+
+// Qt writes no GIF; the palette picture goes through giflib.
+void saveGif(const QImage &picture, const QString &relative)
+{
+    const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    const QString path = sourcePath(relative);
+    int error = 0;
+    GifFileType *gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
+    bool ok = gif != nullptr;
+    if (ok) {
+        QList<QRgb> table = indexed.colorTable();
+        table.resize(256, qRgb(0, 0, 0));
+        GifColorType colors[256];
+        for (int i = 0; i < 256; ++i)
+            colors[i] = GifColorType{GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])),
+                                     GifByteType(qBlue(table[i]))};
+        ColorMapObject *map = GifMakeMapObject(256, colors);
+        EGifSetGifVersion(gif, false);
+        ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map) == GIF_OK
+            && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
+        for (int y = 0; ok && y < indexed.height(); ++y)
+            ok = EGifPutLine(gif, const_cast<GifByteType *>(indexed.constScanLine(y)), indexed.width()) == GIF_OK;
+        GifFreeMapObject(map);
+        ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "makepictures: cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    // giflib creates the file readable by its owner only.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     std::printf("%s\n", qPrintable(relative));
 }
 
@@ -183,6 +217,11 @@ void makeIcons()
         for (int size : {16, 32})
             save(renderSvg(QStringLiteral("src/editor/pictures/%1.svg").arg(QLatin1String(name)), size),
                  QStringLiteral("src/editor/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size));
+    // The new-stampel wizard's page pictures, 64 pixels and 128.
+    for (const char *name : {"wizard-name", "wizard-kind", "wizard-text", "wizard-finish"})
+        for (int size : {64, 128})
+            save(renderSvg(QStringLiteral("src/editor/pictures/%1.svg").arg(QLatin1String(name)), size),
+                 QStringLiteral("src/editor/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size));
 }
 
 // The about box's photograph, 204 × 305: a landscape with a vertical credit
@@ -232,6 +271,27 @@ void makeSplash()
 }
 
 const QString kManual = QStringLiteral("resources/Stampelier Manual/images/");
+
+// The picture an editor shows under its stampel while no example is
+// chosen, and the burn window behind its example: a plain light surface that
+// says what it is, quiet enough not to compete with the stampel.
+void makeEmptyPicture()
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(QColor(0xDC, 0xDC, 0xDC));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setPen(QColor(0xC8, 0xC8, 0xC8));
+    painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.setPen(QColor(0x9A, 0x9A, 0x9A));
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("No example picture"));
+    painter.end();
+    saveGif(image, QStringLiteral("resources/empty.gif"));
+}
 
 // A photograph with a framed stampel anchored right and bottom, and the two
 // distances measured from the edges.
@@ -398,70 +458,6 @@ void makeBurnExample()
     save(image, kManual + QStringLiteral("burnt-photo.png"));
 }
 
-// A picture of few flat colours written as GIF (Qt writes no GIF): the
-// colours become the palette, in the order first met.
-void saveGif(const QImage &picture, const QString &relative)
-{
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    QList<QRgb> colours;
-    std::vector<GifByteType> pixels(size_t(image.width()) * size_t(image.height()));
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            qsizetype index = colours.indexOf(row[x]);
-            if (index < 0) {
-                index = colours.size();
-                colours << row[x];
-            }
-            pixels[size_t(y) * size_t(image.width()) + size_t(x)] = GifByteType(index);
-        }
-    }
-    int bits = 1;
-    while ((1 << bits) < colours.size())
-        ++bits;
-    if (bits > 8) {
-        std::fprintf(stderr, "makepictures: %s has more than 256 colours\n", qPrintable(relative));
-        std::exit(1);
-    }
-    std::vector<GifColorType> palette(size_t(1) << bits);
-    for (qsizetype i = 0; i < colours.size(); ++i)
-        palette[size_t(i)] = {GifByteType(qRed(colours[i])), GifByteType(qGreen(colours[i])),
-                              GifByteType(qBlue(colours[i]))};
-    const QString path = sourcePath(relative);
-    int error = 0;
-    GifFileType *gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
-    ColorMapObject *map = GifMakeMapObject(1 << bits, palette.data());
-    bool ok = gif && map && EGifPutScreenDesc(gif, image.width(), image.height(), bits, 0, map) == GIF_OK
-              && EGifPutImageDesc(gif, 0, 0, image.width(), image.height(), false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < image.height(); ++y)
-        ok = EGifPutLine(gif, pixels.data() + size_t(y) * size_t(image.width()), image.width()) == GIF_OK;
-    GifFreeMapObject(map);
-    if (!gif || EGifCloseFile(gif, &error) != GIF_OK || !ok) {
-        std::fprintf(stderr, "makepictures: cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-    std::printf("%s\n", qPrintable(relative));
-}
-
-// The burn window's example panel before a picture is clicked: a plain
-// picture sign in soft greys, drawn without smoothing so that it keeps a
-// handful of colours.
-void makeEmptyGif()
-{
-    QImage image(96, 72, QImage::Format_RGB32);
-    image.fill(QColor(0xf2, 0xf2, 0xf2));
-    QPainter painter(&image);
-    painter.setPen(QPen(QColor(0xb4, 0xb4, 0xb4), 3));
-    painter.setBrush(QColor(0xe6, 0xe6, 0xe6));
-    painter.drawRect(QRect(14, 10, 68, 52));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xc8, 0xc8, 0xc8));
-    painter.drawPolygon(QPolygon({QPoint(16, 60), QPoint(38, 32), QPoint(52, 48), QPoint(62, 38), QPoint(80, 60)}));
-    painter.drawEllipse(QPoint(64, 24), 6, 6);
-    painter.end();
-    saveGif(image, QStringLiteral("resources/empty.gif"));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -476,7 +472,7 @@ int main(int argc, char **argv)
     makeIcons();
     makeAboutPhoto();
     makeSplash();
-    makeEmptyGif();
+    makeEmptyPicture();
     makeDistances();
     makeAnchors();
     makeSeeThrough();

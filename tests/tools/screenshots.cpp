@@ -1,7 +1,7 @@
-// Takes pictures of the main window, the stampel browser with its lock
-// prompt and example window, the burn windows (wizard, burn window with its
-// example, format dialog, scan question, progress and preview), and of the
-// help, tip, about and splash pieces as
+// Takes pictures of the main window, the editor window, the stampel browser
+// with its lock prompt and example window, the burn windows (wizard, burn
+// window with its example, format dialog, scan question, progress and
+// preview), and of the help, tip, about and splash pieces as
 // they come up on a real display, so that they can be looked at
 // (and some of them shown in the manual). Run it through script/screenshots, which builds
 // it against the GUI library and runs it under Xvfb.
@@ -21,21 +21,30 @@
 #include "burn/ui/frmformaatdialog.h"
 #include "burn/ui/frmscanafbeelding.h"
 #include "burn/ui/frmvoorbeeld.h"
+#include "editor/dragobject.h"
+#include "editor/frmbrandmerk.h"
 #include "editor/frmbrandmerklock.h"
 #include "editor/frmeigenschappen.h"
 #include "editor/frmfontdialog.h"
 #include "editor/frmtransparentcolordialog.h"
 #include "editor/frmexplorer.h"
+#include "editor/frmwizard.h"
 #include "model/brandmerk.h"
 #include "platform/files.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListView>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -122,6 +131,31 @@ int main(int argc, char **argv)
         saveScreen(QStringLiteral("main-window-stampel-menu.png"));
         stampelMenu->close();
     }
+    // The editor over a photo of mate-backgrounds (script/bootstrap --demo),
+    // at rest and while the stampel is dragged.
+    const QString photo = QStringLiteral("/usr/share/backgrounds/mate/nature/Dune.jpg");
+    if (QFileInfo(photo).isFile()) {
+        TfrmMain frmMain;
+        frmMain.settings().ShowTips = false;
+        frmMain.resize(900, 640);
+        settle(&frmMain);
+        auto *editor = new TfrmBrandmerk(&frmMain.settings());
+        frmMain.addEditorWindow(editor);
+        editor->Brandmerk()->LoadFromFile(QDir(Files::stampelFolder()).filePath(QStringLiteral("Credit line.bmk")));
+        editor->ShowEditor();
+        editor->ShowExample(photo);
+        QTest::qWait(300);
+        saveGrab(&frmMain, QStringLiteral("editor.png"));
+        TDragObject *mark = editor->MarkControl();
+        const QPoint grab = mark->rect().center();
+        QTest::mouseMove(mark, grab);
+        QTest::mousePress(mark, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(mark, grab + QPoint(-260, -140));
+        QTest::qWait(300);
+        saveGrab(&frmMain, QStringLiteral("editor-dragging.png"));
+        QTest::mouseRelease(mark, Qt::LeftButton, {}, grab);
+        editor->Brandmerk()->Changed(0); // the sample stays as it is stored
+    }
     {
         // The browser over the sample stampels, the credit line clicked.
         TfrmExplorer explorer;
@@ -144,6 +178,37 @@ int main(int argc, char **argv)
         explorer.SetInitialFile(Files::withSeparator(Files::stampelFolder()) + QStringLiteral("Rights notice.bmk"));
         settle(&explorer);
         saveGrab(&explorer, QStringLiteral("browser-save.png"));
+    }
+    {
+        // The new-stampel wizard page by page: a credit line, with the
+        // program's logo picked on the way to show the preview.
+        TfrmWizard wizard;
+        settle(&wizard);
+        auto *next = wizard.findChild<QPushButton *>(QStringLiteral("btnNext"));
+        wizard.findChild<QLineEdit *>(QStringLiteral("edtNewPictureName"))->setText(QStringLiteral("Credit line 2026"));
+        QTest::qWait(200);
+        saveGrab(&wizard, QStringLiteral("wizard-name.png"));
+        next->click();
+        wizard.findChild<QRadioButton *>(QStringLiteral("rbImage"))->click();
+        wizard.SelectImage(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("logo.jpg")));
+        QTest::qWait(200);
+        saveGrab(&wizard, QStringLiteral("wizard-kind.png"));
+        wizard.findChild<QRadioButton *>(QStringLiteral("rbText"))->click();
+        QTest::qWait(100);
+        next->click();
+        wizard.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("Photo: Studio Korvel"));
+        wizard.findChild<QSpinBox *>(QStringLiteral("edtWidth"))->setValue(360);
+        wizard.findChild<QSpinBox *>(QStringLiteral("edtHeight"))->setValue(60);
+        // A real wait, after which the program is idle: the typed text has
+        // reached the stampel and "Next >" follows it.
+        QEventLoop idle;
+        QTimer::singleShot(200, &idle, &QEventLoop::quit);
+        idle.exec();
+        saveGrab(&wizard, QStringLiteral("wizard-text.png"));
+        saveScreen(QStringLiteral("wizard-on-screen.png"));
+        next->click();
+        QTest::qWait(200);
+        saveGrab(&wizard, QStringLiteral("wizard-finish.png"));
     }
     {
         TfrmBrandmerkLock lock;

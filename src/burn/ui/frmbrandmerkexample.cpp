@@ -68,8 +68,13 @@ void TfrmBrandmerkExample::createControls()
 
 void TfrmBrandmerkExample::prepare(const TSBitmap &picture, const QString &name)
 {
+    prepare(keyedImage(picture), name);
+}
+
+void TfrmBrandmerkExample::prepare(const QImage &picture, const QString &name)
+{
     setWindowTitle(QStringLiteral("Stampel example ") + name);
-    Image1->setPixmap(QPixmap::fromImage(keyedImage(picture)));
+    Image1->setPixmap(QPixmap::fromImage(picture));
     Image1->resize(picture.width(), picture.height());
     Image1->setAccessibleName(windowTitle());
 
@@ -87,6 +92,12 @@ void TfrmBrandmerkExample::prepare(const TSBitmap &picture, const QString &name)
 }
 
 void TfrmBrandmerkExample::ShowExampleOf(const TSBitmap &picture, const QString &name)
+{
+    prepare(picture, name);
+    exec();
+}
+
+void TfrmBrandmerkExample::ShowExampleOf(const QImage &picture, const QString &name)
 {
     prepare(picture, name);
     exec();

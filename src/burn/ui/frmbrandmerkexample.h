@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QImage;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -27,10 +28,14 @@ public:
     // With the picture's transparent flag set, its pixels of its transparent
     // colour show the window's background.
     void ShowExampleOf(const TSBitmap &picture, const QString &name);
+    // The same for a picture already keyed out (TBrandmerk::KeyedImage):
+    // its alpha shows the window's background through it.
+    void ShowExampleOf(const QImage &picture, const QString &name);
 
     // Everything ShowExampleOf does before it shows the window: caption,
     // picture, size and place.
     void prepare(const TSBitmap &picture, const QString &name);
+    void prepare(const QImage &picture, const QString &name);
 
     QLabel *picture() const { return Image1; }
     QPushButton *closeButton() const { return btnClose; }

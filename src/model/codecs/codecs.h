@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QImage;
 class QIODevice;
 class TSBitmap;
 struct PhotoMetadata;
@@ -90,6 +91,9 @@ void writeFile(const TSBitmap &bitmap, const QString &path);
 // one opaque (a rendered stampel, whose keyed-out background must not show
 // as a colour). Without the flag, as writeFile.
 void writeKeyedFile(const TSBitmap &bitmap, const QString &path);
+// Any QImage as RGBA, 8 bits a channel, with its alpha as it stands
+// (straight, not premultiplied).
+void writeImageFile(const QImage &image, const QString &path);
 }
 
 namespace Gif {

@@ -4,6 +4,7 @@
 #include "model/codecs/exiforientation.h"
 #include "model/codecs/jpegerror.h"
 #include "model/codecs/jpegmetadata.h"
+#include "model/codecs/jpegstreams.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -16,68 +17,13 @@
 
 namespace {
 
-// A progressive file may have any number of scans, and each makes the decoder
-// pass over the whole coefficient buffer again: a few kilobytes of crafted
-// scans would keep it busy for minutes. Real files have about ten.
-constexpr int kMaxScans = 1000;
-
 // Rows handed to libjpeg per call (its output buffers are a few rows high).
 constexpr int kChunkRows = 16;
-
-// Input from a file through a fixed buffer, or from memory in one piece.
-struct JpegSource
-{
-    jpeg_source_mgr pub;
-    QFile *file = nullptr;
-    std::vector<JOCTET> buffer;
-};
-
-const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
-
-void initSource(j_decompress_ptr) {}
-
-boolean fillInputBuffer(j_decompress_ptr cinfo)
-{
-    JpegSource *source = reinterpret_cast<JpegSource *>(cinfo->src);
-    qint64 got = 0;
-    if (source->file) {
-        got = source->file->read(reinterpret_cast<char *>(source->buffer.data()), qint64(source->buffer.size()));
-        if (got < 0)
-            jpegFail(reinterpret_cast<j_common_ptr>(cinfo), "the file could not be read");
-    }
-    if (got <= 0) {
-        // Out of data: libjpeg's convention is a warning and an end marker,
-        // which our error manager turns into a "truncated" error unless the
-        // picture is complete.
-        WARNMS(cinfo, JWRN_JPEG_EOF);
-        source->pub.next_input_byte = kFakeEoi;
-        source->pub.bytes_in_buffer = 2;
-        return TRUE;
-    }
-    source->pub.next_input_byte = source->buffer.data();
-    source->pub.bytes_in_buffer = size_t(got);
-    return TRUE;
-}
-
-void skipInputData(j_decompress_ptr cinfo, long count)
-{
-    if (count <= 0)
-        return;
-    jpeg_source_mgr *source = cinfo->src;
-    while (size_t(count) > source->bytes_in_buffer) {
-        count -= long(source->bytes_in_buffer);
-        (void)(*source->fill_input_buffer)(cinfo);
-    }
-    source->next_input_byte += count;
-    source->bytes_in_buffer -= size_t(count);
-}
-
-void termSource(j_decompress_ptr) {}
 
 void progressMonitor(j_common_ptr cinfo)
 {
     auto *decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (decompress->input_scan_number > kMaxScans)
+    if (decompress->input_scan_number > kJpegMaxScans)
         jpegFail(cinfo, "the file has too many scans");
 }
 
@@ -172,8 +118,6 @@ void JpegDecoder::openFile(const QString &path)
         CodecIO::failRead(path, error);
     if (d->file.size() == 0)
         CodecIO::failRead(path, QStringLiteral("the file is empty"));
-    d->source.file = &d->file;
-    d->source.buffer.resize(64 * 1024);
     open();
 }
 
@@ -193,17 +137,10 @@ void JpegDecoder::open()
     jpeg_create_decompress(&cinfo);
     d->created = true;
 
-    JpegSource &source = d->source;
-    source.pub.init_source = initSource;
-    source.pub.fill_input_buffer = fillInputBuffer;
-    source.pub.skip_input_data = skipInputData;
-    source.pub.resync_to_restart = jpeg_resync_to_restart;
-    source.pub.term_source = termSource;
-    if (!source.file) {
-        source.pub.next_input_byte = reinterpret_cast<const JOCTET *>(d->memory.constData());
-        source.pub.bytes_in_buffer = size_t(d->memory.size());
-    }
-    cinfo.src = &source.pub;
+    if (d->file.isOpen())
+        installJpegFileSource(&cinfo, d->source, d->file);
+    else
+        installJpegMemorySource(&cinfo, d->source, d->memory);
     d->progress.progress_monitor = progressMonitor;
     cinfo.progress = &d->progress;
 

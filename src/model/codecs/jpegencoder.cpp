@@ -3,51 +3,11 @@
 #include "model/codecs/codecio.h"
 #include "model/codecs/jpegerror.h"
 #include "model/codecs/jpegmetadata.h"
+#include "model/codecs/jpegstreams.h"
 
 #include <QIODevice>
 
 #include <vector>
-
-namespace {
-
-struct JpegDestination
-{
-    jpeg_destination_mgr pub;
-    QIODevice *device = nullptr;
-    std::vector<JOCTET> buffer;
-};
-
-void initDestination(j_compress_ptr cinfo)
-{
-    JpegDestination *dest = reinterpret_cast<JpegDestination *>(cinfo->dest);
-    dest->pub.next_output_byte = dest->buffer.data();
-    dest->pub.free_in_buffer = dest->buffer.size();
-}
-
-void writeOut(j_compress_ptr cinfo, size_t bytes)
-{
-    JpegDestination *dest = reinterpret_cast<JpegDestination *>(cinfo->dest);
-    if (bytes && dest->device->write(reinterpret_cast<const char *>(dest->buffer.data()), qint64(bytes)) != qint64(bytes))
-        jpegFail(reinterpret_cast<j_common_ptr>(cinfo), *dest->device);
-}
-
-boolean emptyOutputBuffer(j_compress_ptr cinfo)
-{
-    // libjpeg calls this when the whole buffer is full, whatever
-    // free_in_buffer says.
-    JpegDestination *dest = reinterpret_cast<JpegDestination *>(cinfo->dest);
-    writeOut(cinfo, dest->buffer.size());
-    initDestination(cinfo);
-    return TRUE;
-}
-
-void termDestination(j_compress_ptr cinfo)
-{
-    JpegDestination *dest = reinterpret_cast<JpegDestination *>(cinfo->dest);
-    writeOut(cinfo, dest->buffer.size() - dest->pub.free_in_buffer);
-}
-
-} // namespace
 
 struct JpegEncoder::Private
 {
@@ -88,12 +48,7 @@ void JpegEncoder::begin(QIODevice &device, const QString &name, int width, int h
     jpeg_create_compress(&cinfo);
     d->created = true;
 
-    d->dest.device = &device;
-    d->dest.buffer.resize(64 * 1024);
-    d->dest.pub.init_destination = initDestination;
-    d->dest.pub.empty_output_buffer = emptyOutputBuffer;
-    d->dest.pub.term_destination = termDestination;
-    cinfo.dest = &d->dest.pub;
+    installJpegDeviceDestination(&cinfo, d->dest, device);
 
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);

@@ -31,6 +31,12 @@ struct JpegErrorManager
     bool readingTrailer = false;
 };
 
+// A progressive file may have any number of scans, and each makes the decoder
+// pass over the whole coefficient buffer again: a few kilobytes of crafted
+// scans would keep it busy for minutes. Real files have about ten; a reader
+// refuses a file with more than this many.
+constexpr int kJpegMaxScans = 1000;
+
 // Installs `manager` as cinfo->err. Corrupt-data warnings (a truncated file,
 // damaged entropy data) count as fatal: libjpeg would otherwise pad the
 // picture with grey and report success. Harmless warnings (extra bytes

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QStringDecoder>
 
 #include <png.h>
@@ -438,9 +439,12 @@ void readMemory(const QByteArray &data, const QString &name, TSBitmap &target, P
 
 namespace {
 
-void writeKeyed(const TSBitmap &bitmap, QIODevice &device, const QString &name)
+// Writes `height` rows of `width` RGBA pixels (8 bits a channel, in the
+// order blue, green, red, alpha), each filled into the buffer by `fillRow`.
+template <class FillRow>
+void writeRgba(int width, int height, QIODevice &device, const QString &name, const FillRow &fillRow)
 {
-    if (bitmap.isEmpty())
+    if (width <= 0 || height <= 0)
         CodecIO::failWrite(name, QStringLiteral("the picture is empty"));
     PngWriter w;
     w.context.device = &device;
@@ -448,30 +452,34 @@ void writeKeyed(const TSBitmap &bitmap, QIODevice &device, const QString &name)
     if (!w.png || !(w.info = png_create_info_struct(w.png)))
         CodecIO::failWrite(name, QStringLiteral("out of memory"));
     png_set_write_fn(w.png, &w.context, pngWrite, pngFlush);
-
-    const TColor key = bitmap.transparentColor() & 0xFFFFFF;
-    const int width = bitmap.width();
     std::vector<unsigned char> row(size_t(width) * 4);
     if (!pngGuard(w.png, [&] {
-            png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(bitmap.height()), 8,
-                         PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
+            png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
             png_write_info(w.png, w.info);
             png_set_bgr(w.png);
-            for (int y = 0; y < bitmap.height(); ++y) {
-                for (int x = 0; x < width; ++x) {
-                    const TColor c = bitmap.pixel(x, y);
-                    unsigned char *p = row.data() + 4 * x;
-                    p[0] = (unsigned char)colorBlue(c);
-                    p[1] = (unsigned char)colorGreen(c);
-                    p[2] = (unsigned char)colorRed(c);
-                    p[3] = (c & 0xFFFFFF) == key ? 0 : 255;
-                }
+            for (int y = 0; y < height; ++y) {
+                fillRow(y, row.data());
                 png_write_row(w.png, row.data());
             }
             png_write_end(w.png, nullptr);
         }))
         CodecIO::failWrite(name, QString::fromLocal8Bit(w.context.message));
+}
+
+void writeKeyed(const TSBitmap &bitmap, QIODevice &device, const QString &name)
+{
+    const TColor key = bitmap.transparentColor() & 0xFFFFFF;
+    writeRgba(bitmap.width(), bitmap.height(), device, name, [&](int y, unsigned char *row) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const TColor c = bitmap.pixel(x, y);
+            unsigned char *p = row + 4 * x;
+            p[0] = (unsigned char)colorBlue(c);
+            p[1] = (unsigned char)colorGreen(c);
+            p[2] = (unsigned char)colorRed(c);
+            p[3] = (c & 0xFFFFFF) == key ? 0 : 255;
+        }
+    });
 }
 
 } // namespace
@@ -483,6 +491,22 @@ void writeKeyedFile(const TSBitmap &bitmap, const QString &path)
         return;
     }
     CodecIO::writeFile(path, [&](QIODevice &device, const QString &name) { writeKeyed(bitmap, device, name); });
+}
+
+void writeImageFile(const QImage &image, const QString &path)
+{
+    const QImage straight = image.convertToFormat(QImage::Format_ARGB32);
+    CodecIO::writeFile(path, [&](QIODevice &device, const QString &name) {
+        writeRgba(straight.width(), straight.height(), device, name, [&](int y, unsigned char *row) {
+            const auto *from = reinterpret_cast<const QRgb *>(straight.constScanLine(y));
+            for (int x = 0; x < straight.width(); ++x) {
+                row[4 * x] = static_cast<unsigned char>(qBlue(from[x]));
+                row[4 * x + 1] = static_cast<unsigned char>(qGreen(from[x]));
+                row[4 * x + 2] = static_cast<unsigned char>(qRed(from[x]));
+                row[4 * x + 3] = static_cast<unsigned char>(qAlpha(from[x]));
+            }
+        });
+    });
 }
 
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, const PhotoMetadata *metadata)

@@ -1,0 +1,580 @@
+#include "model/codecs/jpegblockeditor.h"
+
+#include "model/codecs/codecio.h"
+#include "model/codecs/exiforientation.h"
+#include "model/codecs/jpegdecoder.h"
+#include "model/codecs/jpegerror.h"
+#include "model/codecs/jpegstreams.h"
+#include "model/tsbitmap.h"
+#include "platform/error.h"
+#include "platform/files.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void progressMonitor(j_common_ptr common)
+{
+    if (reinterpret_cast<j_decompress_ptr>(common)->input_scan_number > kJpegMaxScans)
+        jpegFail(common, "the file has too many scans");
+}
+
+// The MCUs of `mcuPixels` a side that `pixels` need.
+int mcusFor(int pixels, int mcuPixels) { return (pixels + mcuPixels - 1) / mcuPixels; }
+
+// A compressor for one small picture in memory with the photo's colour
+// space, sampling and quantization tables. Destroyed with the object, also
+// after a failure.
+struct MemoryCompressor
+{
+    jpeg_compress_struct cinfo{};
+    JpegErrorManager error;
+    JpegDestination destination;
+    bool created = false;
+
+    ~MemoryCompressor()
+    {
+        if (created)
+            jpeg_destroy_compress(&cinfo);
+    }
+};
+
+struct MemoryDecompressor
+{
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager error;
+    JpegSource source;
+    bool created = false;
+
+    ~MemoryDecompressor()
+    {
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+    }
+};
+
+// Copies `count` blocks of one block row between two coefficient arrays.
+// Rows are reached one at a time: libjpeg hands out at most a component's
+// vertical sampling factor of them at once.
+void copyBlocks(j_common_ptr fromInfo, jvirt_barray_ptr from, int fromRow, int fromColumn, j_common_ptr toInfo,
+                jvirt_barray_ptr to, int toRow, int toColumn, int count)
+{
+    JBLOCKARRAY source = (*fromInfo->mem->access_virt_barray)(fromInfo, from, JDIMENSION(fromRow), 1, FALSE);
+    JBLOCKARRAY target = (*toInfo->mem->access_virt_barray)(toInfo, to, JDIMENSION(toRow), 1, TRUE);
+    std::memcpy(target[0] + toColumn, source[0] + fromColumn, sizeof(JBLOCK) * size_t(count));
+}
+
+// Whether `symbol` is one a block of 8-bit samples can need: a DC category
+// 0 to 11, or an AC run of zeros (0 to 15) with a size (1 to 10), the end of
+// block or a run of sixteen zeros.
+bool neededSymbol(int symbol, bool dc)
+{
+    if (dc)
+        return symbol <= 11;
+    return symbol == 0x00 || symbol == 0xF0 || ((symbol & 15) >= 1 && (symbol & 15) <= 10);
+}
+
+// Gives `table` a code for every symbol a block can need, keeping its own
+// symbols at about the lengths they had: they count as frequent as their
+// codes say, the missing ones as rare as can be. The code is made as the
+// JPEG standard makes an optimal one (Annex K.2): lengths by merging the
+// two rarest, limited to 16 bits, the all-ones code left out.
+void completeTable(JHUFF_TBL *table, bool dc)
+{
+    long freq[257] = {};
+    int count = 0;
+    for (int length = 1; length <= 16; ++length)
+        for (int i = 0; i < table->bits[length]; ++i)
+            freq[table->huffval[count++]] = 1L << (24 - length);
+    for (int symbol = 0; symbol < 256; ++symbol)
+        if (neededSymbol(symbol, dc) && !freq[symbol])
+            freq[symbol] = 1;
+    freq[256] = 1; // reserved, so that no code is all ones
+
+    int codesize[257] = {};
+    int others[257];
+    std::fill(std::begin(others), std::end(others), -1);
+    for (;;) {
+        // The two rarest symbols still apart (the higher number on a tie).
+        int c1 = -1, c2 = -1;
+        long v = 1000000000L;
+        for (int i = 0; i <= 256; ++i)
+            if (freq[i] && freq[i] <= v)
+                v = freq[i], c1 = i;
+        v = 1000000000L;
+        for (int i = 0; i <= 256; ++i)
+            if (freq[i] && freq[i] <= v && i != c1)
+                v = freq[i], c2 = i;
+        if (c2 < 0)
+            break;
+        freq[c1] += freq[c2];
+        freq[c2] = 0;
+        ++codesize[c1];
+        while (others[c1] >= 0) {
+            c1 = others[c1];
+            ++codesize[c1];
+        }
+        others[c1] = c2;
+        ++codesize[c2];
+        while (others[c2] >= 0) {
+            c2 = others[c2];
+            ++codesize[c2];
+        }
+    }
+    int bits[33] = {};
+    for (int i = 0; i <= 256; ++i)
+        if (codesize[i])
+            ++bits[std::min(codesize[i], 32)];
+    for (int i = 32; i > 16; --i)
+        while (bits[i] > 0) {
+            int j = i - 2;
+            while (bits[j] == 0)
+                --j;
+            bits[i] -= 2;
+            bits[i - 1]++;
+            bits[j + 1] += 2;
+            bits[j]--;
+        }
+    int longest = 16;
+    while (bits[longest] == 0)
+        --longest;
+    bits[longest]--; // the reserved symbol's code
+    std::memset(table->bits, 0, sizeof table->bits);
+    for (int length = 1; length <= 16; ++length)
+        table->bits[length] = UINT8(bits[length]);
+    int p = 0;
+    for (int length = 1; length <= 32; ++length)
+        for (int symbol = 0; symbol < 256; ++symbol)
+            if (codesize[symbol] == length)
+                table->huffval[p++] = UINT8(symbol);
+}
+
+// Whether `table` holds a code for every symbol a block can need, each once:
+// the DC categories 0 to 11, or every AC run and size. Tables that came
+// with a camera or a default encoder are; tables optimized for one picture
+// leave out what it did not use.
+bool codesEverySymbol(const JHUFF_TBL *table, bool dc)
+{
+    if (!table)
+        return false;
+    int count = 0;
+    for (int length = 1; length <= 16; ++length)
+        count += table->bits[length];
+    if (count > 256)
+        return false;
+    bool seen[256] = {};
+    for (int i = 0; i < count; ++i) {
+        if (seen[table->huffval[i]])
+            return false;
+        seen[table->huffval[i]] = true;
+    }
+    for (int symbol = 0; symbol < 256; ++symbol)
+        if (neededSymbol(symbol, dc) && !seen[symbol])
+            return false;
+    return true;
+}
+
+// Whether `table` is sound enough to be completed and written again: no
+// symbol twice, no more codes than lengths allow.
+bool soundTable(const JHUFF_TBL *table)
+{
+    if (!table)
+        return false;
+    long codes = 0, room = 1;
+    bool seen[256] = {};
+    int count = 0;
+    for (int length = 1; length <= 16; ++length) {
+        room <<= 1;
+        codes = (codes << 1) + table->bits[length];
+        if (codes >= room) // as libjpeg checks it: no code of all ones
+            return false;
+        count += table->bits[length];
+    }
+    if (count > 256)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (seen[table->huffval[i]])
+            return false;
+        seen[table->huffval[i]] = true;
+    }
+    return true;
+}
+
+} // namespace
+
+struct JpegBlockEditor::Private
+{
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager error;
+    JpegSource source;
+    jpeg_progress_mgr progress{};
+    bool created = false;
+    bool failed = false;
+    QString name;
+    QFile file;
+    QByteArray memory;
+    int orientation = 1;
+    jvirt_barray_ptr *blocks = nullptr;
+    bool keptTables = false;
+    QByteArray encoded; // the file write() makes
+};
+
+JpegBlockEditor::JpegBlockEditor() : d(std::make_unique<Private>()) {}
+
+JpegBlockEditor::~JpegBlockEditor()
+{
+    if (d->created)
+        jpeg_destroy_decompress(&d->cinfo);
+}
+
+const QString &JpegBlockEditor::name() const { return d->name; }
+int JpegBlockEditor::storedWidth() const { return int(d->cinfo.image_width); }
+int JpegBlockEditor::storedHeight() const { return int(d->cinfo.image_height); }
+int JpegBlockEditor::orientation() const { return d->orientation; }
+bool JpegBlockEditor::grayscale() const { return d->cinfo.jpeg_color_space == JCS_GRAYSCALE; }
+bool JpegBlockEditor::progressive() const { return d->cinfo.progressive_mode; }
+
+QSize JpegBlockEditor::mcuSize() const
+{
+    return QSize(DCTSIZE * d->cinfo.max_h_samp_factor, DCTSIZE * d->cinfo.max_v_samp_factor);
+}
+
+void JpegBlockEditor::fail()
+{
+    d->failed = true;
+    d->blocks = nullptr;
+    if (d->created) {
+        jpeg_destroy_decompress(&d->cinfo);
+        d->created = false;
+    }
+    d->file.close();
+    CodecIO::failRead(d->name, QString::fromLocal8Bit(d->error.message));
+}
+
+void JpegBlockEditor::openFile(const QString &path)
+{
+    d->name = path;
+    QString error;
+    if (!Files::openRegularFile(d->file, path, &error, QIODevice::Unbuffered))
+        CodecIO::failRead(path, error);
+    if (d->file.size() == 0)
+        CodecIO::failRead(path, QStringLiteral("the file is empty"));
+    open();
+}
+
+void JpegBlockEditor::openMemory(const QByteArray &data, const QString &name)
+{
+    d->name = name;
+    if (data.isEmpty())
+        CodecIO::failRead(name, QStringLiteral("the file is empty"));
+    d->memory = data;
+    open();
+}
+
+void JpegBlockEditor::open()
+{
+    jpeg_decompress_struct &cinfo = d->cinfo;
+    installJpegErrorManager(reinterpret_cast<j_common_ptr>(&cinfo), d->error);
+    jpeg_create_decompress(&cinfo);
+    d->created = true;
+    if (d->file.isOpen())
+        installJpegFileSource(&cinfo, d->source, d->file);
+    else
+        installJpegMemorySource(&cinfo, d->source, d->memory);
+    d->progress.progress_monitor = progressMonitor;
+    cinfo.progress = &d->progress;
+
+    if (!jpegGuard(d->error, [&] {
+            jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+            jpeg_read_header(&cinfo, TRUE);
+        }))
+        fail();
+
+    d->failed = true; // a picture too large is never read
+    CodecIO::checkSize(d->name, cinfo.image_width, cinfo.image_height);
+    d->failed = false;
+
+    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6
+            && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+            d->orientation = exifOrientation(marker->data, marker->data_length);
+            break;
+        }
+    }
+}
+
+QString JpegBlockEditor::unsupported() const
+{
+    const jpeg_decompress_struct &cinfo = d->cinfo;
+    if (cinfo.arith_code)
+        return QStringLiteral("arithmetic coding");
+    if (cinfo.data_precision != 8)
+        return QStringLiteral("%1-bit samples").arg(cinfo.data_precision);
+    for (int ci = 0; ci < cinfo.num_components; ++ci) {
+        // A block must span whole pixels, or it could not be told which
+        // pixels it holds.
+        const jpeg_component_info &component = cinfo.comp_info[ci];
+        if (cinfo.max_h_samp_factor % component.h_samp_factor || cinfo.max_v_samp_factor % component.v_samp_factor)
+            return QStringLiteral("unusual chroma sampling");
+    }
+    switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        return cinfo.num_components == 1 ? QString() : QStringLiteral("%1 colour components").arg(cinfo.num_components);
+    case JCS_YCbCr:
+    case JCS_RGB:
+        return cinfo.num_components == 3 ? QString() : QStringLiteral("%1 colour components").arg(cinfo.num_components);
+    case JCS_CMYK:
+    case JCS_YCCK:
+        return QStringLiteral("CMYK colours");
+    default:
+        return QStringLiteral("an unknown colour space");
+    }
+}
+
+void JpegBlockEditor::readBlocks()
+{
+    if (d->failed || !d->created)
+        throw StampelError(QStringLiteral("Unable to read %1").arg(d->name));
+    const QString why = unsupported();
+    if (!why.isEmpty())
+        CodecIO::failRead(d->name, QStringLiteral("its blocks cannot be kept (%1)").arg(why));
+    if (!jpegGuard(d->error, [&] { d->blocks = jpeg_read_coefficients(&d->cinfo); }) || !d->blocks)
+        fail();
+}
+
+void JpegBlockEditor::requireBlocks() const
+{
+    if (!d->blocks)
+        throw StampelError(QStringLiteral("Unable to read %1").arg(d->name));
+}
+
+QRect JpegBlockEditor::blockArea(const QRect &rect) const
+{
+    const QRect inside = rect & QRect(0, 0, storedWidth(), storedHeight());
+    if (inside.isEmpty())
+        return QRect();
+    const QSize mcu = mcuSize();
+    const int left = inside.left() / mcu.width() * mcu.width();
+    const int top = inside.top() / mcu.height() * mcu.height();
+    const int right = std::min(mcusFor(inside.right() + 1, mcu.width()) * mcu.width(), storedWidth());
+    const int bottom = std::min(mcusFor(inside.bottom() + 1, mcu.height()) * mcu.height(), storedHeight());
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+void JpegBlockEditor::decode(const QRect &area, TSBitmap &pixels)
+{
+    requireBlocks();
+    // The blocks of `area` and one MCU around it go into a small JPEG of
+    // their own, which JpegDecoder reads: every block decodes as in the
+    // photo, and the chroma that fancy upsampling takes from next door is
+    // there as well. The ring itself, where that small picture has its own
+    // edges, is cut away.
+    const QSize mcu = mcuSize();
+    const QRect ring = QRect(area.left() - mcu.width(), area.top() - mcu.height(), area.width() + 2 * mcu.width(),
+                             area.height() + 2 * mcu.height())
+        & QRect(0, 0, storedWidth(), storedHeight());
+    const QRect margin = blockArea(ring);
+
+    MemoryCompressor small;
+    QByteArray encoded;
+    jpeg_compress_struct &cinfo = small.cinfo;
+    installJpegErrorManager(reinterpret_cast<j_common_ptr>(&cinfo), small.error);
+    const bool ok = jpegGuard(small.error, [&] {
+        jpeg_create_compress(&cinfo);
+        small.created = true;
+        installJpegMemoryDestination(&cinfo, small.destination, encoded);
+        jpeg_copy_critical_parameters(&d->cinfo, &cinfo);
+        cinfo.image_width = JDIMENSION(margin.width());
+        cinfo.image_height = JDIMENSION(margin.height());
+        jvirt_barray_ptr arrays[MAX_COMPONENTS];
+        const int mcusAcross = mcusFor(margin.width(), mcu.width());
+        const int mcusDown = mcusFor(margin.height(), mcu.height());
+        for (int ci = 0; ci < d->cinfo.num_components; ++ci) {
+            const jpeg_component_info &component = d->cinfo.comp_info[ci];
+            arrays[ci] = (*cinfo.mem->request_virt_barray)(
+                reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, TRUE,
+                JDIMENSION(mcusAcross * component.h_samp_factor), JDIMENSION(mcusDown * component.v_samp_factor),
+                JDIMENSION(component.v_samp_factor));
+        }
+        (*cinfo.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&cinfo));
+        for (int ci = 0; ci < d->cinfo.num_components; ++ci) {
+            const jpeg_component_info &component = d->cinfo.comp_info[ci];
+            const int h = component.h_samp_factor, v = component.v_samp_factor;
+            const int column = margin.left() / mcu.width() * h;
+            const int row0 = margin.top() / mcu.height() * v;
+            // The photo's arrays end with its last whole MCU.
+            const int count = std::min(mcusAcross * h, int(component.width_in_blocks + h - 1) / h * h - column);
+            const int rows = std::min(mcusDown * v, int(component.height_in_blocks + v - 1) / v * v - row0);
+            for (int r = 0; r < rows; ++r)
+                copyBlocks(reinterpret_cast<j_common_ptr>(&d->cinfo), d->blocks[ci], row0 + r, column,
+                           reinterpret_cast<j_common_ptr>(&cinfo), arrays[ci], r, 0, count);
+        }
+        jpeg_write_coefficients(&cinfo, arrays);
+        jpeg_finish_compress(&cinfo);
+    });
+    if (!ok)
+        CodecIO::failRead(d->name, QString::fromLocal8Bit(small.error.message));
+
+    TSBitmap around;
+    JpegDecoder decoder;
+    decoder.openMemory(encoded, d->name);
+    decoder.readImage(around);
+    decoder.finish();
+    pixels.reset(area.width(), area.height(), TSBitmap::pf24bit, false);
+    const int dx = area.left() - margin.left(), dy = area.top() - margin.top();
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(pixels.scanLine(y), around.scanLine(dy + y) + 3 * dx, size_t(area.width()) * 3);
+}
+
+void JpegBlockEditor::replace(const TSBitmap &pixels, const QRect &area, const QRect &changed)
+{
+    requireBlocks();
+    if (pixels.pixelFormat() != TSBitmap::pf24bit || pixels.width() != area.width()
+        || pixels.height() != area.height())
+        throw StampelError(QStringLiteral("Unable to burn %1: the pixels do not fit their area").arg(d->name));
+
+    // The pixels are encoded as a JPEG of their own with the photo's
+    // tables and sampling; since the area starts on an MCU's corner, its
+    // blocks are the photo's blocks of that place, and its coefficients can
+    // take their place.
+    MemoryCompressor small;
+    QByteArray encoded;
+    jpeg_compress_struct &cinfo = small.cinfo;
+    installJpegErrorManager(reinterpret_cast<j_common_ptr>(&cinfo), small.error);
+    bool ok = jpegGuard(small.error, [&] {
+        jpeg_create_compress(&cinfo);
+        small.created = true;
+        installJpegMemoryDestination(&cinfo, small.destination, encoded);
+        jpeg_copy_critical_parameters(&d->cinfo, &cinfo);
+        cinfo.image_width = JDIMENSION(area.width());
+        cinfo.image_height = JDIMENSION(area.height());
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_EXT_BGR;
+        jpeg_start_compress(&cinfo, TRUE);
+        for (int y = 0; y < area.height(); ++y) {
+            JSAMPROW row = const_cast<JSAMPROW>(pixels.scanLine(y));
+            jpeg_write_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+    });
+    if (!ok)
+        CodecIO::failRead(d->name, QString::fromLocal8Bit(small.error.message));
+
+    MemoryDecompressor back;
+    jpeg_decompress_struct &dinfo = back.cinfo;
+    installJpegErrorManager(reinterpret_cast<j_common_ptr>(&dinfo), back.error);
+    ok = jpegGuard(back.error, [&] {
+        jpeg_create_decompress(&dinfo);
+        back.created = true;
+        installJpegMemorySource(&dinfo, back.source, encoded);
+        jpeg_read_header(&dinfo, TRUE);
+        jvirt_barray_ptr *arrays = jpeg_read_coefficients(&dinfo);
+        const QSize mcu = mcuSize();
+        const QRect local = changed.translated(-area.topLeft()) & QRect(QPoint(0, 0), area.size());
+        for (int ci = 0; ci < d->cinfo.num_components; ++ci) {
+            const jpeg_component_info &component = d->cinfo.comp_info[ci];
+            const int h = component.h_samp_factor, v = component.v_samp_factor;
+            // Pixels a block of this component spans, each way.
+            const int spanX = DCTSIZE * d->cinfo.max_h_samp_factor / h;
+            const int spanY = DCTSIZE * d->cinfo.max_v_samp_factor / v;
+            const int first = local.left() / spanX, last = local.right() / spanX;
+            const int top = local.top() / spanY, bottom = local.bottom() / spanY;
+            const int column = area.left() / mcu.width() * h;
+            const int row0 = area.top() / mcu.height() * v;
+            for (int r = top; r <= bottom; ++r)
+                copyBlocks(reinterpret_cast<j_common_ptr>(&dinfo), arrays[ci], r, first,
+                           reinterpret_cast<j_common_ptr>(&d->cinfo), d->blocks[ci], row0 + r, column + first,
+                           last - first + 1);
+        }
+    });
+    if (!ok)
+        CodecIO::failRead(d->name, QString::fromLocal8Bit(back.error.message));
+}
+
+void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteArray &app1)
+{
+    requireBlocks();
+    const jpeg_decompress_struct &photo = d->cinfo;
+    bool ownTables = !photo.progressive_mode && photo.input_scan_number == 1;
+    for (int ci = 0; ownTables && ci < photo.num_components; ++ci)
+        ownTables = soundTable(photo.dc_huff_tbl_ptrs[photo.comp_info[ci].dc_tbl_no])
+            && soundTable(photo.ac_huff_tbl_ptrs[photo.comp_info[ci].ac_tbl_no]);
+    d->keptTables = ownTables;
+    MemoryCompressor writer;
+    jpeg_compress_struct &cinfo = writer.cinfo;
+    installJpegErrorManager(reinterpret_cast<j_common_ptr>(&cinfo), writer.error);
+    const bool ok = jpegGuard(writer.error, [&] {
+        jpeg_create_compress(&cinfo);
+        writer.created = true;
+        installJpegMemoryDestination(&cinfo, writer.destination, d->encoded);
+        jpeg_copy_critical_parameters(&d->cinfo, &cinfo);
+        cinfo.restart_interval = d->cinfo.restart_interval;
+        if (ownTables) {
+            // A sequential photo keeps its tables: the file stays about the
+            // size it was, and one pass over the blocks writes it. Tables
+            // made for the photo lack the symbols it did not use, which the
+            // new blocks may need (and the encoder does not check that a
+            // symbol has a code): those get codes, the longest.
+            for (int ci = 0; ci < cinfo.num_components; ++ci) {
+                cinfo.comp_info[ci].dc_tbl_no = d->cinfo.comp_info[ci].dc_tbl_no;
+                cinfo.comp_info[ci].ac_tbl_no = d->cinfo.comp_info[ci].ac_tbl_no;
+            }
+            const auto copy = [&](JHUFF_TBL *const *from, JHUFF_TBL **to) {
+                for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+                    if (!from[i])
+                        continue;
+                    if (!to[i])
+                        to[i] = jpeg_alloc_huff_table(reinterpret_cast<j_common_ptr>(&cinfo));
+                    std::memcpy(to[i]->bits, from[i]->bits, sizeof to[i]->bits);
+                    std::memcpy(to[i]->huffval, from[i]->huffval, sizeof to[i]->huffval);
+                }
+            };
+            copy(d->cinfo.dc_huff_tbl_ptrs, cinfo.dc_huff_tbl_ptrs);
+            copy(d->cinfo.ac_huff_tbl_ptrs, cinfo.ac_huff_tbl_ptrs);
+            for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+                if (cinfo.dc_huff_tbl_ptrs[i] && !codesEverySymbol(cinfo.dc_huff_tbl_ptrs[i], true))
+                    completeTable(cinfo.dc_huff_tbl_ptrs[i], true);
+                if (cinfo.ac_huff_tbl_ptrs[i] && !codesEverySymbol(cinfo.ac_huff_tbl_ptrs[i], false))
+                    completeTable(cinfo.ac_huff_tbl_ptrs[i], false);
+            }
+            cinfo.optimize_coding = FALSE;
+        } else {
+            // Tables made for the photo's coefficients keep the file about
+            // the size it was; a progressive photo stays progressive for
+            // the same reason.
+            cinfo.optimize_coding = TRUE;
+            if (d->cinfo.progressive_mode)
+                jpeg_simple_progression(&cinfo);
+        }
+        jpeg_write_coefficients(&cinfo, d->blocks);
+        if (!app1.isEmpty())
+            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(app1.constData()),
+                              unsigned(app1.size()));
+        jpeg_finish_compress(&cinfo);
+    });
+    // Encoded in memory first: libjpeg refuses blocks a damaged file may
+    // hold (coefficients out of range), and that is the photo's fault, not
+    // the destination's.
+    if (!ok)
+        CodecIO::failRead(d->name, QStringLiteral("its blocks cannot be written again (%1)")
+                                       .arg(QString::fromLocal8Bit(writer.error.message)));
+    if (device.write(d->encoded) != d->encoded.size())
+        CodecIO::failWrite(name, device.errorString());
+}
+
+bool JpegBlockEditor::keptHuffmanTables() const { return d->keptTables; }
+
+void JpegBlockEditor::finish()
+{
+    d->blocks = nullptr;
+    if (d->created) {
+        jpeg_destroy_decompress(&d->cinfo);
+        d->created = false;
+    }
+    d->file.close();
+}

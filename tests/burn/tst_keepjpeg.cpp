@@ -1,0 +1,531 @@
+// "Keep JPEG quality": a JPEG burnt into a JPEG keeps every block the stampel
+// does not touch. The photos are made here with libjpeg itself in every
+// layout that matters, and the results are read back through libjpeg's
+// coefficient interface, independently of the code under test.
+
+#include "burn/burnengine.h"
+#include "burn/burnimage.h"
+#include "burnfixtures.h"
+#include "model/codecs/codecs.h"
+#include "model/tsbitmap.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <memory>
+
+#include <jpeglib.h>
+
+using namespace burnfixtures;
+
+namespace {
+
+struct Layout
+{
+    int h = 2, v = 2;         // luma sampling (chroma 1 × 1)
+    bool gray = false;
+    bool progressive = false;
+    int restart = 0;          // MCUs between restart markers
+    bool arithmetic = false;
+    bool cmyk = false;
+    int orientation = 1;      // EXIF orientation, none for 1
+    int quality = 85;
+    bool optimize = false;    // Huffman tables made for the picture
+};
+
+// An APP1 payload with an EXIF block that holds the orientation among other
+// entries, little-endian, as cameras write it.
+QByteArray exifPayload(int orientation)
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    auto u16 = [&](int v) { tiff += char(v & 0xFF), tiff += char(v >> 8 & 0xFF); };
+    auto u32 = [&](quint32 v) { u16(int(v & 0xFFFF)), u16(int(v >> 16)); };
+    u16(2);
+    u16(0x010F), u16(2), u32(4), tiff += QByteArray("Cam", 4);
+    u16(0x0112), u16(3), u32(1), u16(orientation), u16(0);
+    u32(0);
+    return QByteArray("Exif\0\0", 6) + tiff;
+}
+
+QByteArray makeJpeg(const TSBitmap &picture, const Layout &layout)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = JDIMENSION(picture.width());
+    cinfo.image_height = JDIMENSION(picture.height());
+    cinfo.input_components = layout.cmyk ? 4 : 3;
+    cinfo.in_color_space = layout.cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    if (layout.gray)
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    jpeg_set_quality(&cinfo, layout.quality, TRUE);
+    if (!layout.gray && !layout.cmyk) {
+        cinfo.comp_info[0].h_samp_factor = layout.h;
+        cinfo.comp_info[0].v_samp_factor = layout.v;
+    }
+    cinfo.restart_interval = unsigned(layout.restart);
+    cinfo.arith_code = layout.arithmetic;
+    cinfo.optimize_coding = layout.optimize;
+    if (layout.progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    if (layout.orientation != 1) {
+        const QByteArray exif = exifPayload(layout.orientation);
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(exif.constData()),
+                          unsigned(exif.size()));
+    }
+    std::vector<unsigned char> row(size_t(picture.width()) * 4);
+    for (int y = 0; y < picture.height(); ++y) {
+        const unsigned char *bgr = picture.scanLine(y);
+        JSAMPROW r = const_cast<JSAMPROW>(bgr);
+        if (layout.cmyk) {
+            for (int x = 0; x < picture.width(); ++x)
+                for (int c = 0; c < 4; ++c)
+                    row[size_t(4 * x + c)] = c < 3 ? bgr[3 * x + c] : 255;
+            r = row.data();
+        }
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray data(reinterpret_cast<const char *>(out), qsizetype(outSize));
+    std::free(out);
+    return data;
+}
+
+// The quantized coefficients of a JPEG file, as libjpeg reads them.
+struct Coefficients
+{
+    struct Component
+    {
+        int h = 1, v = 1;
+        int widthInBlocks = 0, heightInBlocks = 0;
+        std::vector<JCOEF> coefficients; // 64 a block, row by row
+        const JCOEF *at(int x, int y) const
+        {
+            return coefficients.data() + (size_t(y) * size_t(widthInBlocks) + size_t(x)) * DCTSIZE2;
+        }
+    };
+    int maxH = 1, maxV = 1;
+    bool progressive = false;
+    std::vector<Component> components;
+};
+
+Coefficients readCoefficients(const QString &path)
+{
+    const QByteArray data = readAll(path);
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
+    jpeg_read_header(&cinfo, TRUE);
+    jvirt_barray_ptr *arrays = jpeg_read_coefficients(&cinfo);
+    Coefficients result;
+    result.maxH = cinfo.max_h_samp_factor;
+    result.maxV = cinfo.max_v_samp_factor;
+    result.progressive = cinfo.progressive_mode;
+    for (int ci = 0; ci < cinfo.num_components; ++ci) {
+        const jpeg_component_info &info = cinfo.comp_info[ci];
+        Coefficients::Component component;
+        component.h = info.h_samp_factor;
+        component.v = info.v_samp_factor;
+        component.widthInBlocks = int(info.width_in_blocks);
+        component.heightInBlocks = int(info.height_in_blocks);
+        for (int y = 0; y < component.heightInBlocks; ++y) {
+            JBLOCKARRAY row = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), arrays[ci],
+                                                               JDIMENSION(y), 1, FALSE);
+            const JCOEF *first = row[0][0];
+            component.coefficients.insert(component.coefficients.end(), first,
+                                          first + size_t(component.widthInBlocks) * DCTSIZE2);
+        }
+        result.components.push_back(std::move(component));
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return result;
+}
+
+// Compares every block of two files of one layout: `changedInside` counts
+// the blocks that differ within `inside` (stored pixels), `changedOutside`
+// those that differ anywhere else.
+void compareBlocks(const Coefficients &a, const Coefficients &b, const QRect &inside, int &changedInside,
+                   int &changedOutside)
+{
+    changedInside = changedOutside = 0;
+    QCOMPARE(a.components.size(), b.components.size());
+    for (size_t ci = 0; ci < a.components.size(); ++ci) {
+        const auto &ca = a.components[ci], &cb = b.components[ci];
+        QCOMPARE(cb.h, ca.h);
+        QCOMPARE(cb.v, ca.v);
+        QCOMPARE(cb.widthInBlocks, ca.widthInBlocks);
+        QCOMPARE(cb.heightInBlocks, ca.heightInBlocks);
+        const int spanX = 8 * a.maxH / ca.h, spanY = 8 * a.maxV / ca.v;
+        for (int y = 0; y < ca.heightInBlocks; ++y)
+            for (int x = 0; x < ca.widthInBlocks; ++x) {
+                if (std::memcmp(ca.at(x, y), cb.at(x, y), sizeof(JBLOCK)) == 0)
+                    continue;
+                if (inside.intersects(QRect(x * spanX, y * spanY, spanX, spanY)))
+                    ++changedInside;
+                else
+                    ++changedOutside;
+            }
+    }
+}
+
+// `rect` widened to whole MCUs of `mcu` pixels.
+QRect mcuAligned(const QRect &rect, QSize mcu)
+{
+    const int left = rect.left() / mcu.width() * mcu.width(), top = rect.top() / mcu.height() * mcu.height();
+    const int right = (rect.right() / mcu.width() + 1) * mcu.width(), bottom = (rect.bottom() / mcu.height() + 1) * mcu.height();
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// How far two pictures lie apart within `rect`, by channel.
+struct Difference
+{
+    int largest = 0;
+    double mean = 0;
+};
+
+Difference difference(const TSBitmap &a, const TSBitmap &b, const QRect &rect)
+{
+    Difference result;
+    qint64 sum = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int d = std::abs(int(a.scanLine(y)[3 * x + c]) - int(b.scanLine(y)[3 * x + c]));
+                result.largest = std::max(result.largest, d);
+                sum += d;
+            }
+    result.mean = double(sum) / (3.0 * rect.width() * rect.height());
+    return result;
+}
+
+class Notices : public BurnObserver
+{
+public:
+    QStringList texts;
+    void notice(int, const QString &path, const QString &text) override { texts << path + QStringLiteral(": ") + text; }
+};
+
+// The stored photo of the tests: 101 × 70, so that its last MCU column and
+// row are partial, and the stampel at the bottom right reaches into them.
+constexpr int kStoredWidth = 101, kStoredHeight = 70;
+
+} // namespace
+
+class TestKeepJpeg : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void blocksOutsideTheStampelStay_data();
+    void blocksOutsideTheStampelStay();
+    void stampelBesideThePhotoKeepsEveryBlock_data();
+    void stampelBesideThePhotoKeepsEveryBlock();
+    void unsupportedFilesFallBackWithANotice_data();
+    void unsupportedFilesFallBackWithANotice();
+    void damagedFilesFailAndLeaveNothing_data();
+    void damagedFilesFailAndLeaveNothing();
+    void everyNumberOfJobsWritesTheSameFiles();
+    void damagedCopiesOfTheFuzzSeedsEndInAFileOrAnError();
+
+private:
+    BurnResult burn(const QStringList &files, const QString &destination, bool keep, int jobs = 1,
+                    BurnObserver *observer = nullptr);
+    std::unique_ptr<QTemporaryDir> m_temporary;
+    QDir m_dir;
+    TBrandmerk m_stampel;
+};
+
+void TestKeepJpeg::init()
+{
+    m_temporary = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temporary->isValid());
+    m_dir.setPath(m_temporary->path());
+    // 20 × 12, anchored bottom right two pixels from the edges, its
+    // background keyed out and 30 % see-through.
+    logoStampel(m_stampel, 20, 12, akRight | akBottom);
+}
+
+BurnResult TestKeepJpeg::burn(const QStringList &files, const QString &destination, bool keep, int jobs,
+                              BurnObserver *observer)
+{
+    QDir().mkpath(destination);
+    BurnEngine engine(m_stampel);
+    engine.setDestination(destination);
+    engine.setFormat(OutputFormat::Jpg);
+    engine.setJobs(jobs);
+    engine.setKeepJpegQuality(keep);
+    return engine.run(files, observer);
+}
+
+void TestKeepJpeg::blocksOutsideTheStampelStay_data()
+{
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("v");
+    QTest::addColumn<bool>("gray");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<int>("restart");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QRect>("stored"); // where the stampel lies in the stored picture
+    QTest::addColumn<bool>("optimized");
+
+    // Upright, the stampel covers (79, 56)-(98, 67) of a 101 × 70 photo and
+    // (48, 87)-(67, 98) of a 70 × 101 one (orientations 5 to 8).
+    const QRect bottomRight(QPoint(79, 56), QPoint(98, 67));
+    QTest::newRow("baseline 4:2:0") << 2 << 2 << false << false << 0 << 1 << bottomRight << false;
+    QTest::newRow("baseline 4:4:4") << 1 << 1 << false << false << 0 << 1 << bottomRight << false;
+    QTest::newRow("baseline 4:2:2") << 2 << 1 << false << false << 0 << 1 << bottomRight << false;
+    QTest::newRow("progressive 4:2:0") << 2 << 2 << false << true << 0 << 1 << bottomRight << false;
+    QTest::newRow("grayscale") << 1 << 1 << true << false << 0 << 1 << bottomRight << false;
+    QTest::newRow("grayscale, progressive") << 1 << 1 << true << true << 0 << 1 << bottomRight << false;
+    // Tables made for the photo lack the symbols it did not use.
+    QTest::newRow("tables made for the photo") << 2 << 2 << false << false << 0 << 1 << bottomRight << true;
+    QTest::newRow("grayscale, tables made for the photo") << 1 << 1 << true << false << 0 << 1 << bottomRight << true;
+    QTest::newRow("restart markers, tables made for the photo") << 2 << 2 << false << false << 3 << 1 << bottomRight << true;
+    QTest::newRow("restart markers") << 2 << 2 << false << false << 2 << 1 << bottomRight << false;
+    QTest::newRow("orientation 2") << 2 << 2 << false << false << 0 << 2 << QRect(QPoint(2, 56), QPoint(21, 67)) << false;
+    QTest::newRow("orientation 3") << 2 << 2 << false << false << 0 << 3 << QRect(QPoint(2, 2), QPoint(21, 13)) << false;
+    QTest::newRow("orientation 4") << 2 << 2 << false << false << 0 << 4 << QRect(QPoint(79, 2), QPoint(98, 13)) << false;
+    QTest::newRow("orientation 5") << 2 << 2 << false << false << 0 << 5 << QRect(QPoint(87, 48), QPoint(98, 67)) << false;
+    QTest::newRow("orientation 6") << 2 << 2 << false << false << 0 << 6 << QRect(QPoint(87, 2), QPoint(98, 21)) << false;
+    QTest::newRow("orientation 7") << 2 << 2 << false << false << 0 << 7 << QRect(QPoint(2, 2), QPoint(13, 21)) << false;
+    QTest::newRow("orientation 8") << 2 << 2 << false << false << 0 << 8 << QRect(QPoint(2, 48), QPoint(13, 67)) << false;
+    QTest::newRow("orientation 6, 4:4:4") << 1 << 1 << false << false << 0 << 6
+                                          << QRect(QPoint(87, 2), QPoint(98, 21)) << false;
+}
+
+void TestKeepJpeg::blocksOutsideTheStampelStay()
+{
+    QFETCH(int, h);
+    QFETCH(int, v);
+    QFETCH(bool, gray);
+    QFETCH(bool, progressive);
+    QFETCH(int, restart);
+    QFETCH(int, orientation);
+    QFETCH(QRect, stored);
+    QFETCH(bool, optimized);
+
+    Layout layout;
+    layout.h = h, layout.v = v, layout.gray = gray, layout.progressive = progressive, layout.optimize = optimized;
+    layout.restart = restart, layout.orientation = orientation;
+    const QString source = m_dir.filePath(QStringLiteral("photo.jpg"));
+    writeFile(source, makeJpeg(photo(kStoredWidth, kStoredHeight, 3), layout));
+    const QString out = m_dir.filePath(QStringLiteral("out"));
+    const BurnResult result = burn({source}, out, true);
+    QCOMPARE(result.error, QString());
+    QCOMPARE(result.status, BurnResult::Completed);
+    const QString written = out + QStringLiteral("/photo.JPG");
+
+    // Blocks: the same everywhere outside the stampel's MCUs, and changed
+    // under it.
+    const Coefficients before = readCoefficients(source);
+    const Coefficients after = readCoefficients(written);
+    QCOMPARE(after.progressive, progressive);
+    const QRect mcus = mcuAligned(stored, QSize(8 * before.maxH, 8 * before.maxV));
+    int inside = 0, outside = 0;
+    compareBlocks(before, after, mcus, inside, outside);
+    QCOMPARE(outside, 0);
+    QVERIFY(inside > 0);
+
+    // Seen upright, the file is the ordinary burn, to within one encoding
+    // at the photo's quality under the stampel.
+    TSBitmap expected, got;
+    BurnImage(&m_stampel, source, expected);
+    const Jpeg::Info info = Jpeg::readFile(written, got);
+    QCOMPARE(info.orientation, orientation);
+    QCOMPARE(info.grayscale, gray);
+    QCOMPARE(QSize(got.width(), got.height()), QSize(expected.width(), expected.height()));
+    const QRect stampel(QPoint(got.width() - 22, got.height() - 14), QSize(20, 12));
+    // The yardstick: the ordinary burn encoded once in the photo's layout.
+    // Upright (and transposed) the two are alike to the value. Where the
+    // photo is stored turned or mirrored, its blocks and chroma samples lie
+    // elsewhere on the stampel than in an upright encoding, hence the
+    // leeway; a stampel burnt mirrored or a pixel off lies far outside it.
+    Layout upright = layout;
+    upright.orientation = 1;
+    TSBitmap once;
+    Jpeg::readMemory(makeJpeg(expected, upright), QStringLiteral("the yardstick"), once);
+    const Difference ours = difference(expected, got, stampel), yardstick = difference(expected, once, stampel);
+    const QString detail = QStringLiteral("largest %1 and mean %2 against %3 and %4")
+                               .arg(ours.largest).arg(ours.mean).arg(yardstick.largest).arg(yardstick.mean);
+    QVERIFY2(ours.largest <= yardstick.largest * 3 / 2, qPrintable(detail));
+    QVERIFY2(ours.mean <= yardstick.mean * 1.5, qPrintable(detail));
+}
+
+void TestKeepJpeg::stampelBesideThePhotoKeepsEveryBlock_data()
+{
+    QTest::addColumn<bool>("optimized");
+    QTest::addColumn<bool>("progressive");
+    QTest::newRow("standard tables") << false << false;
+    QTest::newRow("tables made for the photo") << true << false;
+    QTest::newRow("progressive") << true << true;
+}
+
+void TestKeepJpeg::stampelBesideThePhotoKeepsEveryBlock()
+{
+    QFETCH(bool, optimized);
+    QFETCH(bool, progressive);
+    // Pushed past the edge, the stampel touches nothing: the photo is
+    // written with every coefficient it had.
+    m_stampel.SetRight(500);
+    Layout layout;
+    layout.optimize = optimized;
+    layout.progressive = progressive;
+    const QString source = m_dir.filePath(QStringLiteral("photo.jpg"));
+    const QByteArray original = makeJpeg(photo(kStoredWidth, kStoredHeight, 1), layout);
+    writeFile(source, original);
+    const QString out = m_dir.filePath(QStringLiteral("out"));
+    QCOMPARE(burn({source}, out, true).status, BurnResult::Completed);
+    const QByteArray written = readAll(out + QStringLiteral("/photo.JPG"));
+    int inside = 0, outside = 0;
+    compareBlocks(readCoefficients(source), readCoefficients(out + QStringLiteral("/photo.JPG")), QRect(), inside,
+                  outside);
+    QCOMPARE(inside + outside, 0);
+    // Tables that code every symbol are kept, and with them the very bytes
+    // of the picture data; tables made for the photo get codes for what they
+    // lack, and a progressive photo tables made anew: its size stays about
+    // the same.
+    if (!optimized)
+        QCOMPARE(written.mid(written.indexOf("\xFF\xDA")), original.mid(original.indexOf("\xFF\xDA")));
+    else
+        // (Completed, the two AC and two DC tables may grow by a byte for each
+        // symbol they lacked.)
+        QVERIFY2(written.size() <= original.size() * 103 / 100 + 2 * (162 + 12),
+                 qPrintable(QStringLiteral("%1 bytes from %2").arg(written.size()).arg(original.size())));
+}
+
+void TestKeepJpeg::unsupportedFilesFallBackWithANotice_data()
+{
+    QTest::addColumn<bool>("arithmetic");
+    QTest::addColumn<bool>("cmyk");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("arithmetic coding") << true << false << QStringLiteral("arithmetic coding");
+    QTest::newRow("CMYK") << false << true << QStringLiteral("CMYK colours");
+}
+
+void TestKeepJpeg::unsupportedFilesFallBackWithANotice()
+{
+    QFETCH(bool, arithmetic);
+    QFETCH(bool, cmyk);
+    QFETCH(QString, why);
+    Layout layout;
+    layout.arithmetic = arithmetic;
+    layout.cmyk = cmyk;
+    const QString source = m_dir.filePath(QStringLiteral("odd.jpg"));
+    writeFile(source, makeJpeg(photo(48, 40, 2), layout));
+
+    Notices notices;
+    QCOMPARE(burn({source}, m_dir.filePath(QStringLiteral("kept")), true, 1, &notices).status,
+             BurnResult::Completed);
+    QCOMPARE(notices.texts.size(), 1);
+    QVERIFY2(notices.texts[0].startsWith(source + QStringLiteral(": ")) && notices.texts[0].contains(why),
+             qPrintable(notices.texts[0]));
+    // Burnt as it is without the option: the very same file.
+    QCOMPARE(burn({source}, m_dir.filePath(QStringLiteral("plain")), false).status, BurnResult::Completed);
+    QCOMPARE(readAll(m_dir.filePath(QStringLiteral("kept/odd.JPG"))),
+             readAll(m_dir.filePath(QStringLiteral("plain/odd.JPG"))));
+}
+
+void TestKeepJpeg::damagedFilesFailAndLeaveNothing_data()
+{
+    QTest::addColumn<int>("keep"); // bytes of the file kept
+    const int size = int(makeJpeg(photo(64, 48, 4), Layout()).size());
+    QTest::newRow("header only") << 200;
+    QTest::newRow("cut in the picture data") << size / 2;
+    QTest::newRow("the last byte of picture data gone") << size - 3;
+}
+
+void TestKeepJpeg::damagedFilesFailAndLeaveNothing()
+{
+    QFETCH(int, keep);
+    const QString source = m_dir.filePath(QStringLiteral("cut.jpg"));
+    writeFile(source, makeJpeg(photo(64, 48, 4), Layout()).left(keep));
+    const QString out = m_dir.filePath(QStringLiteral("out"));
+    const BurnResult result = burn({source}, out, true);
+    QCOMPARE(result.status, BurnResult::Failed);
+    QVERIFY2(result.error.contains(source), qPrintable(result.error));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestKeepJpeg::everyNumberOfJobsWritesTheSameFiles()
+{
+    // Two sources of one name in different folders: the later one in the
+    // selection wins, whatever the number of jobs.
+    QStringList files;
+    for (int i = 0; i < 5; ++i) {
+        const QString folder = m_dir.filePath(QStringLiteral("in%1").arg(i));
+        QDir().mkpath(folder);
+        Layout layout;
+        layout.progressive = i % 2;
+        layout.orientation = 1 + i;
+        files << folder + QStringLiteral("/p%1.jpg").arg(i % 4);
+        writeFile(files.last(), makeJpeg(photo(90 + i, 60, i), layout));
+    }
+    const QString one = m_dir.filePath(QStringLiteral("one")), three = m_dir.filePath(QStringLiteral("three"));
+    QCOMPARE(burn(files, one, true, 1).status, BurnResult::Completed);
+    QCOMPARE(burn(files, three, true, 3).status, BurnResult::Completed);
+    const QStringList names = QDir(one).entryList(QDir::Files);
+    QCOMPARE(names.size(), 4);
+    QCOMPARE(QDir(three).entryList(QDir::Files), names);
+    for (const QString &name : names)
+        QCOMPARE(readAll(three + QLatin1Char('/') + name), readAll(one + QLatin1Char('/') + name));
+    TSBitmap last;
+    QCOMPARE(Jpeg::readFile(one + QStringLiteral("/p0.JPG"), last).width, 60); // the fifth file, 94 × 60 on its side
+}
+
+void TestKeepJpeg::damagedCopiesOfTheFuzzSeedsEndInAFileOrAnError()
+{
+    // The JPEG fuzzer's seeds (every layout, and the ones this path hands
+    // back to the ordinary burn) burn; copies cut short or with bytes
+    // changed end in a written file or in an error naming the file, never
+    // in a crash or a file left behind.
+    const QDir seeds(QStringLiteral(STAMPELIER_TEST_DATA "/fuzz-seeds/jpeg"));
+    const QStringList names = seeds.entryList(QDir::Files);
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : names) {
+        const QByteArray original = readAll(seeds.filePath(name));
+        const QString out = m_dir.filePath(QStringLiteral("out-") + name);
+        QCOMPARE(burn({seeds.filePath(name)}, out, true).status, BurnResult::Completed);
+        QList<QByteArray> damaged;
+        for (const qsizetype cut : {original.size() / 4, original.size() / 2, original.size() - 10})
+            damaged << original.left(cut);
+        for (int i = 1; i <= 16; ++i) {
+            QByteArray changed = original;
+            changed[i * (original.size() - 1) / 17] = char(changed[i * (original.size() - 1) / 17] ^ 0x5A);
+            damaged << changed;
+        }
+        for (int k = 0; k < damaged.size(); ++k) {
+            const QString source = m_dir.filePath(QStringLiteral("damaged.jpg"));
+            writeFile(source, damaged[k]);
+            const QString into = m_dir.filePath(QStringLiteral("damaged-%1-%2").arg(name).arg(k));
+            const BurnResult result = burn({source}, into, true);
+            const QStringList left = QDir(into).entryList(QDir::Files | QDir::Hidden);
+            if (result.status == BurnResult::Failed) {
+                QVERIFY2(result.error.contains(source), qPrintable(result.error));
+                QVERIFY2(left.isEmpty(), qPrintable(name + QStringLiteral(": ") + left.join(u' ')));
+            } else {
+                QCOMPARE(result.status, BurnResult::Completed);
+                QCOMPARE(left, QStringList{QStringLiteral("damaged.JPG")});
+            }
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestKeepJpeg)
+#include "tst_keepjpeg.moc"
