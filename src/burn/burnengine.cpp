@@ -150,13 +150,14 @@ QString blocksNotKeptNotice(const QString &why)
 
 struct BurnEngine::Batch
 {
-    Batch(const TBrandmerk &stampel, bool streaming, bool keepJpeg)
-        : stampel(stampel), streaming(streaming), keepJpeg(keepJpeg)
+    Batch(const TBrandmerk &stampel, bool streaming, MetadataPolicy metadata, bool keepJpeg)
+        : stampel(stampel), streaming(streaming), metadata(metadata), keepJpeg(keepJpeg)
     {
     }
 
     const TBrandmerk &stampel;
     const bool streaming;
+    const MetadataPolicy metadata;
     const bool keepJpeg;
     QSize raster;            // the stampel's size as drawn (rotated)
     std::vector<Item> items;
@@ -185,6 +186,8 @@ struct BurnEngine::Batch
     void commitAll();
     void burn(int index, WorkerBuffers &buffers, LargeGate &gate, Outcome &outcome);
     void stream(int index, JpegDecoder &decoder, WorkerBuffers &buffers, Outcome &outcome);
+    PhotoMetadata blocksFor(const Item &item, const PhotoMetadata &source, int width, int height,
+                            Outcome &outcome) const;
     void keepBlocks(int index, JpegBlockEditor &editor, WorkerBuffers &buffers, Outcome &outcome);
     void passRows(int index, JpegDecoder &decoder, JpegEncoder &encoder, int count, WorkerBuffers &buffers);
     void stopFrom(int index)
@@ -344,6 +347,9 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
 {
     checkWanted(index);
     const Item &item = items[size_t(index)];
+    // The source's information is only read where the written file keeps some.
+    const bool carry = !item.destination.isEmpty() && carriesMetadata(item.written, metadata);
+    PhotoMetadata source;
     DecodedImage decoded;
     if (keepJpeg && item.kind == ImageKind::Jpeg && item.written == ImageKind::Jpeg) {
         // Whatever keeps the blocks from being kept (a kind of file the
@@ -369,6 +375,7 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
     }
     if (item.kind == ImageKind::Jpeg) {
         JpegDecoder decoder;
+        decoder.setReadMetadata(carry);
         decoder.openFile(item.source);
         if (streaming && item.written == ImageKind::Jpeg && decoder.orientation() == 1) {
             // Streamed, a baseline photo is never held whole, however large.
@@ -380,8 +387,9 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
         decoder.readImage(buffers.picture);
         decoder.finish();
         decoded.grayscale = decoder.grayscale();
+        source = decoder.metadata();
     } else {
-        decoded = decodeImage(item.source, buffers.picture);
+        decoded = decodeImage(item.source, buffers.picture, carry ? &source : nullptr);
     }
     if (decoded.frames > 1)
         outcome.notices << animatedNotice(decoded.frames);
@@ -395,9 +403,20 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
         return;
     }
     checkWanted(index);
+    const PhotoMetadata blocks = blocksFor(item, source, picture.width(), picture.height(), outcome);
     outcome.file = openOutput(item.destination);
-    writeImage(item.written, picture, *outcome.file, item.destination);
+    writeImage(item.written, picture, *outcome.file, item.destination, &blocks);
     outcome.file->finishWriting();
+}
+
+// The blocks the written file carries, for pixels written upright; what was
+// left out becomes the file's notices.
+PhotoMetadata BurnEngine::Batch::blocksFor(const Item &item, const PhotoMetadata &source, int width, int height,
+                                           Outcome &outcome) const
+{
+    PhotoMetadata blocks = metadataFor(item.written, source, metadata, 1, width, height);
+    outcome.notices << blocks.dropped;
+    return blocks;
 }
 
 // A JPEG photo stored upright, written as JPEG: its rows go from the decoder
@@ -416,9 +435,10 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
     if (!covers)
         top = bottom = height;
 
+    const PhotoMetadata blocks = blocksFor(item, decoder.metadata(), width, height, outcome);
     outcome.file = openOutput(item.destination);
     JpegEncoder encoder;
-    encoder.begin(*outcome.file, item.destination, width, height, 90);
+    encoder.begin(*outcome.file, item.destination, width, height, 90, JpegEncoder::Color, &blocks);
     passRows(index, decoder, encoder, top, buffers);
     if (top < bottom) {
         TSBitmap &band = buffers.band;
@@ -500,6 +520,8 @@ void BurnEngine::setFormat(OutputFormat format) { m_format = format; }
 OutputFormat BurnEngine::format() const { return m_format; }
 void BurnEngine::setJobs(int jobs) { m_jobs = std::max(jobs, 0); }
 void BurnEngine::setStreaming(bool streaming) { m_streaming = streaming; }
+void BurnEngine::setMetadataPolicy(MetadataPolicy policy) { m_metadata = policy; }
+MetadataPolicy BurnEngine::metadataPolicy() const { return m_metadata; }
 void BurnEngine::setKeepJpegQuality(bool keep) { m_keepJpegQuality = keep; }
 bool BurnEngine::keepJpegQuality() const { return m_keepJpegQuality; }
 
@@ -534,7 +556,7 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
 
     // Memory freed after one photo serves the next.
     const KeepFreedMemory keep;
-    Batch batch(m_stampel, m_streaming, m_keepJpegQuality);
+    Batch batch(m_stampel, m_streaming, m_metadata, m_keepJpegQuality);
     // Drawn once here; the workers only read the stampel from now on.
     result.error = stampelProblem(m_stampel);
     if (!result.error.isEmpty()) {

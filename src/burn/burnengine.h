@@ -1,6 +1,7 @@
 #pragma once
 
 #include "burn/outputformat.h"
+#include "model/photometadata.h"
 
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,10 @@ struct BurnResult
 //    destination survives a failed write; a link at the name is replaced,
 //    never written through, and a read-only file there ends the batch with
 //    an error naming it;
+//  - a JPEG or PNG file written carries what the metadata policy keeps of
+//    its source's information (EXIF set upright and without the unmarked
+//    thumbnail, colour profile, XMP, IPTC, comments; model/photometadata.h);
+//    a damaged block is left out with a notice, never failing the file;
 //  - a stampel that draws nothing (no size, a size past the limit, a logo
 //    without its picture) ends the batch before the first file, with an
 //    error naming its mark file: every photo would be re-encoded unmarked.
@@ -108,6 +113,10 @@ public:
     QString destination() const;
     void setFormat(OutputFormat format);
     OutputFormat format() const;
+    // What of each source's information its burnt file keeps (JPEG and PNG
+    // files only): everything by default.
+    void setMetadataPolicy(MetadataPolicy policy);
+    MetadataPolicy metadataPolicy() const;
     // Pictures burnt at once; 0 (the default) takes one per processor core.
     void setJobs(int jobs);
     int jobs() const;
@@ -148,6 +157,7 @@ private:
     TBrandmerk &m_stampel;
     QString m_destination;
     OutputFormat m_format = OutputFormat::KeepFileType;
+    MetadataPolicy m_metadata = MetadataPolicy::Keep;
     int m_jobs = 0;
     bool m_streaming = true;
     bool m_keepJpegQuality = false;

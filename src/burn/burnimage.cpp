@@ -2,6 +2,8 @@
 
 #include "burn/outputformat.h"
 #include "model/codecs/codecs.h"
+#include "model/codecs/jpegdecoder.h"
+#include "model/photometadata.h"
 #include "model/tsbitmap.h"
 #include "model/tscanvas.h"
 
@@ -60,7 +62,7 @@ void CopyBackground(const TSBitmap &snapshot, QPoint position, TSBitmap &target)
     TSCanvas(target).CopyRect(QRect(0, 0, width, height), snapshot, QRect(position, QSize(width, height)));
 }
 
-DecodedImage decodeImage(const QString &path, TSBitmap &bitmap)
+DecodedImage decodeImage(const QString &path, TSBitmap &bitmap, PhotoMetadata *metadata)
 {
     DecodedImage decoded;
     // PNG and GIF readers draw over what the target holds; an empty 24-bit
@@ -68,15 +70,23 @@ DecodedImage decodeImage(const QString &path, TSBitmap &bitmap)
     switch (imageKindOfPath(path)) {
     case ImageKind::Png:
         bitmap.reset(0, 0, TSBitmap::pf24bit);
-        Png::readFile(path, bitmap);
+        Png::readFile(path, bitmap, metadata);
         break;
     case ImageKind::Gif:
         bitmap.reset(0, 0, TSBitmap::pf24bit);
         decoded.frames = Gif::readFile(path, bitmap).frames;
         break;
-    case ImageKind::Jpeg:
-        decoded.grayscale = Jpeg::readFile(path, bitmap).grayscale;
+    case ImageKind::Jpeg: {
+        JpegDecoder decoder;
+        decoder.setReadMetadata(metadata != nullptr);
+        decoder.openFile(path);
+        decoder.readImage(bitmap);
+        decoder.finish();
+        decoded.grayscale = decoder.grayscale();
+        if (metadata)
+            *metadata = decoder.metadata();
         break;
+    }
     case ImageKind::Bmp:
     case ImageKind::None:
         Bmp::readFile(path, bitmap);
@@ -188,17 +198,18 @@ DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &b
     return decoded;
 }
 
-void writeImage(ImageKind kind, const TSBitmap &bitmap, QIODevice &device, const QString &name)
+void writeImage(ImageKind kind, const TSBitmap &bitmap, QIODevice &device, const QString &name,
+                const PhotoMetadata *metadata)
 {
     switch (kind) {
     case ImageKind::Bmp:
         Bmp::write(bitmap, device, name);
         break;
     case ImageKind::Jpeg:
-        Jpeg::write(bitmap, device, name, 90);
+        Jpeg::write(bitmap, device, name, 90, metadata);
         break;
     case ImageKind::Png:
-        Png::write(bitmap, device, name);
+        Png::write(bitmap, device, name, metadata);
         break;
     case ImageKind::Gif:
         Gif::write(bitmap, device, name);

@@ -9,6 +9,7 @@
 
 class QIODevice;
 class TSBitmap;
+struct PhotoMetadata;
 
 // Burning one picture: decoding it, placing the stampel, blending and
 // drawing it in, and writing the result. These functions hold no state; the
@@ -42,7 +43,9 @@ struct DecodedImage
 // first (its memory is reused where the decoder can): PNG, GIF and JPEG
 // become 24 bits, with transparent parts white; a BMP (or a path of no kind)
 // is read as BMP in its own pixel format. Throws StampelError naming the file.
-DecodedImage decodeImage(const QString &path, TSBitmap &bitmap);
+// With `metadata`, a JPEG's or PNG's information blocks are read into it as
+// the file holds them (model/photometadata.h); BMP and GIF files carry none.
+DecodedImage decodeImage(const QString &path, TSBitmap &bitmap, PhotoMetadata *metadata = nullptr);
 
 // A stampel raster turned gray as a grayscale JPEG at quality 90 holds it:
 // encoded and decoded in memory. Size and transparency stay. `name` is used
@@ -68,8 +71,10 @@ DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &b
 // Writes `bitmap` to `device` in the given type: BMP in its own pixel format;
 // JPEG baseline at quality 90 in colour; PNG RGB or, for a palette bitmap,
 // with its palette; GIF with its palette or reduced to 216 colours. `name`
-// names the destination in error messages.
-void writeImage(ImageKind kind, const TSBitmap &bitmap, QIODevice &device, const QString &name);
+// names the destination in error messages. `metadata` (from metadataFor, for
+// this type) goes into a JPEG or PNG file as it stands.
+void writeImage(ImageKind kind, const TSBitmap &bitmap, QIODevice &device, const QString &name,
+                const PhotoMetadata *metadata = nullptr);
 
 // Each writes `bitmap` into `folder` under the name of `fileName` with the
 // type's extension (".bmp", ".JPG", ".PNG", ".gif"), replacing a file of that

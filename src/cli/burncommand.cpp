@@ -141,6 +141,11 @@ QString helpText(const QCommandLineParser &parser, const QString &name)
         "Every file is written completely or not at all. A link in DIR is replaced by\n"
         "the burnt file, never written through; a read-only file in DIR is not replaced.\n"
         "\n"
+        "A JPEG or PNG file keeps its source's EXIF data (set upright, without the\n"
+        "thumbnail of the unmarked photo), colour profile, XMP, IPTC and comments, as\n"
+        "--metadata says. A damaged block is left out with a warning; the photo is\n"
+        "still burnt.\n"
+        "\n"
         "The first file that cannot be read or written ends the burn: the files before it\n"
         "stay written, later files are not touched. Ctrl+C stops before the next file.\n"
         "\n"
@@ -177,6 +182,13 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("keep: each picture keeps its type (the default); bmp, jpg, png or gif:\n"
                        "every picture is written in that type. JPEG is written at quality 90."),
         QStringLiteral("keep|bmp|jpg|png|gif"), QStringLiteral("keep"));
+    const QCommandLineOption metadataOption(QStringLiteral("metadata"),
+        QStringLiteral("What JPEG and PNG files keep of their source's information (camera data,\n"
+                       "copyright, caption, colour profile): keep (the default) keeps all of it;\n"
+                       "no-location all but GPS data and place names; strip none. BMP and GIF\n"
+                       "files keep none; a JPEG written with --preserve-jpeg keeps only its\n"
+                       "orientation tag."),
+        QStringLiteral("keep|no-location|strip"), QStringLiteral("keep"));
     const QCommandLineOption preserveOption(QStringLiteral("preserve-jpeg"),
         QStringLiteral("Keep JPEG quality: a JPEG written as JPEG keeps every 8 x 8 block the stampel\n"
                        "does not touch exactly as stored; only the stampel's area is encoded again,\n"
@@ -205,8 +217,8 @@ int runBurnCommand(const QStringList &arguments)
                        "left out; a mark file given is checked."));
     const QCommandLineOption smoothOption(QStringLiteral("smooth"),
         QStringLiteral("Smooth letter edges, whatever the mark file says."));
-    parser.addOptions({markOption, destOption, formatOption, preserveOption, recursiveOption, jobsOption, quietOption,
-                       verboseOption, shardOption, listOption, smoothOption});
+    parser.addOptions({markOption, destOption, formatOption, metadataOption, preserveOption, recursiveOption,
+                       jobsOption, quietOption, verboseOption, shardOption, listOption, smoothOption});
 
     return runReportingErrors(name, [&]() -> int {
         if (parseArguments(parser, arguments)) {
@@ -222,6 +234,10 @@ int runBurnCommand(const QStringList &arguments)
         if (!outputFormatFromName(parser.value(formatOption), format))
             throw UsageError{QStringLiteral("--format wants keep, bmp, jpg, png or gif, not '%1'")
                                  .arg(parser.value(formatOption))};
+        MetadataPolicy metadata = MetadataPolicy::Keep;
+        if (!metadataPolicyFromName(parser.value(metadataOption), metadata))
+            throw UsageError{QStringLiteral("--metadata wants keep, no-location or strip, not '%1'")
+                                 .arg(parser.value(metadataOption))};
         int jobs = 0;
         if (parser.isSet(jobsOption)) {
             bool ok = false;
@@ -288,6 +304,7 @@ int runBurnCommand(const QStringList &arguments)
         BurnEngine engine(stampel);
         engine.setDestination(destination);
         engine.setFormat(format);
+        engine.setMetadataPolicy(metadata);
         engine.setJobs(jobs);
         engine.setKeepJpegQuality(parser.isSet(preserveOption));
         CliProgress progress(engine, name, !quiet && Terminal::standardErrorIsTerminal(), quiet,

@@ -5,6 +5,7 @@
 #include "burn/outputformat.h"
 #include "platform/files.h"
 #include "support/cli.h"
+#include "support/photoinfo.h"
 #include "support/pixels.h"
 
 #include <QCryptographicHash>
@@ -77,6 +78,9 @@ private Q_SLOTS:
     void scanPassesOverWhatIsNoFile();
     void createsTheDestination();
     void warnsOfAnimatedGifs();
+    void keepsWhatMetadataSays_data();
+    void keepsWhatMetadataSays();
+    void warnsOfDamagedMetadata();
     void shardsTogetherWriteTheWholeBurn();
     void listsWithoutBurning();
     void emptyPartIsNoError();
@@ -119,8 +123,9 @@ void TestBurn::help()
     const CliRun burn = runStampel({QStringLiteral("burn"), QStringLiteral("--help")});
     QCOMPARE(burn.status, 0);
     QVERIFY2(burn.out.startsWith(QLatin1String("Usage: stampel burn [options] PATH...")), qPrintable(burn.out));
-    for (const char *option : {"--mark", "--dest", "--format", "keep|bmp|jpg|png|gif", "--preserve-jpeg", "--recursive", "--jobs",
-                               "--quiet", "--verbose", "--help", "Exit status"})
+    for (const char *option : {"--mark", "--dest", "--format", "keep|bmp|jpg|png|gif", "--metadata",
+                               "keep|no-location|strip", "--preserve-jpeg", "--recursive", "--jobs", "--quiet",
+                               "--verbose", "--help", "Exit status"})
         QVERIFY2(burn.out.contains(QLatin1String(option)), option);
     QVERIFY(burn.err.isEmpty());
 }
@@ -136,6 +141,9 @@ void TestBurn::usageErrors_data()
     QTest::newRow("no pictures") << QStringList{"burn", "--mark", m_mark, "--dest", out} << "no pictures or folders given";
     QTest::newRow("bad format") << QStringList{"burn", "--mark", m_mark, "--dest", out, "--format", "tiff", photos}
                                 << "--format wants keep, bmp, jpg, png or gif, not 'tiff'";
+    QTest::newRow("bad metadata policy")
+        << QStringList{"burn", "--mark", m_mark, "--dest", out, "--metadata", "none", photos}
+        << "--metadata wants keep, no-location or strip, not 'none'";
     QTest::newRow("no jobs") << QStringList{"burn", "--mark", m_mark, "--dest", out, "--jobs", "0", photos}
                              << "--jobs wants a whole number";
     QTest::newRow("jobs not a number") << QStringList{"burn", "--mark", m_mark, "--dest", out, "-j", "two", photos}
@@ -365,6 +373,65 @@ void TestBurn::warnsOfAnimatedGifs()
     QVERIFY2(run.err.startsWith(QStringLiteral("stampel burn: warning: ") + animated), qPrintable(run.err));
     QVERIFY(run.err.contains(QLatin1String("only the first")));
     QCOMPARE(entries(out), QStringList{"animated.gif"});
+}
+
+void TestBurn::keepsWhatMetadataSays_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("camera");
+    QTest::addColumn<bool>("location");
+    QTest::newRow("keep by default") << QStringList() << true << true;
+    QTest::newRow("keep") << QStringList{"--metadata", "keep"} << true << true;
+    QTest::newRow("no-location") << QStringList{"--metadata", "no-location"} << true << false;
+    QTest::newRow("strip") << QStringList{"--metadata", "strip"} << false << false;
+}
+
+void TestBurn::keepsWhatMetadataSays()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, camera);
+    QFETCH(bool, location);
+    const QString in = path(QStringLiteral("informed-%1").arg(QTest::currentDataTag()));
+    QDir().mkpath(in);
+    const QString source = in + QStringLiteral("/holiday.jpg");
+    Jpeg::writeFile(photo(60, 40, 5), source);
+    photoinfo::addInformation(source, 1, 60, 40);
+    const QString out = in + QStringLiteral("/out");
+    const CliRun run = runStampel(QStringList{"burn", "--mark", m_mark, "--dest", out} + options + QStringList{source});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    const photoinfo::Information info = photoinfo::readInformation(out + QStringLiteral("/holiday.JPG"));
+    QCOMPARE(info.has(QStringLiteral("Exif.Image.Make")), camera);
+    QCOMPARE(info.has(QStringLiteral("Exif.GPSInfo.GPSLatitude")), location);
+    QCOMPARE(info.has(QStringLiteral("Iptc.Application2.City")), location);
+    QCOMPARE(info.icc.isEmpty(), !camera);
+}
+
+// A damaged EXIF block: the photo is burnt and the burn succeeds, with a
+// warning that names the file (none with --quiet).
+void TestBurn::warnsOfDamagedMetadata()
+{
+    const QString in = path(QStringLiteral("damaged-exif"));
+    QDir().mkpath(in);
+    const QString plain = in + QStringLiteral("/plain.jpg");
+    Jpeg::writeFile(photo(50, 30, 6), plain);
+    const QByteArray jpeg = readAll(plain);
+    const QByteArray payload = QByteArray("Exif\0\0II*\0\xF0\xFF\0\0", 14) + QByteArray(10, '\0');
+    const QString source = in + QStringLiteral("/broken.jpg");
+    writeFile(source, jpeg.left(2) + QByteArray("\xFF\xE1\0", 3) + char(payload.size() + 2) + payload + jpeg.mid(2));
+    for (bool quiet : {false, true}) {
+        const QString out = in + (quiet ? QStringLiteral("/quiet") : QStringLiteral("/out"));
+        const CliRun run = runStampel(QStringList{"burn", "--mark", m_mark, "--dest", out}
+                                      + (quiet ? QStringList{"--quiet"} : QStringList()) + QStringList{source});
+        QCOMPARE(run.status, 0);
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/broken.JPG")));
+        if (quiet) {
+            QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        } else {
+            QCOMPARE(lines(run.err), QStringList{QStringLiteral("stampel burn: warning: %1: the EXIF block is damaged "
+                                                                "and was left out").arg(source)});
+        }
+    }
 }
 
 // The same folder burnt once whole and once as three parts run at the same

@@ -6,6 +6,7 @@
 class QImage;
 class QIODevice;
 class TSBitmap;
+struct PhotoMetadata;
 
 // Picture readers and writers. Readers decode straight into the target's rows
 // and throw StampelError with a message naming the file for a missing,
@@ -54,8 +55,10 @@ struct Info {
 // CMYK and YCCK files (Adobe's inverted ones too) decode to correct colours.
 Info readFile(const QString &path, TSBitmap &target);
 Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
-// Baseline, standard Huffman tables, 4:2:0, three components.
-void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, int quality = 90);
+// Baseline, standard Huffman tables, 4:2:0, three components; `metadata`,
+// when given, as it stands (see metadataFor in model/photometadata.h).
+void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, int quality = 90,
+           const PhotoMetadata *metadata = nullptr);
 void writeFile(const TSBitmap &bitmap, const QString &path, int quality = 90);
 // One-component grayscale JPEG in memory.
 QByteArray writeGrayMemory(const TSBitmap &bitmap, int quality = 90);
@@ -71,12 +74,17 @@ namespace Png {
 // the picture's memory. (A bitmap
 // reused for the next picture of the same size still holds the last one:
 // reset it first where that must not show through.) A palette target
-// becomes 24 bits first.
-void readFile(const QString &path, TSBitmap &target);
-void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
+// becomes 24 bits first. With `metadata`, the file's information blocks
+// are read into it: eXIf, iCCP, XMP in iTXt, IPTC and EXIF in the "Raw
+// profile" texts other programs write, and the other text chunks.
+void readFile(const QString &path, TSBitmap &target, PhotoMetadata *metadata = nullptr);
+void readMemory(const QByteArray &data, const QString &name, TSBitmap &target, PhotoMetadata *metadata = nullptr);
 // RGB 8 bits without alpha or interlacing; a palette bitmap as a palette PNG
-// of its own depth with its palette.
-void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
+// of its own depth with its palette. `metadata`, when given, is written as
+// it stands, before the picture data: EXIF as eXIf, the ICC profile as
+// iCCP, XMP as iTXt "XML:com.adobe.xmp", IPTC as the zTXt "Raw profile type
+// iptc" that other programs read, the texts as tEXt (iTXt beyond Latin-1).
+void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, const PhotoMetadata *metadata = nullptr);
 void writeFile(const TSBitmap &bitmap, const QString &path);
 // With its transparent flag set, the bitmap as RGBA, 8 bits a channel: the
 // pixels of exactly its transparent colour fully transparent, every other

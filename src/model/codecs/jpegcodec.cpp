@@ -27,10 +27,11 @@ Jpeg::Info readWith(JpegDecoder &decoder, TSBitmap &target)
     return info;
 }
 
-void encode(const TSBitmap &bitmap, QIODevice &device, const QString &name, int quality, JpegEncoder::ColorMode mode)
+void encode(const TSBitmap &bitmap, QIODevice &device, const QString &name, int quality, JpegEncoder::ColorMode mode,
+            const PhotoMetadata *metadata = nullptr)
 {
     JpegEncoder encoder;
-    encoder.begin(device, name, bitmap.width(), bitmap.height(), quality, mode);
+    encoder.begin(device, name, bitmap.width(), bitmap.height(), quality, mode, metadata);
     const unsigned char *rows[kChunkRows];
     if (!bitmap.isPalette()) {
         for (int y = 0; y < bitmap.height();) {
@@ -86,9 +87,9 @@ Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target)
     return readWith(decoder, target);
 }
 
-void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, int quality)
+void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, int quality, const PhotoMetadata *metadata)
 {
-    encode(bitmap, device, name, quality, JpegEncoder::Color);
+    encode(bitmap, device, name, quality, JpegEncoder::Color, metadata);
 }
 
 void writeFile(const TSBitmap &bitmap, const QString &path, int quality)

@@ -3,6 +3,7 @@
 #include "model/codecs/codecio.h"
 #include "model/codecs/exiforientation.h"
 #include "model/codecs/jpegerror.h"
+#include "model/codecs/jpegmetadata.h"
 #include "model/codecs/jpegstreams.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
@@ -69,6 +70,8 @@ struct JpegDecoder::Private
     QFile file;
     QByteArray memory;
     int orientation = 1;
+    bool readMetadata = false;
+    PhotoMetadata metadata;
     bool grayscale = false;
     bool cmyk = false;
     bool inverted = false;
@@ -88,6 +91,8 @@ const QString &JpegDecoder::name() const { return d->name; }
 int JpegDecoder::storedWidth() const { return int(d->cinfo.image_width); }
 int JpegDecoder::storedHeight() const { return int(d->cinfo.image_height); }
 int JpegDecoder::orientation() const { return d->orientation; }
+const PhotoMetadata &JpegDecoder::metadata() const { return d->metadata; }
+void JpegDecoder::setReadMetadata(bool read) { d->readMetadata = read; }
 int JpegDecoder::width() const { return d->orientation >= 5 ? storedHeight() : storedWidth(); }
 int JpegDecoder::height() const { return d->orientation >= 5 ? storedWidth() : storedHeight(); }
 bool JpegDecoder::grayscale() const { return d->grayscale; }
@@ -140,8 +145,13 @@ void JpegDecoder::open()
     cinfo.progress = &d->progress;
 
     if (!jpegGuard(d->error, [&] {
-            jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+            if (d->readMetadata)
+                saveJpegMetadataMarkers(&cinfo);
+            else
+                jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF); // for the orientation
             jpeg_read_header(&cinfo, TRUE);
+            if (d->readMetadata)
+                d->metadata = readJpegMetadata(&cinfo);
         }))
         fail();
 

@@ -7,6 +7,7 @@
 
 class QIODevice;
 class TSBitmap;
+struct PhotoMetadata;
 
 // Reads a JPEG file a few rows at a time, so that a caller can pass rows on
 // (to a JpegEncoder, say) without holding the whole picture. Rows come out as
@@ -34,6 +35,10 @@ public:
     JpegDecoder(const JpegDecoder &) = delete;
     JpegDecoder &operator=(const JpegDecoder &) = delete;
 
+    // Keep the file's information blocks (EXIF, ICC profile, XMP, IPTC,
+    // comments) for metadata(). Off by default; set before open*.
+    void setReadMetadata(bool read);
+
     void openFile(const QString &path);
     // `name` is only used in error messages. `data` is shared, not copied.
     void openMemory(const QByteArray &data, const QString &name);
@@ -49,6 +54,9 @@ public:
     // The upright picture, as photo viewers show it.
     int width() const;
     int height() const;
+    // The blocks as the file holds them, once open* has run with
+    // setReadMetadata(true); empty otherwise. See model/photometadata.h.
+    const PhotoMetadata &metadata() const;
     // The file's colour space is grayscale.
     bool grayscale() const;
     // The file is progressive: while it is read, the decoder holds all its

@@ -2,6 +2,7 @@
 
 #include "model/codecs/codecio.h"
 #include "model/codecs/jpegerror.h"
+#include "model/codecs/jpegmetadata.h"
 #include "model/codecs/jpegstreams.h"
 
 #include <QIODevice>
@@ -36,7 +37,8 @@ void JpegEncoder::fail()
     CodecIO::failWrite(d->name, QString::fromLocal8Bit(d->error.message));
 }
 
-void JpegEncoder::begin(QIODevice &device, const QString &name, int width, int height, int quality, ColorMode mode)
+void JpegEncoder::begin(QIODevice &device, const QString &name, int width, int height, int quality, ColorMode mode,
+                        const PhotoMetadata *metadata)
 {
     d->name = name;
     if (width <= 0 || height <= 0)
@@ -62,6 +64,8 @@ void JpegEncoder::begin(QIODevice &device, const QString &name, int width, int h
             jpeg_set_quality(&cinfo, quality, TRUE);
             cinfo.optimize_coding = FALSE;
             jpeg_start_compress(&cinfo, TRUE);
+            if (metadata)
+                writeJpegMetadata(&cinfo, *metadata);
         }))
         fail();
 }

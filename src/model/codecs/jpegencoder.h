@@ -5,6 +5,7 @@
 #include <memory>
 
 class QIODevice;
+struct PhotoMetadata;
 
 // Writes a JPEG file a few rows at a time: baseline, standard Huffman tables,
 // JFIF. In colour the file has three components (YCbCr, chroma halved both
@@ -29,9 +30,11 @@ public:
     JpegEncoder &operator=(const JpegEncoder &) = delete;
 
     // `name` is only used in error messages; `device` must be open for
-    // writing and outlive the encoder's work.
+    // writing and outlive the encoder's work. `metadata`, when given, is
+    // written as it stands before the picture (see metadataFor in
+    // model/photometadata.h).
     void begin(QIODevice &device, const QString &name, int width, int height, int quality = 90,
-               ColorMode mode = Color);
+               ColorMode mode = Color, const PhotoMetadata *metadata = nullptr);
     // The next `count` rows, width() pixels of 3 bytes each.
     void writeRows(const unsigned char *const *rows, int count);
     // Writes what remains and the end marker. Throws when rows are missing.

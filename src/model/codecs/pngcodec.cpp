@@ -1,6 +1,7 @@
 #include "model/codecs/codecs.h"
 
 #include "model/codecs/codecio.h"
+#include "model/photometadata.h"
 #include "model/tsbitmap.h"
 #include "platform/pixelmemory.h"
 #include "platform/files.h"
@@ -8,12 +9,15 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QStringDecoder>
 
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 // libpng reports errors through a callback that must not return; ours
@@ -23,10 +27,14 @@
 
 namespace {
 
+// Chunks of information that libpng warned about (and so may have skipped).
+enum DamagedChunk : unsigned { DamagedIccp = 1, DamagedExif = 2, DamagedText = 4 };
+
 struct PngContext
 {
     QIODevice *device = nullptr;
     char message[256] = {};
+    unsigned damaged = 0; // DamagedChunk flags
 };
 
 [[noreturn]] void pngError(png_structp png, png_const_charp message)
@@ -37,10 +45,19 @@ struct PngContext
     png_longjmp(png, 1);
 }
 
-void pngWarning(png_structp, png_const_charp)
+void pngWarning(png_structp png, png_const_charp message)
 {
     // Warnings concern ancillary chunks that libpng skipped; the picture is
-    // whole.
+    // whole. Those about information chunks start with the chunk's name; the
+    // reader says which it lost.
+    auto *context = static_cast<PngContext *>(png_get_error_ptr(png));
+    if (std::strncmp(message, "iCCP", 4) == 0)
+        context->damaged |= DamagedIccp;
+    else if (std::strncmp(message, "eXIf", 4) == 0)
+        context->damaged |= DamagedExif;
+    else if (std::strncmp(message, "tEXt", 4) == 0 || std::strncmp(message, "zTXt", 4) == 0
+             || std::strncmp(message, "iTXt", 4) == 0)
+        context->damaged |= DamagedText;
 }
 
 void pngRead(png_structp png, png_bytep data, size_t length)
@@ -112,7 +129,195 @@ struct PngReader
     ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
-void readPng(QIODevice &device, const QString &name, TSBitmap &target)
+const char kXmpKeyword[] = "XML:com.adobe.xmp";
+const char kRawProfile[] = "Raw profile type ";
+
+// The "raw profile" texts other programs store blocks in: a newline, the
+// profile's type, a newline, its length in bytes, then its bytes in
+// hexadecimal over lines of 72 digits. Sets `ok` to whether all of it was
+// there.
+QByteArray fromRawProfile(const QByteArray &text, bool &ok)
+{
+    ok = false;
+    qsizetype at = 0;
+    while (at < text.size() && std::isspace(uchar(text[at])))
+        ++at;
+    at = text.indexOf('\n', at); // past the type
+    if (at < 0)
+        return QByteArray();
+    while (at < text.size() && std::isspace(uchar(text[at])))
+        ++at;
+    qint64 length = 0;
+    while (at < text.size() && std::isdigit(uchar(text[at])) && length <= text.size())
+        length = length * 10 + (text[at++] - '0');
+    if (length <= 0 || length > text.size())
+        return QByteArray();
+    QByteArray data;
+    data.reserve(qsizetype(length));
+    int high = -1;
+    for (; at < text.size() && data.size() < length; ++at) {
+        const char c = text[at];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (std::isspace(uchar(c)))
+            continue;
+        else
+            return QByteArray();
+        if (high < 0) {
+            high = digit;
+        } else {
+            data += char(high << 4 | digit);
+            high = -1;
+        }
+    }
+    ok = data.size() == length;
+    return data;
+}
+
+QByteArray toRawProfile(const char *type, const QByteArray &data)
+{
+    static const char hex[] = "0123456789abcdef";
+    QByteArray text;
+    text.reserve(data.size() * 2 + data.size() / 36 + 32);
+    text += '\n';
+    text += type;
+    text += '\n';
+    text += QByteArray::number(data.size()).rightJustified(8, ' ');
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (i % 36 == 0)
+            text += '\n';
+        text += hex[uchar(data[i]) >> 4];
+        text += hex[uchar(data[i]) & 15];
+    }
+    text += '\n';
+    return text;
+}
+
+QByteArray withoutExifSignature(const QByteArray &exif)
+{
+    return exif.startsWith(QByteArray("Exif\0\0", 6)) ? exif.mid(6) : exif;
+}
+
+// The information chunks libpng has read into `info` (those after the
+// picture data too, once png_read_end has run).
+void readPngMetadata(png_structp png, png_infop info, unsigned damaged, PhotoMetadata &metadata)
+{
+    png_charp profileName = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileLength = 0;
+    if (png_get_iCCP(png, info, &profileName, &compression, &profile, &profileLength) && profile)
+        metadata.icc = QByteArray(reinterpret_cast<const char *>(profile), qsizetype(profileLength));
+
+    png_bytep exif = nullptr;
+    png_uint_32 exifLength = 0;
+    if (png_get_eXIf_1(png, info, &exifLength, &exif) && exif)
+        metadata.exif = withoutExifSignature(QByteArray(reinterpret_cast<const char *>(exif), qsizetype(exifLength)));
+
+    png_textp texts = nullptr;
+    int count = 0;
+    png_get_text(png, info, &texts, &count);
+    bool damagedProfile = false;
+    for (int i = 0; i < count; ++i) {
+        const png_text &t = texts[i];
+        const QByteArray keyword(t.key);
+        const bool international = t.compression == PNG_ITXT_COMPRESSION_NONE || t.compression == PNG_ITXT_COMPRESSION_zTXt;
+        const QByteArray bytes(t.text, qsizetype(international ? t.itxt_length : t.text_length));
+        if (keyword == kXmpKeyword) {
+            if (metadata.xmp.isEmpty())
+                metadata.xmp = bytes;
+            continue;
+        }
+        if (keyword.startsWith(kRawProfile)) {
+            const QByteArray type = keyword.mid(qsizetype(sizeof kRawProfile - 1)).toLower();
+            bool ok = false;
+            const QByteArray data = fromRawProfile(bytes, ok);
+            if (!ok) {
+                damagedProfile = damagedProfile || type == "exif" || type == "app1" || type == "iptc" || type == "xmp";
+                continue;
+            }
+            if ((type == "exif" || type == "app1") && metadata.exif.isEmpty()) {
+                metadata.exif = withoutExifSignature(data);
+            } else if (type == "iptc" && metadata.iptc.isEmpty()) {
+                // Photoshop's resources, or the datasets themselves.
+                bool resourcesDamaged = false;
+                metadata.iptc = data.startsWith("8BIM") ? iptcFromPhotoshopResources(data, resourcesDamaged) : data;
+                damagedProfile = damagedProfile || resourcesDamaged;
+            } else if (type == "xmp" && metadata.xmp.isEmpty()) {
+                metadata.xmp = data;
+            }
+            continue;
+        }
+        metadata.texts << PhotoText{keyword, international ? bytes : QString::fromLatin1(bytes).toUtf8()};
+    }
+
+    if ((damaged & DamagedIccp) && metadata.icc.isEmpty())
+        metadata.dropped << QStringLiteral("the colour profile is damaged and was left out");
+    if ((damaged & DamagedExif) && metadata.exif.isEmpty())
+        metadata.dropped << QStringLiteral("the EXIF block is damaged and was left out");
+    if (damaged & DamagedText)
+        metadata.dropped << QStringLiteral("a text chunk (XMP or a comment) is damaged and was left out");
+    if (damagedProfile)
+        metadata.dropped << QStringLiteral("a raw profile text (EXIF, IPTC or XMP) is damaged and was left out");
+}
+
+// What Png::write sets on its info before the picture: the texts point
+// into `storage`, which lives as long as they do.
+struct PngMetadataChunks
+{
+    QByteArrayList storage;
+    std::vector<png_text> texts;
+
+    void addText(const QByteArray &keyword, const QByteArray &utf8, bool compress)
+    {
+        // A text ends at its first NUL, in PNG as in C.
+        QByteArray text = utf8.left(utf8.indexOf('\0') < 0 ? utf8.size() : utf8.indexOf('\0'));
+        png_text t{};
+        const QString decoded = QString::fromUtf8(text);
+        const bool latin1 = std::all_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+        if (latin1) {
+            text = decoded.toLatin1();
+            t.compression = compress ? PNG_TEXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_NONE;
+        } else {
+            t.compression = compress ? PNG_ITXT_COMPRESSION_zTXt : PNG_ITXT_COMPRESSION_NONE;
+        }
+        storage << keyword << text;
+        t.key = storage[storage.size() - 2].data();
+        t.text = storage.last().data();
+        if (latin1)
+            t.text_length = size_t(storage.last().size());
+        else
+            t.itxt_length = size_t(storage.last().size());
+        texts.push_back(t);
+    }
+
+    explicit PngMetadataChunks(const PhotoMetadata &metadata)
+    {
+        // Room for all, so that the pointers into `storage` stay put.
+        storage.reserve(2 * (metadata.texts.size() + 2));
+        if (!metadata.xmp.isEmpty()) {
+            // Uncompressed, so that programs that scan for the packet find it.
+            storage << QByteArray(kXmpKeyword) << metadata.xmp;
+            png_text t{};
+            t.compression = PNG_ITXT_COMPRESSION_NONE;
+            t.key = storage[storage.size() - 2].data();
+            t.text = storage.last().data();
+            t.itxt_length = size_t(storage.last().size());
+            texts.push_back(t);
+        }
+        if (!metadata.iptc.isEmpty())
+            addText(QByteArray(kRawProfile) + "iptc", toRawProfile("iptc", photoshopResourceOfIptc(metadata.iptc)), true);
+        for (const PhotoText &text : metadata.texts)
+            addText(text.keyword, text.text, text.text.size() > 1024);
+    }
+};
+
+void readPng(QIODevice &device, const QString &name, TSBitmap &target, PhotoMetadata *metadata)
 {
     if (device.size() == 0)
         CodecIO::failRead(name, QStringLiteral("the file is empty"));
@@ -196,8 +401,11 @@ void readPng(QIODevice &device, const QString &name, TSBitmap &target)
         for (int y = 0; y < height; ++y)
             blendRow(r.alphaRows.data() + alphaRowBytes * size_t(y), background(y), width);
 
-    // Every pixel is in: a damaged or missing trailer cannot harm them.
-    (void)pngGuard(r.png, [&] { png_read_end(r.png, nullptr); });
+    // Every pixel is in: a damaged or missing trailer cannot harm them. The
+    // information chunks after the picture data come with it.
+    (void)pngGuard(r.png, [&] { png_read_end(r.png, metadata ? r.info : nullptr); });
+    if (metadata)
+        readPngMetadata(r.png, r.info, r.context.damaged, *metadata);
 }
 
 struct PngWriter
@@ -212,21 +420,21 @@ struct PngWriter
 
 namespace Png {
 
-void readFile(const QString &path, TSBitmap &target)
+void readFile(const QString &path, TSBitmap &target, PhotoMetadata *metadata)
 {
     QFile file;
     QString error;
     if (!Files::openRegularFile(file, path, &error))
         CodecIO::failRead(path, error);
-    readPng(file, path, target);
+    readPng(file, path, target, metadata);
 }
 
-void readMemory(const QByteArray &data, const QString &name, TSBitmap &target)
+void readMemory(const QByteArray &data, const QString &name, TSBitmap &target, PhotoMetadata *metadata)
 {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    readPng(buffer, name, target);
+    readPng(buffer, name, target, metadata);
 }
 
 namespace {
@@ -301,7 +509,7 @@ void writeImageFile(const QImage &image, const QString &path)
     });
 }
 
-void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)
+void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, const PhotoMetadata *metadata)
 {
     if (bitmap.isEmpty())
         CodecIO::failWrite(name, QStringLiteral("the picture is empty"));
@@ -331,6 +539,8 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)
         }
     }
 
+    const PhotoMetadata none;
+    const PngMetadataChunks chunks(metadata ? *metadata : none);
     if (!pngGuard(w.png, [&] {
             if (bitmap.isPalette()) {
                 png_set_IHDR(w.png, w.info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), depth,
@@ -341,6 +551,21 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)
                 png_set_IHDR(w.png, w.info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), 8,
                              PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                              PNG_FILTER_TYPE_DEFAULT);
+            }
+            if (metadata) {
+                // A profile libpng finds fault with is left out, not a
+                // failed burn (metadataFor has already left out the
+                // damaged ones).
+                png_set_benign_errors(w.png, 1);
+                if (!metadata->icc.isEmpty())
+                    png_set_iCCP(w.png, w.info, "ICC profile", PNG_COMPRESSION_TYPE_BASE,
+                                 reinterpret_cast<png_const_bytep>(metadata->icc.constData()),
+                                 png_uint_32(metadata->icc.size()));
+                if (!metadata->exif.isEmpty())
+                    png_set_eXIf_1(w.png, w.info, png_uint_32(metadata->exif.size()),
+                                   reinterpret_cast<png_bytep>(const_cast<char *>(metadata->exif.constData())));
+                if (!chunks.texts.empty())
+                    png_set_text(w.png, w.info, chunks.texts.data(), int(chunks.texts.size()));
             }
             png_write_info(w.png, w.info);
             if (bitmap.isPalette()) {

@@ -1,0 +1,43 @@
+#pragma once
+
+// A photo's information blocks (model/photometadata.h) in JPEG files, for
+// code that drives libjpeg itself: JpegDecoder and JpegEncoder use these, and
+// so can a path that copies a JPEG's coefficients. Each function is called
+// inside the caller's jpegGuard (model/codecs/jpegerror.h), like any libjpeg
+// call:
+//
+//     jpeg_create_decompress(&in);
+//     saveJpegMetadataMarkers(&in);       // before jpeg_read_header
+//     jpeg_read_header(&in, TRUE);
+//     PhotoMetadata source = readJpegMetadata(&in);
+//     ...
+//     jpeg_write_coefficients(&out, coefficients);   // or jpeg_start_compress
+//     writeJpegMetadata(&out, metadataFor(ImageKind::Jpeg, source, policy, orientation, w, h));
+//
+// (Build the blocks with metadataFor before the guarded step: writeJpegMetadata
+// itself makes only libjpeg calls and allocates nothing, so that libjpeg's
+// error jump skips no destructor.)
+
+#include "model/photometadata.h"
+
+#include <cstdio>
+
+#include <jpeglib.h>
+
+// Asks libjpeg to keep the segments that hold a photo's information: APP1
+// (EXIF, XMP), APP2 (the ICC profile), APP13 (IPTC) and comments.
+void saveJpegMetadataMarkers(j_decompress_ptr cinfo);
+
+// The blocks of the segments kept, once jpeg_read_header has run: the first
+// EXIF and the first XMP segment, the ICC profile joined from its chunks by
+// libjpeg, the IPTC datasets of the Photoshop segments, every comment
+// (keyword "Comment"). Damaged profile chunks or Photoshop resources are
+// named in `dropped`. Its one libjpeg call comes before it builds anything.
+PhotoMetadata readJpegMetadata(j_decompress_ptr cinfo);
+
+// Writes `blocks` as they stand (build them with metadataFor, which keeps
+// each within a segment's size): EXIF and XMP as APP1, the ICC profile
+// through libjpeg's own APP2 chunks, IPTC as a Photoshop APP13, the texts as
+// comments. After jpeg_start_compress or jpeg_write_coefficients, before
+// the first row.
+void writeJpegMetadata(j_compress_ptr cinfo, const PhotoMetadata &blocks);
