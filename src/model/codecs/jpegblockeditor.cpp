@@ -4,6 +4,7 @@
 #include "model/codecs/exiforientation.h"
 #include "model/codecs/jpegdecoder.h"
 #include "model/codecs/jpegerror.h"
+#include "model/codecs/jpegscan.h"
 #include "model/codecs/jpegstreams.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
@@ -58,15 +59,12 @@ struct MemoryDecompressor
     }
 };
 
-// Copies `count` blocks of one block row between two coefficient arrays.
-// Rows are reached one at a time: libjpeg hands out at most a component's
-// vertical sampling factor of them at once.
-void copyBlocks(j_common_ptr fromInfo, jvirt_barray_ptr from, int fromRow, int fromColumn, j_common_ptr toInfo,
-                jvirt_barray_ptr to, int toRow, int toColumn, int count)
+// One block row of a libjpeg coefficient array. Rows are reached one at a
+// time: libjpeg hands out at most a component's vertical sampling factor of
+// them at once.
+JBLOCKROW arrayRow(j_common_ptr info, jvirt_barray_ptr array, int row, bool writable)
 {
-    JBLOCKARRAY source = (*fromInfo->mem->access_virt_barray)(fromInfo, from, JDIMENSION(fromRow), 1, FALSE);
-    JBLOCKARRAY target = (*toInfo->mem->access_virt_barray)(toInfo, to, JDIMENSION(toRow), 1, TRUE);
-    std::memcpy(target[0] + toColumn, source[0] + fromColumn, sizeof(JBLOCK) * size_t(count));
+    return (*info->mem->access_virt_barray)(info, array, JDIMENSION(row), 1, writable ? TRUE : FALSE)[0];
 }
 
 // Whether `symbol` is one a block of 8-bit samples can need: a DC category
@@ -220,7 +218,19 @@ struct JpegBlockEditor::Private
     QByteArray memory;
     int orientation = 1;
     jvirt_barray_ptr *blocks = nullptr;
+    // The fast path: the coded data itself, read from readBlocks() on in
+    // place of `blocks` where the photo allows.
+    std::unique_ptr<JpegScan> scan;
     bool keptTables = false;
+    bool copiedCodedData = false;
+
+    // Block row `row` of component `ci`, from whichever holds the blocks.
+    JBLOCKROW blockRow(int ci, int row, bool writable)
+    {
+        if (scan)
+            return scan->blockRow(ci, row, writable, name);
+        return arrayRow(reinterpret_cast<j_common_ptr>(&cinfo), blocks[ci], row, writable);
+    }
     QByteArray encoded; // the file write() makes
 };
 
@@ -248,6 +258,7 @@ void JpegBlockEditor::fail()
 {
     d->failed = true;
     d->blocks = nullptr;
+    d->scan.reset();
     if (d->created) {
         jpeg_destroy_decompress(&d->cinfo);
         d->created = false;
@@ -343,13 +354,66 @@ void JpegBlockEditor::readBlocks()
     const QString why = unsupported();
     if (!why.isEmpty())
         CodecIO::failRead(d->name, QStringLiteral("its blocks cannot be kept (%1)").arg(why));
+    if (readCodedData())
+        return;
     if (!jpegGuard(d->error, [&] { d->blocks = jpeg_read_coefficients(&d->cinfo); }) || !d->blocks)
         fail();
 }
 
+// The fast path, for a photo of one sequential scan: its coded data is
+// walked (and proven sound) without decoding a coefficient, and only the MCU
+// rows around the stampel are decoded later. False where it does not apply;
+// the cursor libjpeg reads from is then where jpeg_read_header left it.
+bool JpegBlockEditor::readCodedData()
+{
+    const jpeg_decompress_struct &cinfo = d->cinfo;
+    if (cinfo.progressive_mode || cinfo.comps_in_scan != cinfo.num_components)
+        return false;
+    QByteArray data = d->memory;
+    if (d->file.isOpen()) {
+        // libjpeg reads the file ahead of what it took; its position is
+        // put back for the libjpeg path should this one not apply.
+        const qint64 position = d->file.pos();
+        if (!d->file.seek(0))
+            return false;
+        data = d->file.readAll();
+        if (!d->file.seek(position) || data.size() != d->file.size())
+            return false;
+    }
+    auto scan = std::make_unique<JpegScan>();
+    if (!scan->open(data, cinfo))
+        return false;
+    d->scan = std::move(scan);
+    return true;
+}
+
+// Leaves the fast path for libjpeg's coefficient arrays, taking along the
+// MCU rows already changed.
+void JpegBlockEditor::readCoefficientsInstead()
+{
+    const std::vector<int> changed = d->scan->changedRows();
+    if (!jpegGuard(d->error, [&] { d->blocks = jpeg_read_coefficients(&d->cinfo); }) || !d->blocks)
+        fail();
+    const j_common_ptr info = reinterpret_cast<j_common_ptr>(&d->cinfo);
+    for (const int mcuRow : changed)
+        for (int ci = 0; ci < d->cinfo.num_components; ++ci) {
+            const jpeg_component_info &component = d->cinfo.comp_info[ci];
+            const int v = component.v_samp_factor;
+            const size_t across = size_t(d->scan->mcusAcross()) * size_t(component.h_samp_factor);
+            for (int r = mcuRow * v; r < (mcuRow + 1) * v; ++r) {
+                const JBLOCKROW from = d->scan->blockRow(ci, r, false, d->name);
+                JBLOCKROW to = nullptr;
+                if (!jpegGuard(d->error, [&] { to = arrayRow(info, d->blocks[ci], r, true); }))
+                    fail();
+                std::memcpy(to, from, sizeof(JBLOCK) * across);
+            }
+        }
+    d->scan.reset();
+}
+
 void JpegBlockEditor::requireBlocks() const
 {
-    if (!d->blocks)
+    if (!d->blocks && !d->scan)
         throw StampelError(QStringLiteral("Unable to read %1").arg(d->name));
 }
 
@@ -411,8 +475,8 @@ void JpegBlockEditor::decode(const QRect &area, TSBitmap &pixels)
             const int count = std::min(mcusAcross * h, int(component.width_in_blocks + h - 1) / h * h - column);
             const int rows = std::min(mcusDown * v, int(component.height_in_blocks + v - 1) / v * v - row0);
             for (int r = 0; r < rows; ++r)
-                copyBlocks(reinterpret_cast<j_common_ptr>(&d->cinfo), d->blocks[ci], row0 + r, column,
-                           reinterpret_cast<j_common_ptr>(&cinfo), arrays[ci], r, 0, count);
+                std::memcpy(arrayRow(reinterpret_cast<j_common_ptr>(&cinfo), arrays[ci], r, true),
+                            d->blockRow(ci, row0 + r, false) + column, sizeof(JBLOCK) * size_t(count));
         }
         jpeg_write_coefficients(&cinfo, arrays);
         jpeg_finish_compress(&cinfo);
@@ -487,9 +551,9 @@ void JpegBlockEditor::replace(const TSBitmap &pixels, const QRect &area, const Q
             const int column = area.left() / mcu.width() * h;
             const int row0 = area.top() / mcu.height() * v;
             for (int r = top; r <= bottom; ++r)
-                copyBlocks(reinterpret_cast<j_common_ptr>(&dinfo), arrays[ci], r, first,
-                           reinterpret_cast<j_common_ptr>(&d->cinfo), d->blocks[ci], row0 + r, column + first,
-                           last - first + 1);
+                std::memcpy(d->blockRow(ci, row0 + r, true) + column + first,
+                            arrayRow(reinterpret_cast<j_common_ptr>(&dinfo), arrays[ci], r, false) + first,
+                            sizeof(JBLOCK) * size_t(last - first + 1));
         }
     });
     if (!ok)
@@ -499,6 +563,27 @@ void JpegBlockEditor::replace(const TSBitmap &pixels, const QRect &area, const Q
 void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteArray &app1)
 {
     requireBlocks();
+    d->copiedCodedData = false;
+    if (d->scan) {
+        // The photo's own segments and coded data, coded again only where
+        // the blocks changed: unless its Huffman tables lack a code the new
+        // blocks need, then libjpeg writes it, with the tables completed.
+        QByteArray metadata;
+        const bool fits = app1.size() <= 0xFFFF - 2; // else libjpeg refuses it below
+        if (!app1.isEmpty() && fits) {
+            const int length = int(app1.size()) + 2;
+            metadata.append(char(0xFF)).append(char(JPEG_APP0 + 1));
+            metadata.append(char(length >> 8)).append(char(length & 0xFF)).append(app1);
+        }
+        if (fits && d->scan->write(d->encoded, metadata)) {
+            d->keptTables = true;
+            d->copiedCodedData = true;
+            if (device.write(d->encoded) != d->encoded.size())
+                CodecIO::failWrite(name, device.errorString());
+            return;
+        }
+        readCoefficientsInstead();
+    }
     const jpeg_decompress_struct &photo = d->cinfo;
     bool ownTables = !photo.progressive_mode && photo.input_scan_number == 1;
     for (int ci = 0; ownTables && ci < photo.num_components; ++ci)
@@ -568,10 +653,12 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteA
 }
 
 bool JpegBlockEditor::keptHuffmanTables() const { return d->keptTables; }
+bool JpegBlockEditor::usedCodedDataCopy() const { return d->copiedCodedData; }
 
 void JpegBlockEditor::finish()
 {
     d->blocks = nullptr;
+    d->scan.reset();
     if (d->created) {
         jpeg_destroy_decompress(&d->cinfo);
         d->created = false;

@@ -105,6 +105,12 @@ public:
     // After write(): whether the photo's own Huffman tables were written
     // (completed where they lacked symbols).
     bool keptHuffmanTables() const;
+    // After write(): whether the coded data was copied as stored and only
+    // the MCU rows around the changed blocks coded again (with the photo's
+    // own Huffman tables), rather than every block coded again by libjpeg.
+    // Taken for a photo of one sequential scan with every component whose
+    // tables code what the new blocks need.
+    bool usedCodedDataCopy() const;
 
     // Ends the reading and releases the file and the blocks.
     void finish();
@@ -114,5 +120,7 @@ private:
     void open();
     [[noreturn]] void fail();
     void requireBlocks() const;
+    bool readCodedData();
+    void readCoefficientsInstead();
     std::unique_ptr<Private> d;
 };

@@ -1,0 +1,702 @@
+#include "model/codecs/jpegscan.h"
+
+#include "model/codecs/codecio.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Where the k-th coefficient of a block's coded order (the zigzag) lies in
+// the block, row by row.
+constexpr int kZigzag[DCTSIZE2] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// Coded data that is not exactly as it should be. Caught inside: open()
+// then refuses the photo, blockRow() reports it.
+struct Damaged
+{
+};
+
+// Codes of up to this many bits are found with one look into a table.
+constexpr int kLookBits = 9;
+
+struct DecodeTable
+{
+    // (length << 8) | symbol for every kLookBits-bit prefix that starts with
+    // a code of at most kLookBits bits; 0 where the code is longer.
+    std::uint16_t look[1 << kLookBits] = {};
+    // The largest code of each length, -1 where there is none, and what to
+    // add to a code of that length to find its symbol in `symbols`.
+    int maxCode[17] = {};
+    int symbolOffset[17] = {};
+    std::uint8_t symbols[256] = {};
+};
+
+struct EncodeTable
+{
+    std::uint16_t code[256] = {};
+    std::uint8_t size[256] = {}; // 0: the symbol has no code
+};
+
+// Makes the canonical codes of a DHT table (the JPEG standard's Annex C).
+// False for a table libjpeg refuses too: more than 256 symbols, codes that
+// overflow their length, a DC category above 15.
+bool buildTables(const JHUFF_TBL *table, bool dc, DecodeTable &decode, EncodeTable &encode)
+{
+    if (!table)
+        return false;
+    int count = 0;
+    for (int length = 1; length <= 16; ++length)
+        count += table->bits[length];
+    if (count > 256)
+        return false;
+    std::memcpy(decode.symbols, table->huffval, sizeof decode.symbols);
+    unsigned code = 0;
+    int p = 0;
+    for (int length = 1; length <= 16; ++length) {
+        decode.symbolOffset[length] = p - int(code);
+        for (int i = 0; i < table->bits[length]; ++i, ++p, ++code) {
+            const int symbol = table->huffval[p];
+            if (dc && symbol > 15)
+                return false;
+            if (!encode.size[symbol]) {
+                encode.code[symbol] = std::uint16_t(code);
+                encode.size[symbol] = std::uint8_t(length);
+            }
+            if (length <= kLookBits) {
+                const int shift = kLookBits - length;
+                for (unsigned rest = 0; rest < (1u << shift); ++rest)
+                    decode.look[(code << shift) | rest] = std::uint16_t(length << 8 | symbol);
+            }
+        }
+        decode.maxCode[length] = table->bits[length] ? int(code) - 1 : -1;
+        if (code >= (1u << length))
+            return false;
+        code <<= 1;
+    }
+    return true;
+}
+
+// A position in the coded data: the byte (never a stuffed 0x00) and how
+// many of its bits, from the top, lie before it.
+struct Position
+{
+    qsizetype raw = 0;
+    int bit = 0;
+};
+
+// Reads the coded data of a scan a few bits at a time, taking out the 0x00
+// that follows every 0xFF data byte, and stops at the first marker.
+struct Reader
+{
+    const std::uint8_t *data = nullptr;
+    qsizetype size = 0;
+    qsizetype pos = 0;      // the next byte to load
+    std::uint64_t acc = 0;  // loaded bits, the next one at the top
+    int count = 0;          // how many of acc's bits are loaded
+    std::uint64_t loaded = 0;
+    qsizetype rawOf[16] = {}; // where the last loaded bytes lay (by loaded % 16)
+
+    void seek(Position at)
+    {
+        pos = at.raw;
+        acc = 0;
+        count = 0;
+        loaded = 0;
+        if (at.bit) {
+            fill();
+            take(at.bit);
+        }
+    }
+
+    // Loads bytes until acc is nearly full or a marker (or the end) is next.
+    void fill()
+    {
+        while (count <= 56) {
+            if (pos >= size)
+                return;
+            const std::uint8_t b = data[pos];
+            rawOf[loaded & 15] = pos;
+            if (b == 0xFF) {
+                if (pos + 1 >= size || data[pos + 1] != 0)
+                    return;
+                pos += 2;
+            } else {
+                ++pos;
+            }
+            acc |= std::uint64_t(b) << (56 - count);
+            count += 8;
+            ++loaded;
+        }
+    }
+
+    // Drops `n` (0 to 32) bits; past the marker the data ends at: damaged.
+    void take(int n)
+    {
+        if (n > count)
+            throw Damaged();
+        acc <<= n;
+        count -= n;
+    }
+
+    // The next `s` (1 to 16) bits as the signed value they code.
+    int receive(int s)
+    {
+        if (s > count)
+            throw Damaged();
+        const int v = int(acc >> (64 - s));
+        acc <<= s;
+        count -= s;
+        return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+    }
+
+    int decode(const DecodeTable &table)
+    {
+        const unsigned look = table.look[acc >> (64 - kLookBits)];
+        if (look) {
+            take(int(look >> 8));
+            return int(look & 0xFF);
+        }
+        for (int length = kLookBits + 1; length <= 16; ++length) {
+            const int code = int(acc >> (64 - length));
+            if (code <= table.maxCode[length]) {
+                const int index = table.symbolOffset[length] + code;
+                if (index < 0 || index > 255)
+                    throw Damaged();
+                take(length);
+                return table.symbols[index];
+            }
+        }
+        throw Damaged();
+    }
+
+    Position position() const
+    {
+        const std::uint64_t consumed = loaded * 8 - std::uint64_t(count);
+        const std::uint64_t byte = consumed >> 3;
+        return Position{byte < loaded ? rawOf[byte & 15] : pos, int(consumed & 7)};
+    }
+
+    // Where the marker after the data read so far starts (past fill bytes);
+    // damaged when a whole byte or more of data is left before it.
+    qsizetype marker()
+    {
+        fill();
+        if (count >= 8)
+            throw Damaged();
+        qsizetype p = pos;
+        while (p + 1 < size && data[p] == 0xFF && data[p + 1] == 0xFF)
+            ++p;
+        if (p + 1 >= size || data[p] != 0xFF)
+            throw Damaged();
+        return p;
+    }
+
+    // Passes the restart marker RSTn that must come next.
+    void restart(int n)
+    {
+        const qsizetype p = marker();
+        if (data[p + 1] != 0xD0 + n)
+            throw Damaged();
+        pos = p + 2;
+        acc = 0;
+        count = 0;
+    }
+};
+
+// Writes coded data, putting a 0x00 after every 0xFF byte.
+struct Writer
+{
+    QByteArray &out;
+    std::uint64_t acc = 0; // the last `count` bits are pending
+    int count = 0;
+
+    void put(std::uint32_t bits, int size)
+    {
+        acc = (acc << size) | (bits & ((1u << size) - 1));
+        count += size;
+        while (count >= 8) {
+            count -= 8;
+            const char b = char(acc >> count);
+            out.append(b);
+            if (b == char(0xFF))
+                out.append('\0');
+        }
+    }
+
+    // Ends the data on a byte boundary, the rest of the byte 1-bits.
+    void pad()
+    {
+        if (count)
+            put(0x7F, 8 - count);
+    }
+};
+
+int bitLength(int value)
+{
+    int n = 0;
+    while (value) {
+        ++n;
+        value >>= 1;
+    }
+    return n;
+}
+
+} // namespace
+
+struct JpegScan::Private
+{
+    struct ScanComponent
+    {
+        int ci = 0;
+        int h = 1, v = 1;
+        int dc = 0, ac = 0; // indexes into the tables below
+    };
+    struct Checkpoint
+    {
+        Position at;
+        std::uint16_t dc[MAX_COMPONENTS] = {}; // the DC predictions, by scan component
+    };
+    struct Row
+    {
+        std::vector<JCOEF> blocks[MAX_COMPONENTS]; // by ci: v block rows of MCUs across × h blocks
+        bool changed = false;
+    };
+
+    QByteArray file;
+    const std::uint8_t *data = nullptr;
+    qsizetype size = 0;
+    struct Segment
+    {
+        int marker;
+        qsizetype begin, end;
+    };
+    std::vector<Segment> segments; // before the scan's header
+    qsizetype sosBegin = 0, scanBegin = 0, eoi = 0;
+
+    std::vector<ScanComponent> scan;
+    int components = 0;
+    int compH[MAX_COMPONENTS] = {}, compV[MAX_COMPONENTS] = {};
+    DecodeTable decodeTables[2 * NUM_HUFF_TBLS];
+    EncodeTable encodeTables[2 * NUM_HUFF_TBLS];
+    int mcusAcross = 0, mcuRows = 0;
+    int interval = 0;
+    std::vector<Checkpoint> rowStarts;
+    std::vector<qsizetype> restartStarts; // the data after each RSTn marker
+    Position end;                         // right after the last MCU
+    std::vector<std::unique_ptr<Row>> rows;
+
+    bool parseMarkers();
+    template <bool Store>
+    void mcu(Reader &reader, std::uint16_t *dc, Row *row, int column);
+    void walk();
+    Row &decodedRow(int index);
+    bool encodeMcus(Writer &writer, qint64 begin, qint64 end, int *dc);
+    void copyBits(Writer &writer, Position from, Position to);
+};
+
+// The segments before the first scan, bounded by the data. Anything but
+// plain segments (garbage between them, a stray marker) refuses the photo.
+bool JpegScan::Private::parseMarkers()
+{
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+    qsizetype p = 2;
+    for (;;) {
+        if (p >= size || data[p] != 0xFF)
+            return false;
+        const qsizetype begin = p;
+        while (p < size && data[p] == 0xFF)
+            ++p;
+        if (p + 2 >= size)
+            return false;
+        const int marker = data[p];
+        if (marker == 0 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9))
+            return false;
+        const qsizetype length = qsizetype(data[p + 1]) << 8 | data[p + 2];
+        if (length < 2 || p + 1 + length > size)
+            return false;
+        p += 1 + length;
+        if (marker == 0xDA) {
+            sosBegin = begin;
+            scanBegin = p;
+            return true;
+        }
+        segments.push_back(Segment{marker, begin, p});
+    }
+}
+
+// One MCU: every block of every scan component, each a DC difference and
+// the AC coefficients up to the end of the block. With `Store`, the
+// coefficients go into `row` at MCU column `column`.
+template <bool Store>
+void JpegScan::Private::mcu(Reader &reader, std::uint16_t *dc, Row *row, int column)
+{
+    for (size_t c = 0; c < scan.size(); ++c) {
+        const ScanComponent &component = scan[c];
+        const DecodeTable &dcTable = decodeTables[component.dc];
+        const DecodeTable &acTable = decodeTables[component.ac];
+        for (int by = 0; by < component.v; ++by)
+            for (int bx = 0; bx < component.h; ++bx) {
+                if (reader.count < 32)
+                    reader.fill();
+                const int category = reader.decode(dcTable);
+                if (category)
+                    dc[c] = std::uint16_t(dc[c] + reader.receive(category));
+                JCOEF *block = nullptr;
+                if constexpr (Store) {
+                    const int across = mcusAcross * component.h;
+                    block = row->blocks[component.ci].data()
+                        + size_t(by * across + column * component.h + bx) * DCTSIZE2;
+                    std::fill(block, block + DCTSIZE2, JCOEF(0));
+                    block[0] = JCOEF(std::int16_t(dc[c]));
+                }
+                for (int k = 1; k < DCTSIZE2;) {
+                    if (reader.count < 32)
+                        reader.fill();
+                    const int symbol = reader.decode(acTable);
+                    const int run = symbol >> 4, s = symbol & 15;
+                    if (s) {
+                        k += run;
+                        if (k >= DCTSIZE2)
+                            throw Damaged();
+                        const int value = reader.receive(s);
+                        if constexpr (Store)
+                            block[kZigzag[k]] = JCOEF(value);
+                        ++k;
+                    } else if (run == 15) {
+                        k += 16;
+                    } else {
+                        break;
+                    }
+                }
+            }
+    }
+}
+
+void JpegScan::Private::walk()
+{
+    Reader reader{data, size, scanBegin};
+    std::uint16_t dc[MAX_COMPONENTS] = {};
+    rowStarts.resize(size_t(mcuRows));
+    for (int r = 0; r < mcuRows; ++r)
+        for (int x = 0; x < mcusAcross; ++x) {
+            const qint64 m = qint64(r) * mcusAcross + x;
+            if (interval && m && m % interval == 0) {
+                reader.restart(int((m / interval - 1) & 7));
+                std::fill(std::begin(dc), std::end(dc), std::uint16_t(0));
+                restartStarts.push_back(reader.pos);
+            }
+            if (x == 0) {
+                Checkpoint &start = rowStarts[size_t(r)];
+                start.at = reader.position();
+                std::copy(std::begin(dc), std::end(dc), start.dc);
+            }
+            mcu<false>(reader, dc, nullptr, x);
+        }
+    end = reader.position();
+    eoi = reader.marker();
+    if (data[eoi + 1] != 0xD9)
+        throw Damaged(); // another scan, or whatever: not a photo of one scan
+}
+
+JpegScan::Private::Row &JpegScan::Private::decodedRow(int index)
+{
+    std::unique_ptr<Row> &row = rows[size_t(index)];
+    if (row)
+        return *row;
+    auto decoded = std::make_unique<Row>();
+    for (const ScanComponent &component : scan)
+        decoded->blocks[component.ci].resize(size_t(mcusAcross) * size_t(component.h * component.v) * DCTSIZE2);
+    const Checkpoint &start = rowStarts[size_t(index)];
+    Reader reader{data, size, 0};
+    reader.seek(start.at);
+    std::uint16_t dc[MAX_COMPONENTS];
+    std::copy(std::begin(start.dc), std::end(start.dc), dc);
+    for (int x = 0; x < mcusAcross; ++x) {
+        const qint64 m = qint64(index) * mcusAcross + x;
+        if (x && interval && m % interval == 0) {
+            reader.restart(int((m / interval - 1) & 7));
+            std::fill(std::begin(dc), std::end(dc), std::uint16_t(0));
+        }
+        mcu<true>(reader, dc, decoded.get(), x);
+    }
+    row = std::move(decoded);
+    return *row;
+}
+
+JpegScan::JpegScan() : d(std::make_unique<Private>()) {}
+JpegScan::~JpegScan() = default;
+
+int JpegScan::mcusAcross() const { return d->mcusAcross; }
+int JpegScan::mcuRows() const { return d->mcuRows; }
+
+bool JpegScan::open(const QByteArray &file, const jpeg_decompress_struct &cinfo)
+{
+    if (cinfo.progressive_mode || cinfo.arith_code || cinfo.data_precision != 8 || cinfo.num_components < 1
+        || cinfo.num_components > MAX_COMPONENTS || cinfo.comps_in_scan != cinfo.num_components || cinfo.Ss != 0
+        || cinfo.Se != DCTSIZE2 - 1 || cinfo.Ah != 0 || cinfo.Al != 0 || cinfo.image_width == 0
+        || cinfo.image_height == 0)
+        return false;
+    d->file = file;
+    d->data = reinterpret_cast<const std::uint8_t *>(d->file.constData());
+    d->size = d->file.size();
+    if (!d->parseMarkers())
+        return false;
+
+    d->components = cinfo.num_components;
+    const int maxH = cinfo.max_h_samp_factor, maxV = cinfo.max_v_samp_factor;
+    int blocksInMcu = 0;
+    for (int i = 0; i < cinfo.comps_in_scan; ++i) {
+        const jpeg_component_info *component = cinfo.cur_comp_info[i];
+        Private::ScanComponent c;
+        c.ci = component->component_index;
+        if (c.ci < 0 || c.ci >= cinfo.num_components || component->dc_tbl_no < 0
+            || component->dc_tbl_no >= NUM_HUFF_TBLS || component->ac_tbl_no < 0
+            || component->ac_tbl_no >= NUM_HUFF_TBLS)
+            return false;
+        c.h = component->h_samp_factor;
+        c.v = component->v_samp_factor;
+        if (cinfo.comps_in_scan == 1 && (c.h != 1 || c.v != 1 || maxH != 1 || maxV != 1))
+            return false; // a lone component's MCU is one block, whatever its sampling
+        c.dc = component->dc_tbl_no;
+        c.ac = NUM_HUFF_TBLS + component->ac_tbl_no;
+        if (!buildTables(cinfo.dc_huff_tbl_ptrs[component->dc_tbl_no], true, d->decodeTables[c.dc],
+                         d->encodeTables[c.dc])
+            || !buildTables(cinfo.ac_huff_tbl_ptrs[component->ac_tbl_no], false, d->decodeTables[c.ac],
+                            d->encodeTables[c.ac]))
+            return false;
+        d->compH[c.ci] = c.h;
+        d->compV[c.ci] = c.v;
+        blocksInMcu += c.h * c.v;
+        d->scan.push_back(c);
+    }
+    if (blocksInMcu > D_MAX_BLOCKS_IN_MCU)
+        return false;
+    d->mcusAcross = int((cinfo.image_width + 8u * unsigned(maxH) - 1) / (8u * unsigned(maxH)));
+    d->mcuRows = int((cinfo.image_height + 8u * unsigned(maxV) - 1) / (8u * unsigned(maxV)));
+    d->interval = int(cinfo.restart_interval);
+    d->rows.resize(size_t(d->mcuRows));
+    try {
+        d->walk();
+    } catch (const Damaged &) {
+        return false;
+    }
+    return true;
+}
+
+JBLOCKROW JpegScan::blockRow(int ci, int row, bool changing, const QString &name)
+{
+    const int v = ci >= 0 && ci < d->components ? d->compV[ci] : 0;
+    if (v == 0 || row < 0 || row / v >= d->mcuRows)
+        CodecIO::failRead(name, QStringLiteral("a block row out of the picture was asked for"));
+    try {
+        Private::Row &decoded = d->decodedRow(row / v);
+        decoded.changed = decoded.changed || changing;
+        return reinterpret_cast<JBLOCKROW>(decoded.blocks[ci].data())
+            + size_t(row % v) * size_t(d->mcusAcross * d->compH[ci]);
+    } catch (const Damaged &) {
+        CodecIO::failRead(name, QStringLiteral("the picture data is damaged"));
+    }
+}
+
+std::vector<int> JpegScan::changedRows() const
+{
+    std::vector<int> result;
+    for (int r = 0; r < d->mcuRows; ++r)
+        if (d->rows[size_t(r)] && d->rows[size_t(r)]->changed)
+            result.push_back(r);
+    return result;
+}
+
+// Codes the MCUs `begin` to `end` (exclusive) again from their
+// coefficients, `dc` the predictions they start with; restart markers where
+// the photo has them, but none before the first.
+bool JpegScan::Private::encodeMcus(Writer &writer, qint64 begin, qint64 end, int *dc)
+{
+    Row *row = nullptr;
+    for (qint64 m = begin; m < end; ++m) {
+        const int x = int(m % mcusAcross);
+        if (!row || x == 0)
+            row = &decodedRow(int(m / mcusAcross));
+        {
+            if (m > begin && interval && m % interval == 0) {
+                writer.pad();
+                writer.out.append(char(0xFF));
+                writer.out.append(char(0xD0 + ((m / interval - 1) & 7)));
+                std::fill(dc, dc + MAX_COMPONENTS, 0);
+            }
+            for (size_t c = 0; c < scan.size(); ++c) {
+                const ScanComponent &component = scan[c];
+                const EncodeTable &dcTable = encodeTables[component.dc];
+                const EncodeTable &acTable = encodeTables[component.ac];
+                const int across = mcusAcross * component.h;
+                for (int by = 0; by < component.v; ++by)
+                    for (int bx = 0; bx < component.h; ++bx) {
+                        const JCOEF *block = row->blocks[component.ci].data()
+                            + size_t(by * across + x * component.h + bx) * DCTSIZE2;
+                        // As libjpeg's encoder codes a block (jchuff.c).
+                        const int diff = int(block[0]) - dc[c];
+                        dc[c] = block[0];
+                        int nbits = bitLength(std::abs(diff));
+                        if (nbits > 11 || !dcTable.size[nbits])
+                            return false;
+                        writer.put(dcTable.code[nbits], dcTable.size[nbits]);
+                        if (nbits)
+                            writer.put(std::uint32_t(diff < 0 ? diff - 1 : diff), nbits);
+                        int run = 0;
+                        for (int k = 1; k < DCTSIZE2; ++k) {
+                            const int value = block[kZigzag[k]];
+                            if (!value) {
+                                ++run;
+                                continue;
+                            }
+                            for (; run > 15; run -= 16) {
+                                if (!acTable.size[0xF0])
+                                    return false;
+                                writer.put(acTable.code[0xF0], acTable.size[0xF0]);
+                            }
+                            nbits = bitLength(std::abs(value));
+                            const int symbol = run << 4 | nbits;
+                            if (nbits > 10 || !acTable.size[symbol])
+                                return false;
+                            writer.put(acTable.code[symbol], acTable.size[symbol]);
+                            writer.put(std::uint32_t(value < 0 ? value - 1 : value), nbits);
+                            run = 0;
+                        }
+                        if (run) {
+                            if (!acTable.size[0x00])
+                                return false;
+                            writer.put(acTable.code[0x00], acTable.size[0x00]);
+                        }
+                    }
+            }
+        }
+    }
+    return true;
+}
+
+// Copies the coded bits from `from` to `to` (no marker between them unless
+// both the writer and `from` stand on a byte boundary, where the bytes go
+// over as they are).
+void JpegScan::Private::copyBits(Writer &writer, Position from, Position to)
+{
+    if (writer.count == 0 && from.bit == 0) {
+        writer.out.append(reinterpret_cast<const char *>(data + from.raw), to.raw - from.raw);
+    } else {
+        qsizetype p = from.raw;
+        if (from.bit) {
+            const int last = p == to.raw ? to.bit : 8;
+            writer.put(std::uint32_t(data[p] >> (8 - last)), last - from.bit);
+            if (p == to.raw)
+                return;
+            p += data[p] == 0xFF ? 2 : 1;
+        }
+        while (p < to.raw) {
+            const std::uint8_t b = data[p];
+            writer.put(b, 8);
+            p += b == 0xFF ? 2 : 1;
+        }
+    }
+    if (to.bit)
+        writer.put(std::uint32_t(data[to.raw] >> (8 - to.bit)), to.bit);
+}
+
+bool JpegScan::write(QByteArray &out, const QByteArray &metadata)
+{
+    out.clear();
+    out.reserve(d->size + metadata.size() + 1024);
+    out.append("\xFF\xD8", 2);
+    // JFIF first where the photo has it, as the format wants; then the
+    // caller's segments; then the photo's tables and frame.
+    const auto tagged = [&](const Private::Segment &segment, const char *tag, qsizetype length) {
+        // The payload starts after the marker (and any fill bytes) and the length.
+        qsizetype p = segment.begin;
+        while (d->data[p] == 0xFF)
+            ++p;
+        p += 3;
+        return segment.end - p >= length && std::memcmp(d->data + p, tag, size_t(length)) == 0;
+    };
+    const Private::Segment *jfif = nullptr;
+    for (const Private::Segment &segment : d->segments)
+        if (segment.marker == 0xE0 && tagged(segment, "JFIF\0", 5)) {
+            jfif = &segment;
+            break;
+        }
+    if (jfif)
+        out.append(reinterpret_cast<const char *>(d->data + jfif->begin), jfif->end - jfif->begin);
+    out.append(metadata);
+    for (const Private::Segment &segment : d->segments) {
+        if (&segment == jfif)
+            continue;
+        const bool app = segment.marker >= 0xE0 && segment.marker <= 0xEF;
+        if ((app && !(segment.marker == 0xEE && tagged(segment, "Adobe", 5))) || segment.marker == 0xFE)
+            continue;
+        out.append(reinterpret_cast<const char *>(d->data + segment.begin), segment.end - segment.begin);
+    }
+    out.append(reinterpret_cast<const char *>(d->data + d->sosBegin), d->scanBegin - d->sosBegin);
+
+    const std::vector<int> changed = changedRows();
+    if (changed.empty()) {
+        out.append(reinterpret_cast<const char *>(d->data + d->scanBegin), d->eoi - d->scanBegin);
+        out.append("\xFF\xD9", 2);
+        return true;
+    }
+    const int first = changed.front();
+    const int last = changed.back();
+    const qint64 total = qint64(d->mcusAcross) * d->mcuRows;
+    const qint64 begin = qint64(first) * d->mcusAcross;
+    qint64 until = qint64(last + 1) * d->mcusAcross;
+    Writer writer{out};
+    int dc[MAX_COMPONENTS] = {};
+    const Private::Checkpoint &start = d->rowStarts[size_t(first)];
+    for (int c = 0; c < MAX_COMPONENTS; ++c)
+        dc[c] = std::int16_t(start.dc[c]);
+    try {
+        d->copyBits(writer, Position{d->scanBegin, 0}, start.at);
+        if (d->interval) {
+            // Up to the restart marker after the last changed row, from
+            // where the data goes over byte for byte.
+            until = std::min(total, (until + d->interval - 1) / d->interval * d->interval);
+            if (!d->encodeMcus(writer, begin, until, dc))
+                return false;
+            if (until < total) {
+                writer.pad();
+                const qint64 k = until / d->interval - 1;
+                out.append(char(0xFF));
+                out.append(char(0xD0 + (k & 7)));
+                d->copyBits(writer, Position{d->restartStarts[size_t(k)], 0}, d->end);
+            }
+        } else {
+            if (!d->encodeMcus(writer, begin, until, dc))
+                return false;
+            // The first MCU after the changed rows codes its DC as a
+            // difference from the last changed one: where that moved, one
+            // row more is coded again, after which the predictions are the
+            // photo's.
+            if (until < total) {
+                const Private::Checkpoint &next = d->rowStarts[size_t(until / d->mcusAcross)];
+                bool same = true;
+                for (size_t c = 0; c < d->scan.size(); ++c)
+                    same = same && dc[c] == std::int16_t(next.dc[c]);
+                if (!same) {
+                    if (!d->encodeMcus(writer, until, until + d->mcusAcross, dc))
+                        return false;
+                    until += d->mcusAcross;
+                }
+            }
+            if (until < total)
+                d->copyBits(writer, d->rowStarts[size_t(until / d->mcusAcross)].at, d->end);
+        }
+    } catch (const Damaged &) {
+        return false;
+    }
+    writer.pad();
+    out.append("\xFF\xD9", 2);
+    return true;
+}
