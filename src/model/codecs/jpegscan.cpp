@@ -3,6 +3,7 @@
 #include "model/codecs/codecio.h"
 
 #include <QString>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +38,17 @@ struct DecodeTable
     std::uint8_t symbols[256] = {};
 };
 
+// Codes read with their values in one step: for every kSkipBits-bit prefix
+// that holds a whole code and the bits of its value, for an AC table
+// (bits << 7) | how far the code moves in the block (64 at the end of the
+// block), for a DC table (code length << 4) | category; 0 where code and
+// value are longer.
+constexpr int kSkipBits = 11;
+struct SkipTable
+{
+    std::uint16_t skip[1 << kSkipBits] = {};
+};
+
 struct EncodeTable
 {
     std::uint16_t code[256] = {};
@@ -46,7 +58,7 @@ struct EncodeTable
 // Makes the canonical codes of a DHT table (the JPEG standard's Annex C).
 // False for a table libjpeg refuses too: more than 256 symbols, codes that
 // overflow their length, a DC category above 15.
-bool buildTables(const JHUFF_TBL *table, bool dc, DecodeTable &decode, EncodeTable &encode)
+bool buildTables(const JHUFF_TBL *table, bool dc, DecodeTable &decode, EncodeTable &encode, SkipTable &skip)
 {
     if (!table)
         return false;
@@ -73,6 +85,17 @@ bool buildTables(const JHUFF_TBL *table, bool dc, DecodeTable &decode, EncodeTab
                 for (unsigned rest = 0; rest < (1u << shift); ++rest)
                     decode.look[(code << shift) | rest] = std::uint16_t(length << 8 | symbol);
             }
+            const int run = symbol >> 4, valueBits = symbol & 15;
+            if (dc && length + symbol <= kSkipBits) {
+                const int shift = kSkipBits - length;
+                for (unsigned rest = 0; rest < (1u << shift); ++rest)
+                    skip.skip[(code << shift) | rest] = std::uint16_t(length << 4 | symbol);
+            } else if (!dc && length + valueBits <= kSkipBits) {
+                const int moves = valueBits ? run + 1 : run == 15 ? 16 : 64;
+                const int shift = kSkipBits - length;
+                for (unsigned rest = 0; rest < (1u << shift); ++rest)
+                    skip.skip[(code << shift) | rest] = std::uint16_t((length + valueBits) << 7 | moves);
+            }
         }
         decode.maxCode[length] = table->bits[length] ? int(code) - 1 : -1;
         if (code >= (1u << length))
@@ -96,18 +119,15 @@ struct Reader
 {
     const std::uint8_t *data = nullptr;
     qsizetype size = 0;
-    qsizetype pos = 0;      // the next byte to load
-    std::uint64_t acc = 0;  // loaded bits, the next one at the top
-    int count = 0;          // how many of acc's bits are loaded
-    std::uint64_t loaded = 0;
-    qsizetype rawOf[16] = {}; // where the last loaded bytes lay (by loaded % 16)
+    qsizetype pos = 0;     // the next byte to load
+    std::uint64_t acc = 0; // loaded bits, the next one at the top
+    int count = 0;         // how many of acc's bits are loaded
 
     void seek(Position at)
     {
         pos = at.raw;
         acc = 0;
         count = 0;
-        loaded = 0;
         if (at.bit) {
             fill();
             take(at.bit);
@@ -117,11 +137,31 @@ struct Reader
     // Loads bytes until acc is nearly full or a marker (or the end) is next.
     void fill()
     {
+        if (count > 56)
+            return;
+        if (pos + 8 <= size) {
+            // Eight bytes at once where none of them is 0xFF.
+            std::uint64_t word;
+            std::memcpy(&word, data + pos, 8);
+            word = qFromBigEndian(word);
+            const std::uint64_t inverted = ~word;
+            if (!((inverted - 0x0101010101010101ULL) & ~inverted & 0x8080808080808080ULL)) {
+                const int bytes = (64 - count) >> 3;
+                acc |= (word & (~std::uint64_t(0) << (64 - 8 * bytes))) >> count;
+                count += 8 * bytes;
+                pos += bytes;
+                return;
+            }
+        }
+        fillBytes();
+    }
+
+    Q_NEVER_INLINE void fillBytes()
+    {
         while (count <= 56) {
             if (pos >= size)
                 return;
             const std::uint8_t b = data[pos];
-            rawOf[loaded & 15] = pos;
             if (b == 0xFF) {
                 if (pos + 1 >= size || data[pos + 1] != 0)
                     return;
@@ -131,7 +171,6 @@ struct Reader
             }
             acc |= std::uint64_t(b) << (56 - count);
             count += 8;
-            ++loaded;
         }
     }
 
@@ -175,11 +214,15 @@ struct Reader
         throw Damaged();
     }
 
+    // Where the next bit to read lies. The bytes loaded but not wholly
+    // read are counted back from `pos`: a 0x00 after 0xFF is always the
+    // stuffing of that 0xFF, as no marker lies between.
     Position position() const
     {
-        const std::uint64_t consumed = loaded * 8 - std::uint64_t(count);
-        const std::uint64_t byte = consumed >> 3;
-        return Position{byte < loaded ? rawOf[byte & 15] : pos, int(consumed & 7)};
+        qsizetype p = pos;
+        for (int unread = (count + 7) >> 3; unread > 0; --unread)
+            p -= p >= 2 && data[p - 1] == 0 && data[p - 2] == 0xFF ? 2 : 1;
+        return Position{p, (8 - (count & 7)) & 7};
     }
 
     // Where the marker after the data read so far starts (past fill bytes);
@@ -283,6 +326,7 @@ struct JpegScan::Private
     int components = 0;
     int compH[MAX_COMPONENTS] = {}, compV[MAX_COMPONENTS] = {};
     DecodeTable decodeTables[2 * NUM_HUFF_TBLS];
+    SkipTable skipTables[2 * NUM_HUFF_TBLS];
     EncodeTable encodeTables[2 * NUM_HUFF_TBLS];
     int mcusAcross = 0, mcuRows = 0;
     int interval = 0;
@@ -341,13 +385,26 @@ void JpegScan::Private::mcu(Reader &reader, std::uint16_t *dc, Row *row, int col
         const ScanComponent &component = scan[c];
         const DecodeTable &dcTable = decodeTables[component.dc];
         const DecodeTable &acTable = decodeTables[component.ac];
+        const SkipTable &skipTable = skipTables[component.ac];
+        const SkipTable &dcQuick = skipTables[component.dc];
         for (int by = 0; by < component.v; ++by)
             for (int bx = 0; bx < component.h; ++bx) {
                 if (reader.count < 32)
                     reader.fill();
-                const int category = reader.decode(dcTable);
-                if (category)
+                const unsigned quick = dcQuick.skip[reader.acc >> (64 - kSkipBits)];
+                if (quick) {
+                    const int length = int(quick >> 4), category = int(quick & 15);
+                    if (length + category > reader.count)
+                        throw Damaged();
+                    if (category) {
+                        const int v = int((reader.acc << length) >> (64 - category));
+                        dc[c] = std::uint16_t(dc[c] + (v < (1 << (category - 1)) ? v - (1 << category) + 1 : v));
+                    }
+                    reader.acc <<= length + category;
+                    reader.count -= length + category;
+                } else if (const int category = reader.decode(dcTable)) {
                     dc[c] = std::uint16_t(dc[c] + reader.receive(category));
+                }
                 JCOEF *block = nullptr;
                 if constexpr (Store) {
                     const int across = mcusAcross * component.h;
@@ -357,6 +414,18 @@ void JpegScan::Private::mcu(Reader &reader, std::uint16_t *dc, Row *row, int col
                     block[0] = JCOEF(std::int16_t(dc[c]));
                 }
                 for (int k = 1; k < DCTSIZE2;) {
+                    if constexpr (!Store) {
+                        if (reader.count < kSkipBits)
+                            reader.fill();
+                        const unsigned skip = skipTable.skip[reader.acc >> (64 - kSkipBits)];
+                        if (skip) {
+                            reader.take(int(skip >> 7));
+                            k += int(skip & 127);
+                            if (k > DCTSIZE2 && (skip & 127) != 64)
+                                throw Damaged();
+                            continue;
+                        }
+                    }
                     if (reader.count < 32)
                         reader.fill();
                     const int symbol = reader.decode(acTable);
@@ -467,9 +536,9 @@ bool JpegScan::open(const QByteArray &file, const jpeg_decompress_struct &cinfo)
         c.dc = component->dc_tbl_no;
         c.ac = NUM_HUFF_TBLS + component->ac_tbl_no;
         if (!buildTables(cinfo.dc_huff_tbl_ptrs[component->dc_tbl_no], true, d->decodeTables[c.dc],
-                         d->encodeTables[c.dc])
+                         d->encodeTables[c.dc], d->skipTables[c.dc])
             || !buildTables(cinfo.ac_huff_tbl_ptrs[component->ac_tbl_no], false, d->decodeTables[c.ac],
-                            d->encodeTables[c.ac]))
+                            d->encodeTables[c.ac], d->skipTables[c.ac]))
             return false;
         d->compH[c.ci] = c.h;
         d->compV[c.ci] = c.v;
