@@ -7,13 +7,18 @@
 #include "burn/burnimage.h"
 #include "burnfixtures.h"
 #include "model/codecs/codecs.h"
+#include "model/codecs/jpegblockeditor.h"
+#include "model/codecs/jpegdecoder.h"
+#include "platform/error.h"
 #include "model/tsbitmap.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -122,9 +127,8 @@ struct Coefficients
     std::vector<Component> components;
 };
 
-Coefficients readCoefficients(const QString &path)
+Coefficients readCoefficientsOf(const QByteArray &data)
 {
-    const QByteArray data = readAll(path);
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -154,6 +158,79 @@ Coefficients readCoefficients(const QString &path)
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    return result;
+}
+
+Coefficients readCoefficients(const QString &path) { return readCoefficientsOf(readAll(path)); }
+
+// Decodes `data` whole with libjpeg and returns how many warnings it gave
+// (damaged data, extra bytes before a marker...), -1 when it failed.
+int warningsDecoding(const QByteArray &data)
+{
+    struct Manager
+    {
+        jpeg_error_mgr pub;
+        std::jmp_buf jump;
+    } manager;
+    jpeg_decompress_struct cinfo;
+    cinfo.err = jpeg_std_error(&manager.pub);
+    manager.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<Manager *>(c->err)->jump, 1); };
+    manager.pub.output_message = [](j_common_ptr) {};
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(manager.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return -1;
+    }
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    std::vector<unsigned char> row(size_t(cinfo.output_width) * size_t(cinfo.output_components));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW r = row.data();
+        jpeg_read_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    const int warnings = int(manager.pub.num_warnings);
+    jpeg_destroy_decompress(&cinfo);
+    return warnings;
+}
+
+// What the block editor made of a photo whose blocks under `changed`
+// (stored pixels) were given other pixels, as the burn uses it.
+struct Edited
+{
+    QByteArray file;
+    QRect area;
+    TSBitmap decoded;  // what decode() gave for the area
+    TSBitmap replaced; // what replace() was given
+    bool copied = false;
+    bool keptTables = false;
+};
+
+// The pixels put in: the decoded ones turned to their negative (`fill` 0),
+// a flat grey of `fill` (above 0), or black and white stripes (below 0).
+Edited editBlocks(const QByteArray &source, const QRect &changed, int fill = 0)
+{
+    Edited result;
+    JpegBlockEditor editor;
+    editor.openMemory(source, QStringLiteral("photo.jpg"));
+    editor.readBlocks();
+    result.area = editor.blockArea(changed);
+    editor.decode(result.area, result.decoded);
+    result.replaced = result.decoded;
+    const QRect local = changed.translated(-result.area.topLeft()) & QRect(QPoint(0, 0), result.area.size());
+    for (int y = local.top(); y <= local.bottom(); ++y)
+        for (int x = 3 * local.left(); x < 3 * (local.right() + 1); ++x) {
+            unsigned char &value = result.replaced.scanLine(y)[x];
+            value = static_cast<unsigned char>(fill > 0 ? fill : fill < 0 ? (x / 9 + y) % 3 * 127 : 255 - value);
+        }
+    editor.replace(result.replaced, result.area, changed);
+    QBuffer buffer(&result.file);
+    buffer.open(QIODevice::WriteOnly);
+    editor.write(buffer, QStringLiteral("out.jpg"));
+    result.copied = editor.usedCodedDataCopy();
+    result.keptTables = editor.keptHuffmanTables();
+    editor.finish();
     return result;
 }
 
@@ -242,6 +319,12 @@ private Q_SLOTS:
     void damagedFilesFailAndLeaveNothing_data();
     void damagedFilesFailAndLeaveNothing();
     void everyNumberOfJobsWritesTheSameFiles();
+    void codedDataIsCopiedAroundTheChange_data();
+    void codedDataIsCopiedAroundTheChange();
+    void tablesLackingACodeFallBack_data();
+    void tablesLackingACodeFallBack();
+    void damagedCodedDataFails_data();
+    void damagedCodedDataFails();
     void damagedCopiesOfTheFuzzSeedsEndInAFileOrAnError();
 
 private:
@@ -524,6 +607,171 @@ void TestKeepJpeg::damagedCopiesOfTheFuzzSeedsEndInAFileOrAnError()
                 QCOMPARE(left, QStringList{QStringLiteral("damaged.JPG")});
             }
         }
+    }
+}
+
+void TestKeepJpeg::codedDataIsCopiedAroundTheChange_data()
+{
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("v");
+    QTest::addColumn<bool>("gray");
+    QTest::addColumn<int>("restart");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("changed"); // stored pixels
+
+    // 101 × 70: at 4:2:0 seven MCUs across and five down, the last column
+    // 5 pixels wide and the last row 6 pixels high.
+    const QSize size(kStoredWidth, kStoredHeight);
+    const QRect topLeft(0, 0, 20, 12), topRight(81, 0, 20, 12), bottomLeft(0, 58, 20, 12),
+        bottomRight(81, 58, 20, 12), middle(40, 30, 20, 12);
+    QTest::newRow("4:2:0, bottom right") << 2 << 2 << false << 0 << size << bottomRight;
+    QTest::newRow("4:2:0, top left") << 2 << 2 << false << 0 << size << topLeft;
+    QTest::newRow("4:2:0, top right") << 2 << 2 << false << 0 << size << topRight;
+    QTest::newRow("4:2:0, bottom left") << 2 << 2 << false << 0 << size << bottomLeft;
+    QTest::newRow("4:2:0, middle") << 2 << 2 << false << 0 << size << middle;
+    QTest::newRow("4:2:0, left edge") << 2 << 2 << false << 0 << size << QRect(0, 30, 20, 12);
+    QTest::newRow("4:2:0, right edge") << 2 << 2 << false << 0 << size << QRect(81, 30, 20, 12);
+    QTest::newRow("4:2:0, top edge") << 2 << 2 << false << 0 << size << QRect(40, 0, 20, 12);
+    QTest::newRow("4:2:0, bottom edge") << 2 << 2 << false << 0 << size << QRect(40, 58, 20, 12);
+    QTest::newRow("4:2:0, the last pixel") << 2 << 2 << false << 0 << size << QRect(100, 69, 1, 1);
+    QTest::newRow("4:2:0, three MCU rows") << 2 << 2 << false << 0 << size << QRect(30, 10, 20, 40);
+    QTest::newRow("4:2:0, the whole photo") << 2 << 2 << false << 0 << size << QRect(QPoint(0, 0), size);
+    QTest::newRow("4:2:0, larger photo") << 2 << 2 << false << 0 << QSize(203, 150) << QRect(90, 70, 20, 12);
+    QTest::newRow("4:2:2, bottom right") << 2 << 1 << false << 0 << size << bottomRight;
+    QTest::newRow("4:2:2, top left") << 2 << 1 << false << 0 << size << topLeft;
+    QTest::newRow("4:4:4, bottom right") << 1 << 1 << false << 0 << size << bottomRight;
+    QTest::newRow("4:4:4, middle") << 1 << 1 << false << 0 << size << middle;
+    QTest::newRow("grayscale, bottom right") << 1 << 1 << true << 0 << size << bottomRight;
+    QTest::newRow("grayscale, top left") << 1 << 1 << true << 0 << size << topLeft;
+    QTest::newRow("grayscale, middle") << 1 << 1 << true << 0 << size << middle;
+    QTest::newRow("restart every MCU, middle") << 2 << 2 << false << 1 << size << middle;
+    QTest::newRow("restart every MCU, bottom right") << 2 << 2 << false << 1 << size << bottomRight;
+    QTest::newRow("restart every 3 MCUs, top left") << 2 << 2 << false << 3 << size << topLeft;
+    QTest::newRow("restart every 3 MCUs, bottom right") << 2 << 2 << false << 3 << size << bottomRight;
+    QTest::newRow("restart every 10 MCUs, across rows") << 2 << 2 << false << 10 << size << middle;
+    QTest::newRow("restart every 4 MCUs, grayscale") << 1 << 1 << true << 4 << size << middle;
+    QTest::newRow("restart every 2 MCUs, 4:4:4, top right") << 1 << 1 << false << 2 << size << topRight;
+}
+
+void TestKeepJpeg::codedDataIsCopiedAroundTheChange()
+{
+    QFETCH(int, h);
+    QFETCH(int, v);
+    QFETCH(bool, gray);
+    QFETCH(int, restart);
+    QFETCH(QSize, size);
+    QFETCH(QRect, changed);
+    Layout layout;
+    layout.h = h, layout.v = v, layout.gray = gray, layout.restart = restart;
+    const QByteArray source = makeJpeg(photo(size.width(), size.height(), 5), layout);
+    const Edited edited = editBlocks(source, changed);
+    // Standard tables code every symbol: the coded data is copied.
+    QVERIFY(edited.copied);
+    QVERIFY(edited.keptTables);
+
+    // decode() gives what the whole photo decodes to there, chroma
+    // smoothing across the area's edges included.
+    TSBitmap whole;
+    Jpeg::readMemory(source, QStringLiteral("photo.jpg"), whole);
+    const QRect area = edited.area;
+    for (int y = 0; y < area.height(); ++y)
+        QVERIFY2(std::memcmp(edited.decoded.scanLine(y), whole.scanLine(area.top() + y) + 3 * area.left(),
+                             size_t(area.width()) * 3)
+                     == 0,
+                 qPrintable(QStringLiteral("row %1 of the area").arg(y)));
+
+    // Every block outside the area is the photo's; libjpeg reads the file
+    // without a warning (no extra or missing bits, restart markers in
+    // order), and the new pixels are there.
+    int inside = 0, outside = 0;
+    compareBlocks(readCoefficientsOf(source), readCoefficientsOf(edited.file), area, inside, outside);
+    QCOMPARE(outside, 0);
+    QVERIFY(inside > 0);
+    QCOMPARE(warningsDecoding(edited.file), 0);
+    TSBitmap expected = whole, got;
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(expected.scanLine(area.top() + y) + 3 * area.left(), edited.replaced.scanLine(y),
+                    size_t(area.width()) * 3);
+    Jpeg::readMemory(edited.file, QStringLiteral("out.jpg"), got);
+    // The yardstick: the expected picture encoded once in the photo's
+    // layout (its chroma sampling blurs the edges of the change alike).
+    TSBitmap once;
+    Jpeg::readMemory(makeJpeg(expected, layout), QStringLiteral("the yardstick"), once);
+    const Difference ours = difference(expected, got, changed), yardstick = difference(expected, once, changed);
+    const QString detail = QStringLiteral("largest %1 and mean %2 against %3 and %4")
+                               .arg(ours.largest).arg(ours.mean).arg(yardstick.largest).arg(yardstick.mean);
+    QVERIFY2(ours.largest <= yardstick.largest * 3 / 2 + 2, qPrintable(detail));
+    QVERIFY2(ours.mean <= yardstick.mean * 1.5 + 0.5, qPrintable(detail));
+}
+
+void TestKeepJpeg::tablesLackingACodeFallBack_data()
+{
+    QTest::addColumn<int>("fill");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("stripes need codes the tables lack") << -1 << false;
+    QTest::newRow("the photo's own grey needs none") << 128 << true;
+}
+
+void TestKeepJpeg::tablesLackingACodeFallBack()
+{
+    QFETCH(int, fill);
+    QFETCH(bool, copied);
+    // A flat grey photo with tables made for it: they code little more
+    // than the end of a block.
+    TSBitmap grey(64, 48);
+    for (int y = 0; y < grey.height(); ++y)
+        std::memset(grey.scanLine(y), 128, size_t(grey.width()) * 3);
+    Layout layout;
+    layout.optimize = true;
+    const QByteArray source = makeJpeg(grey, layout);
+    const QRect changed(20, 16, 20, 12);
+    const Edited edited = editBlocks(source, changed, fill);
+    QCOMPARE(edited.copied, copied);
+    // Either way the photo's tables are written, completed where needed,
+    // and every other block is the photo's.
+    QVERIFY(edited.keptTables);
+    int inside = 0, outside = 0;
+    compareBlocks(readCoefficientsOf(source), readCoefficientsOf(edited.file), edited.area, inside, outside);
+    QCOMPARE(outside, 0);
+    QCOMPARE(inside > 0, fill < 0);
+    QCOMPARE(warningsDecoding(edited.file), 0);
+}
+
+void TestKeepJpeg::damagedCodedDataFails_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    Layout layout;
+    layout.restart = 2;
+    const QByteArray good = makeJpeg(photo(64, 48, 4), layout);
+    const qsizetype scan = good.indexOf("\xFF\xDA");
+    const qsizetype middle = (scan + good.size()) / 2;
+    QByteArray badCode = good;
+    qsizetype at = middle;
+    while (badCode[at - 1] == char(0xFF))
+        ++at;
+    badCode.replace(at, 6, QByteArray("\xFF\x00\xFF\x00\xFF\x00", 6)); // 24 one-bits: no code
+    QByteArray wrongRestart = good;
+    const qsizetype restart = wrongRestart.indexOf("\xFF\xD1", scan);
+    QVERIFY(restart > 0);
+    wrongRestart[restart + 1] = char(0xD5);
+    QByteArray endInside = good;
+    endInside.replace(at, 2, QByteArray("\xFF\xD9", 2));
+
+    QTest::newRow("cut in the coded data") << good.left(middle);
+    QTest::newRow("the end marker missing") << good.left(good.size() - 2);
+    QTest::newRow("a code no table has") << badCode;
+    QTest::newRow("a restart marker out of order") << wrongRestart;
+    QTest::newRow("the end marker inside the coded data") << endInside;
+}
+
+void TestKeepJpeg::damagedCodedDataFails()
+{
+    QFETCH(QByteArray, file);
+    try {
+        editBlocks(file, QRect(40, 30, 20, 12));
+        QFAIL("damaged coded data was taken");
+    } catch (const StampelError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("photo.jpg")), qPrintable(e.message()));
     }
 }
 
