@@ -224,11 +224,12 @@ struct JpegBlockEditor::Private
     bool keptTables = false;
     bool copiedCodedData = false;
 
-    // Block row `row` of component `ci`, from whichever holds the blocks.
-    JBLOCKROW blockRow(int ci, int row, bool writable)
+    // Block row `row` of component `ci`, from whichever holds the blocks;
+    // valid at least for the `count` blocks from `first` on.
+    JBLOCKROW blockRow(int ci, int row, int first, int count, bool writable)
     {
         if (scan)
-            return scan->blockRow(ci, row, writable, name);
+            return scan->blockRow(ci, row, first, count, writable, name);
         return arrayRow(reinterpret_cast<j_common_ptr>(&cinfo), blocks[ci], row, writable);
     }
     QByteArray encoded; // the file write() makes
@@ -391,21 +392,21 @@ bool JpegBlockEditor::readCodedData()
 // MCU rows already changed.
 void JpegBlockEditor::readCoefficientsInstead()
 {
-    const std::vector<int> changed = d->scan->changedRows();
+    const std::vector<JpegScan::Change> changed = d->scan->changes();
     if (!jpegGuard(d->error, [&] { d->blocks = jpeg_read_coefficients(&d->cinfo); }) || !d->blocks)
         fail();
     const j_common_ptr info = reinterpret_cast<j_common_ptr>(&d->cinfo);
-    for (const int mcuRow : changed)
+    for (const JpegScan::Change &change : changed)
         for (int ci = 0; ci < d->cinfo.num_components; ++ci) {
             const jpeg_component_info &component = d->cinfo.comp_info[ci];
-            const int v = component.v_samp_factor;
-            const size_t across = size_t(d->scan->mcusAcross()) * size_t(component.h_samp_factor);
-            for (int r = mcuRow * v; r < (mcuRow + 1) * v; ++r) {
-                const JBLOCKROW from = d->scan->blockRow(ci, r, false, d->name);
+            const int h = component.h_samp_factor, v = component.v_samp_factor;
+            const int first = change.from * h, count = (change.to - change.from) * h;
+            for (int r = change.row * v; r < (change.row + 1) * v; ++r) {
+                const JBLOCKROW from = d->scan->blockRow(ci, r, first, count, false, d->name);
                 JBLOCKROW to = nullptr;
                 if (!jpegGuard(d->error, [&] { to = arrayRow(info, d->blocks[ci], r, true); }))
                     fail();
-                std::memcpy(to, from, sizeof(JBLOCK) * across);
+                std::memcpy(to + first, from + first, sizeof(JBLOCK) * size_t(count));
             }
         }
     d->scan.reset();
@@ -476,7 +477,8 @@ void JpegBlockEditor::decode(const QRect &area, TSBitmap &pixels)
             const int rows = std::min(mcusDown * v, int(component.height_in_blocks + v - 1) / v * v - row0);
             for (int r = 0; r < rows; ++r)
                 std::memcpy(arrayRow(reinterpret_cast<j_common_ptr>(&cinfo), arrays[ci], r, true),
-                            d->blockRow(ci, row0 + r, false) + column, sizeof(JBLOCK) * size_t(count));
+                            d->blockRow(ci, row0 + r, column, count, false) + column,
+                            sizeof(JBLOCK) * size_t(count));
         }
         jpeg_write_coefficients(&cinfo, arrays);
         jpeg_finish_compress(&cinfo);
@@ -551,7 +553,7 @@ void JpegBlockEditor::replace(const TSBitmap &pixels, const QRect &area, const Q
             const int column = area.left() / mcu.width() * h;
             const int row0 = area.top() / mcu.height() * v;
             for (int r = top; r <= bottom; ++r)
-                std::memcpy(d->blockRow(ci, row0 + r, true) + column + first,
+                std::memcpy(d->blockRow(ci, row0 + r, column + first, last - first + 1, true) + column + first,
                             arrayRow(reinterpret_cast<j_common_ptr>(&dinfo), arrays[ci], r, false) + first,
                             sizeof(JBLOCK) * size_t(last - first + 1));
         }

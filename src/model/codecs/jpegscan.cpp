@@ -308,7 +308,8 @@ struct JpegScan::Private
     struct Row
     {
         std::vector<JCOEF> blocks[MAX_COMPONENTS]; // by ci: v block rows of MCUs across × h blocks
-        bool changed = false;
+        int decodedFrom = 0, decodedTo = 0;        // the MCU columns decoded
+        int changedFrom = 0, changedTo = 0;        // and changed
     };
 
     QByteArray file;
@@ -339,7 +340,8 @@ struct JpegScan::Private
     template <bool Store>
     void mcu(Reader &reader, std::uint16_t *dc, Row *row, int column);
     void walk();
-    Row &decodedRow(int index);
+    Row &decodedRow(int index, int from, int to);
+    Checkpoint locate(qint64 m);
     bool encodeMcus(Writer &writer, qint64 begin, qint64 end, int *dc);
     void copyBits(Writer &writer, Position from, Position to);
 };
@@ -474,29 +476,66 @@ void JpegScan::Private::walk()
         throw Damaged(); // another scan, or whatever: not a photo of one scan
 }
 
-JpegScan::Private::Row &JpegScan::Private::decodedRow(int index)
+// MCU row `index` with at least its MCU columns `from` to `to` (exclusive)
+// decoded. Columns decoded before are left as they are (they may have been
+// changed); the others are skipped.
+JpegScan::Private::Row &JpegScan::Private::decodedRow(int index, int from, int to)
 {
     std::unique_ptr<Row> &row = rows[size_t(index)];
-    if (row)
-        return *row;
-    auto decoded = std::make_unique<Row>();
-    for (const ScanComponent &component : scan)
-        decoded->blocks[component.ci].resize(size_t(mcusAcross) * size_t(component.h * component.v) * DCTSIZE2);
+    if (!row) {
+        row = std::make_unique<Row>();
+        for (const ScanComponent &component : scan)
+            row->blocks[component.ci].resize(size_t(mcusAcross) * size_t(component.h * component.v) * DCTSIZE2);
+    }
+    if (row->decodedFrom < row->decodedTo) {
+        if (from >= row->decodedFrom && to <= row->decodedTo)
+            return *row;
+        from = std::min(from, row->decodedFrom);
+        to = std::max(to, row->decodedTo);
+    }
     const Checkpoint &start = rowStarts[size_t(index)];
     Reader reader{data, size, 0};
     reader.seek(start.at);
     std::uint16_t dc[MAX_COMPONENTS];
     std::copy(std::begin(start.dc), std::end(start.dc), dc);
-    for (int x = 0; x < mcusAcross; ++x) {
+    for (int x = 0; x < to; ++x) {
         const qint64 m = qint64(index) * mcusAcross + x;
         if (x && interval && m % interval == 0) {
             reader.restart(int((m / interval - 1) & 7));
             std::fill(std::begin(dc), std::end(dc), std::uint16_t(0));
         }
-        mcu<true>(reader, dc, decoded.get(), x);
+        if (x >= from && (x < row->decodedFrom || x >= row->decodedTo))
+            mcu<true>(reader, dc, row.get(), x);
+        else
+            mcu<false>(reader, dc, nullptr, x);
     }
-    row = std::move(decoded);
+    row->decodedFrom = from;
+    row->decodedTo = to;
     return *row;
+}
+
+// Where MCU `m` starts (after the restart marker before it, if any), and
+// with which DC predictions.
+JpegScan::Private::Checkpoint JpegScan::Private::locate(qint64 m)
+{
+    const qint64 index = m / mcusAcross;
+    Checkpoint result = rowStarts[size_t(index)];
+    const int column = int(m % mcusAcross);
+    if (column == 0)
+        return result;
+    Reader reader{data, size, 0};
+    reader.seek(result.at);
+    for (int x = 0; x <= column; ++x) {
+        const qint64 n = index * mcusAcross + x;
+        if (x && interval && n % interval == 0) {
+            reader.restart(int((n / interval - 1) & 7));
+            std::fill(std::begin(result.dc), std::end(result.dc), std::uint16_t(0));
+        }
+        if (x < column)
+            mcu<false>(reader, result.dc, nullptr, x);
+    }
+    result.at = reader.position();
+    return result;
 }
 
 JpegScan::JpegScan() : d(std::make_unique<Private>()) {}
@@ -559,27 +598,39 @@ bool JpegScan::open(const QByteArray &file, const jpeg_decompress_struct &cinfo)
     return true;
 }
 
-JBLOCKROW JpegScan::blockRow(int ci, int row, bool changing, const QString &name)
+JBLOCKROW JpegScan::blockRow(int ci, int row, int first, int count, bool changing, const QString &name)
 {
     const int v = ci >= 0 && ci < d->components ? d->compV[ci] : 0;
-    if (v == 0 || row < 0 || row / v >= d->mcuRows)
-        CodecIO::failRead(name, QStringLiteral("a block row out of the picture was asked for"));
+    const int h = v ? d->compH[ci] : 1;
+    if (v == 0 || row < 0 || row / v >= d->mcuRows || first < 0 || count < 1
+        || first + count > d->mcusAcross * h)
+        CodecIO::failRead(name, QStringLiteral("blocks out of the picture were asked for"));
+    const int from = first / h, to = (first + count - 1) / h + 1;
     try {
-        Private::Row &decoded = d->decodedRow(row / v);
-        decoded.changed = decoded.changed || changing;
-        return reinterpret_cast<JBLOCKROW>(decoded.blocks[ci].data())
-            + size_t(row % v) * size_t(d->mcusAcross * d->compH[ci]);
+        Private::Row &decoded = d->decodedRow(row / v, from, to);
+        if (changing) {
+            if (decoded.changedFrom < decoded.changedTo) {
+                decoded.changedFrom = std::min(decoded.changedFrom, from);
+                decoded.changedTo = std::max(decoded.changedTo, to);
+            } else {
+                decoded.changedFrom = from;
+                decoded.changedTo = to;
+            }
+        }
+        return reinterpret_cast<JBLOCKROW>(decoded.blocks[ci].data()) + size_t(row % v) * size_t(d->mcusAcross * h);
     } catch (const Damaged &) {
         CodecIO::failRead(name, QStringLiteral("the picture data is damaged"));
     }
 }
 
-std::vector<int> JpegScan::changedRows() const
+std::vector<JpegScan::Change> JpegScan::changes() const
 {
-    std::vector<int> result;
-    for (int r = 0; r < d->mcuRows; ++r)
-        if (d->rows[size_t(r)] && d->rows[size_t(r)]->changed)
-            result.push_back(r);
+    std::vector<Change> result;
+    for (int r = 0; r < d->mcuRows; ++r) {
+        const Private::Row *row = d->rows[size_t(r)].get();
+        if (row && row->changedFrom < row->changedTo)
+            result.push_back(Change{r, row->changedFrom, row->changedTo});
+    }
     return result;
 }
 
@@ -588,12 +639,12 @@ std::vector<int> JpegScan::changedRows() const
 // the photo has them, but none before the first.
 bool JpegScan::Private::encodeMcus(Writer &writer, qint64 begin, qint64 end, int *dc)
 {
-    Row *row = nullptr;
-    for (qint64 m = begin; m < end; ++m) {
-        const int x = int(m % mcusAcross);
-        if (!row || x == 0)
-            row = &decodedRow(int(m / mcusAcross));
-        {
+    for (qint64 r = begin / mcusAcross; r * mcusAcross < end; ++r) {
+        const int from = int(std::max(begin - r * mcusAcross, qint64(0)));
+        const int to = int(std::min(end - r * mcusAcross, qint64(mcusAcross)));
+        Row *row = &decodedRow(int(r), from, to);
+        for (int x = from; x < to; ++x) {
+            const qint64 m = r * mcusAcross + x;
             if (m > begin && interval && m % interval == 0) {
                 writer.pad();
                 writer.out.append(char(0xFF));
@@ -710,28 +761,30 @@ bool JpegScan::write(QByteArray &out, const QByteArray &metadata)
     }
     out.append(reinterpret_cast<const char *>(d->data + d->sosBegin), d->scanBegin - d->sosBegin);
 
-    const std::vector<int> changed = changedRows();
+    const std::vector<Change> changed = changes();
     if (changed.empty()) {
         out.append(reinterpret_cast<const char *>(d->data + d->scanBegin), d->eoi - d->scanBegin);
         out.append("\xFF\xD9", 2);
         return true;
     }
-    const int first = changed.front();
-    const int last = changed.back();
-    const qint64 total = qint64(d->mcusAcross) * d->mcuRows;
-    const qint64 begin = qint64(first) * d->mcusAcross;
-    qint64 until = qint64(last + 1) * d->mcusAcross;
+    const qint64 across = d->mcusAcross;
+    const qint64 total = across * d->mcuRows;
     Writer writer{out};
     int dc[MAX_COMPONENTS] = {};
-    const Private::Checkpoint &start = d->rowStarts[size_t(first)];
-    for (int c = 0; c < MAX_COMPONENTS; ++c)
-        dc[c] = std::int16_t(start.dc[c]);
+    const auto predictions = [&](const Private::Checkpoint &at) {
+        for (int c = 0; c < MAX_COMPONENTS; ++c)
+            dc[c] = std::int16_t(at.dc[c]);
+    };
     try {
+        const qint64 begin = changed.front().row * across + changed.front().from;
+        const Private::Checkpoint start = d->locate(begin);
+        predictions(start);
         d->copyBits(writer, Position{d->scanBegin, 0}, start.at);
         if (d->interval) {
-            // Up to the restart marker after the last changed row, from
-            // where the data goes over byte for byte.
-            until = std::min(total, (until + d->interval - 1) / d->interval * d->interval);
+            // Coded again up to the restart marker after the last change,
+            // from where the data goes over byte for byte.
+            const qint64 last = changed.back().row * across + changed.back().to;
+            const qint64 until = std::min(total, (last + d->interval - 1) / d->interval * d->interval);
             if (!d->encodeMcus(writer, begin, until, dc))
                 return false;
             if (until < total) {
@@ -742,25 +795,44 @@ bool JpegScan::write(QByteArray &out, const QByteArray &metadata)
                 d->copyBits(writer, Position{d->restartStarts[size_t(k)], 0}, d->end);
             }
         } else {
-            if (!d->encodeMcus(writer, begin, until, dc))
-                return false;
-            // The first MCU after the changed rows codes its DC as a
-            // difference from the last changed one: where that moved, one
-            // row more is coded again, after which the predictions are the
+            // Each row's changed MCUs are coded again; the MCUs between are
+            // copied, moved by as many bits as the new codes differ in
+            // length. The first MCU after a change codes its DC as a
+            // difference from the last changed one: where that moved, it
+            // is coded again too, after which the predictions are the
             // photo's.
-            if (until < total) {
-                const Private::Checkpoint &next = d->rowStarts[size_t(until / d->mcusAcross)];
-                bool same = true;
-                for (size_t c = 0; c < d->scan.size(); ++c)
-                    same = same && dc[c] == std::int16_t(next.dc[c]);
-                if (!same) {
-                    if (!d->encodeMcus(writer, until, until + d->mcusAcross, dc))
-                        return false;
-                    until += d->mcusAcross;
+            qint64 done = begin; // MCUs before it are written
+            Position copyFrom = start.at;
+            for (const Change &change : changed) {
+                const qint64 first = std::max(done, change.row * across + change.from);
+                const qint64 last = change.row * across + change.to;
+                if (first >= last)
+                    continue;
+                if (first > done) {
+                    const Private::Checkpoint at = d->locate(first);
+                    d->copyBits(writer, copyFrom, at.at);
+                    predictions(at);
+                }
+                if (!d->encodeMcus(writer, first, last, dc))
+                    return false;
+                done = last;
+                if (done < total) {
+                    Private::Checkpoint next = d->locate(done);
+                    bool same = true;
+                    for (size_t c = 0; c < d->scan.size(); ++c)
+                        same = same && dc[c] == std::int16_t(next.dc[c]);
+                    if (!same) {
+                        if (!d->encodeMcus(writer, done, done + 1, dc))
+                            return false;
+                        ++done;
+                        if (done < total)
+                            next = d->locate(done);
+                    }
+                    copyFrom = next.at;
                 }
             }
-            if (until < total)
-                d->copyBits(writer, d->rowStarts[size_t(until / d->mcusAcross)].at, d->end);
+            if (done < total)
+                d->copyBits(writer, copyFrom, d->end);
         }
     } catch (const Damaged &) {
         return false;

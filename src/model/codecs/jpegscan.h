@@ -47,17 +47,23 @@ public:
     int mcuRows() const;
 
     // Block row `row` (counted in component `ci`'s own block rows) of the
-    // component `ci` (libjpeg's numbering, cinfo.comp_info), as many blocks
-    // as libjpeg's coefficient arrays hold: MCUs across × its horizontal
-    // sampling factor, including the blocks an MCU holds past the right
-    // edge. The MCU row is decoded on first use. With `changing`, the MCU
-    // row counts as changed and write() codes it again. Throws
-    // StampelError naming `name` when the data turn out damaged (which the
-    // walk in open() makes all but impossible).
-    JBLOCKROW blockRow(int ci, int row, bool changing, const QString &name);
+    // component `ci` (libjpeg's numbering, cinfo.comp_info), laid out as in
+    // libjpeg's coefficient arrays: MCUs across × its horizontal sampling
+    // factor, including the blocks an MCU holds past the right edge. Of
+    // these, the `count` blocks from `first` on are valid: the MCUs that
+    // hold them are decoded on first use. With `changing`, those MCUs
+    // count as changed and write() codes them again. Throws StampelError
+    // naming `name` for blocks outside the picture, or when the data turn
+    // out damaged (which the walk in open() makes all but impossible).
+    JBLOCKROW blockRow(int ci, int row, int first, int count, bool changing, const QString &name);
 
-    // The MCU rows blockRow() was asked to change, in order.
-    std::vector<int> changedRows() const;
+    // The MCUs blockRow() was asked to change: in each MCU row that has
+    // any, the columns `from` to `to` (exclusive). In row order.
+    struct Change
+    {
+        int row, from, to;
+    };
+    std::vector<Change> changes() const;
 
     // Writes the whole file into `out`: the photo's header segments as they
     // are, except that its APPn and COM segments are replaced by
