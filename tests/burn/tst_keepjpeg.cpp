@@ -706,34 +706,33 @@ void TestKeepJpeg::codedDataIsCopiedAroundTheChange()
 
 void TestKeepJpeg::tablesLackingACodeFallBack_data()
 {
-    QTest::addColumn<int>("fill");
-    QTest::addColumn<bool>("copied");
-    QTest::newRow("stripes need codes the tables lack") << -1 << false;
-    QTest::newRow("the photo's own grey needs none") << 128 << true;
+    QTest::addColumn<int>("restart");
+    QTest::newRow("without restart markers") << 0;
+    QTest::newRow("with restart markers") << 2;
 }
 
 void TestKeepJpeg::tablesLackingACodeFallBack()
 {
-    QFETCH(int, fill);
-    QFETCH(bool, copied);
+    QFETCH(int, restart);
     // A flat grey photo with tables made for it: they code little more
-    // than the end of a block.
+    // than the end of a block, and the stripes need far more.
     TSBitmap grey(64, 48);
     for (int y = 0; y < grey.height(); ++y)
         std::memset(grey.scanLine(y), 128, size_t(grey.width()) * 3);
     Layout layout;
     layout.optimize = true;
+    layout.restart = restart;
     const QByteArray source = makeJpeg(grey, layout);
     const QRect changed(20, 16, 20, 12);
-    const Edited edited = editBlocks(source, changed, fill);
-    QCOMPARE(edited.copied, copied);
-    // Either way the photo's tables are written, completed where needed,
-    // and every other block is the photo's.
+    const Edited edited = editBlocks(source, changed, -1);
+    // Every block is coded again, by libjpeg, with the photo's tables
+    // completed; every block but the stampel's is the photo's.
+    QVERIFY(!edited.copied);
     QVERIFY(edited.keptTables);
     int inside = 0, outside = 0;
     compareBlocks(readCoefficientsOf(source), readCoefficientsOf(edited.file), edited.area, inside, outside);
     QCOMPARE(outside, 0);
-    QCOMPARE(inside > 0, fill < 0);
+    QVERIFY(inside > 0);
     QCOMPARE(warningsDecoding(edited.file), 0);
 }
 

@@ -370,6 +370,18 @@ bool JpegBlockEditor::readCodedData()
     const jpeg_decompress_struct &cinfo = d->cinfo;
     if (cinfo.progressive_mode || cinfo.comps_in_scan != cinfo.num_components)
         return false;
+    // Tables made for the photo lack the symbols it did not use, and the
+    // stampel's blocks nearly always need some of them: then every block
+    // must be coded again with completed tables, which libjpeg's path does
+    // in one pass, while walking the coded data first would only add to it.
+    for (int i = 0; i < cinfo.comps_in_scan; ++i) {
+        const jpeg_component_info *component = cinfo.cur_comp_info[i];
+        if (component->dc_tbl_no < 0 || component->dc_tbl_no >= NUM_HUFF_TBLS || component->ac_tbl_no < 0
+            || component->ac_tbl_no >= NUM_HUFF_TBLS
+            || !codesEverySymbol(cinfo.dc_huff_tbl_ptrs[component->dc_tbl_no], true)
+            || !codesEverySymbol(cinfo.ac_huff_tbl_ptrs[component->ac_tbl_no], false))
+            return false;
+    }
     QByteArray data = d->memory;
     if (d->file.isOpen()) {
         // libjpeg reads the file ahead of what it took; its position is
