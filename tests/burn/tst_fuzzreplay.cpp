@@ -1,7 +1,8 @@
 // The burn's fuzz targets, replayed on every test run over the inputs they
 // start from and the ones they once failed on: a stampel placed anywhere
-// changes only the pixels it covers (fuzz_placement), and a fuzzed stampel
-// burns into small photos as the preview shows it (fuzz_burn). The targets
+// changes only the pixels it covers (fuzz_placement), a fuzzed stampel
+// burns into small photos as the preview shows it (fuzz_burn), and a damaged
+// JPEG's blocks are edited or refused without a crash (fuzz_jpegblocks). The targets
 // check themselves and abort on a failure. A missing folder fails the test
 // rather than leaving a replay of nothing.
 
@@ -15,6 +16,10 @@
 #define LLVMFuzzerTestOneInput burnOneInput
 #include "fuzz/fuzz_burn.cpp"
 #undef LLVMFuzzerInitialize
+#undef LLVMFuzzerTestOneInput
+
+#define LLVMFuzzerTestOneInput jpegBlocksOneInput
+#include "fuzz/fuzz_jpegblocks.cpp"
 #undef LLVMFuzzerTestOneInput
 
 #include "support/files.h"
@@ -41,6 +46,7 @@ struct Target
 const Target kTargets[] = {
     {"placement", placementOneInput, "fuzz-seeds/placement", "fuzz/placement"},
     {"burn", burnOneInput, "fuzz-seeds/markfile", "fuzz/burn"},
+    {"jpegblocks", jpegBlocksOneInput, "fuzz-seeds/jpeg", "fuzz/jpegblocks"},
 };
 
 } // namespace

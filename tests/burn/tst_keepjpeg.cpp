@@ -497,21 +497,28 @@ void TestKeepJpeg::unsupportedFilesFallBackWithANotice_data()
 {
     QTest::addColumn<bool>("arithmetic");
     QTest::addColumn<bool>("cmyk");
+    QTest::addColumn<bool>("zeroStep");
     QTest::addColumn<QString>("why");
-    QTest::newRow("arithmetic coding") << true << false << QStringLiteral("arithmetic coding");
-    QTest::newRow("CMYK") << false << true << QStringLiteral("CMYK colours");
+    QTest::newRow("arithmetic coding") << true << false << false << QStringLiteral("arithmetic coding");
+    QTest::newRow("CMYK") << false << true << false << QStringLiteral("CMYK colours");
+    // libjpeg reads such a photo, but would divide by the step to encode.
+    QTest::newRow("a quantization step of zero") << false << false << true << QStringLiteral("step of zero");
 }
 
 void TestKeepJpeg::unsupportedFilesFallBackWithANotice()
 {
     QFETCH(bool, arithmetic);
     QFETCH(bool, cmyk);
+    QFETCH(bool, zeroStep);
     QFETCH(QString, why);
     Layout layout;
     layout.arithmetic = arithmetic;
     layout.cmyk = cmyk;
     const QString source = m_dir.filePath(QStringLiteral("odd.jpg"));
-    writeFile(source, makeJpeg(photo(48, 40, 2), layout));
+    QByteArray file = makeJpeg(photo(48, 40, 2), layout);
+    if (zeroStep)
+        file[file.indexOf("\xFF\xDB") + 5 + 63] = 0; // the highest frequency of the first table
+    writeFile(source, file);
 
     Notices notices;
     QCOMPARE(burn({source}, m_dir.filePath(QStringLiteral("kept")), true, 1, &notices).status,
