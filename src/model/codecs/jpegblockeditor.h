@@ -32,8 +32,21 @@ class TSBitmap;
 // Everything happens in the frame the picture is stored in: the EXIF
 // orientation is reported, not applied.
 //
-// Memory: the blocks of the whole photo are held from readBlocks() on, 128
-// bytes a block: 3 bytes a pixel at 4:2:0, 6 at 4:4:4.
+// Two ways through, the same to the caller and in what they write. A photo
+// of one sequential Huffman scan holding every component, whose Huffman
+// tables code every symbol a block can need (as cameras' and standard
+// encoders' tables do), is edited in its coded data (JpegScan): readBlocks()
+// walks the coded data once without decoding a coefficient, only the MCU
+// rows decode() and replace() reach are decoded, and write() copies the
+// coded data of every MCU that did not change, after the photo's own header
+// segments but for its APPn and COM ones (the JFIF and Adobe headers, which
+// say how its colours are coded, stay); the metadata write() is given takes
+// their place. Every other photo has all its blocks read by libjpeg and
+// coded again on writing.
+//
+// Memory: the file itself, and on the first way the blocks of the MCU rows
+// reached; on the second the blocks of the whole photo, from readBlocks()
+// on, 128 bytes a block: 3 bytes a pixel at 4:2:0, 6 at 4:4:4.
 //
 // Every method throws StampelError: naming the file when it is missing, no
 // JPEG, truncated or damaged, or claims a picture beyond
@@ -106,10 +119,8 @@ public:
     // (completed where they lacked symbols).
     bool keptHuffmanTables() const;
     // After write(): whether the coded data was copied as stored and only
-    // the MCU rows around the changed blocks coded again (with the photo's
-    // own Huffman tables), rather than every block coded again by libjpeg.
-    // Taken for a photo of one sequential scan with every component whose
-    // tables code what the new blocks need.
+    // the changed MCUs coded again (with the photo's own Huffman tables),
+    // rather than every block coded again by libjpeg: the first way above.
     bool usedCodedDataCopy() const;
 
     // Ends the reading and releases the file and the blocks.
