@@ -209,7 +209,7 @@ struct Edited
 
 // The pixels put in: the decoded ones turned to their negative (`fill` 0),
 // a flat grey of `fill` (above 0), or black and white stripes (below 0).
-Edited editBlocks(const QByteArray &source, const QRect &changed, int fill = 0)
+Edited editBlocks(const QByteArray &source, const QRect &changed, int fill = 0, const QByteArray &app1 = QByteArray())
 {
     Edited result;
     JpegBlockEditor editor;
@@ -227,7 +227,7 @@ Edited editBlocks(const QByteArray &source, const QRect &changed, int fill = 0)
     editor.replace(result.replaced, result.area, changed);
     QBuffer buffer(&result.file);
     buffer.open(QIODevice::WriteOnly);
-    editor.write(buffer, QStringLiteral("out.jpg"));
+    editor.write(buffer, QStringLiteral("out.jpg"), app1);
     result.copied = editor.usedCodedDataCopy();
     result.keptTables = editor.keptHuffmanTables();
     editor.finish();
@@ -323,6 +323,7 @@ private Q_SLOTS:
     void codedDataIsCopiedAroundTheChange();
     void tablesLackingACodeFallBack_data();
     void tablesLackingACodeFallBack();
+    void headerSegmentsStayButTheMetadata();
     void damagedCodedDataFails_data();
     void damagedCodedDataFails();
     void damagedCopiesOfTheFuzzSeedsEndInAFileOrAnError();
@@ -740,6 +741,52 @@ void TestKeepJpeg::tablesLackingACodeFallBack()
     compareBlocks(readCoefficientsOf(source), readCoefficientsOf(edited.file), edited.area, inside, outside);
     QCOMPARE(outside, 0);
     QVERIFY(inside > 0);
+    QCOMPARE(warningsDecoding(edited.file), 0);
+}
+
+// The segments of a JPEG file before its picture data: marker and payload.
+QList<QPair<int, QByteArray>> segmentsOf(const QByteArray &file)
+{
+    QList<QPair<int, QByteArray>> result;
+    qsizetype p = 2;
+    while (p + 4 <= file.size() && uchar(file[p]) == 0xFF) {
+        const int marker = uchar(file[p + 1]);
+        const int length = uchar(file[p + 2]) << 8 | uchar(file[p + 3]);
+        result.append({marker, file.mid(p + 4, length - 2)});
+        if (marker == 0xDA)
+            break;
+        p += 2 + length;
+    }
+    return result;
+}
+
+QByteArray segment(int marker, const QByteArray &payload)
+{
+    const int length = int(payload.size()) + 2;
+    return QByteArray(1, char(0xFF)) + char(marker) + char(length >> 8) + char(length & 0xFF) + payload;
+}
+
+void TestKeepJpeg::headerSegmentsStayButTheMetadata()
+{
+    // After the JFIF header: a camera's EXIF block, a colour profile, a
+    // comment, and an Adobe header (which says how the colours are coded).
+    const QByteArray plain = makeJpeg(photo(64, 48, 6), Layout());
+    const QByteArray adobe("Adobe\0\x64\0\0\0\0\x01", 12);
+    const QByteArray source = plain.left(20) + segment(0xE1, exifPayload(1)) + segment(0xE2, "ICC_PROFILE\0\x01\x01xyz")
+        + segment(0xFE, "a comment") + segment(0xEE, adobe) + plain.mid(20);
+    QCOMPARE(segmentsOf(source).at(0).first, 0xE0);
+    const QByteArray exif = exifPayload(6);
+    const Edited edited = editBlocks(source, QRect(10, 10, 20, 12), 0, exif);
+    QVERIFY(edited.copied);
+
+    // The given EXIF block replaces the photo's metadata; everything else
+    // is the photo's, segment for segment.
+    QList<QPair<int, QByteArray>> expected;
+    for (const auto &s : segmentsOf(source))
+        if (s.first <= 0xE0 || s.first == 0xEE) // tables, frame, scan header; JFIF and Adobe
+            expected.append(s);
+    expected.insert(1, {0xE1, exif});
+    QCOMPARE(segmentsOf(edited.file), expected);
     QCOMPARE(warningsDecoding(edited.file), 0);
 }
 
