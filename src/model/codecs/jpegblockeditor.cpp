@@ -609,9 +609,14 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteA
     }
     const jpeg_decompress_struct &photo = d->cinfo;
     bool ownTables = !photo.progressive_mode && photo.input_scan_number == 1;
+    // (A component no scan held has no table numbers: libjpeg leaves them
+    // unset.)
+    const auto table = [](JHUFF_TBL *const *tables, int number) {
+        return number >= 0 && number < NUM_HUFF_TBLS ? tables[number] : nullptr;
+    };
     for (int ci = 0; ownTables && ci < photo.num_components; ++ci)
-        ownTables = soundTable(photo.dc_huff_tbl_ptrs[photo.comp_info[ci].dc_tbl_no])
-            && soundTable(photo.ac_huff_tbl_ptrs[photo.comp_info[ci].ac_tbl_no]);
+        ownTables = soundTable(table(photo.dc_huff_tbl_ptrs, photo.comp_info[ci].dc_tbl_no))
+            && soundTable(table(photo.ac_huff_tbl_ptrs, photo.comp_info[ci].ac_tbl_no));
     d->keptTables = ownTables;
     MemoryCompressor writer;
     jpeg_compress_struct &cinfo = writer.cinfo;
