@@ -62,17 +62,14 @@ bool buildTables(const JHUFF_TBL *table, bool dc, DecodeTable &decode, EncodeTab
 {
     if (!table)
         return false;
-    int count = 0;
-    for (int length = 1; length <= 16; ++length)
-        count += table->bits[length];
-    if (count > 256)
-        return false;
     std::memcpy(decode.symbols, table->huffval, sizeof decode.symbols);
     unsigned code = 0;
     int p = 0;
     for (int length = 1; length <= 16; ++length) {
         decode.symbolOffset[length] = p - int(code);
         for (int i = 0; i < table->bits[length]; ++i, ++p, ++code) {
+            if (p >= 256)
+                return false;
             const int symbol = table->huffval[p];
             if (dc && symbol > 15)
                 return false;
