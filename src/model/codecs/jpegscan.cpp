@@ -68,7 +68,7 @@ bool buildTables(const JHUFF_TBL *table, bool dc, DecodeTable &decode, EncodeTab
     for (int length = 1; length <= 16; ++length) {
         decode.symbolOffset[length] = p - int(code);
         for (int i = 0; i < table->bits[length]; ++i, ++p, ++code) {
-            if (p >= 256)
+            if (p >= 256 || code >= (1u << length))
                 return false;
             const int symbol = table->huffval[p];
             if (dc && symbol > 15)
