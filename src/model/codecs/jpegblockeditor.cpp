@@ -230,7 +230,12 @@ struct JpegBlockEditor::Private
     {
         if (scan)
             return scan->blockRow(ci, row, first, count, writable, name);
-        return arrayRow(reinterpret_cast<j_common_ptr>(&cinfo), blocks[ci], row, writable);
+        // Guarded on its own: the caller may be inside another libjpeg
+        // object's guard, and a failure here jumps to this one's.
+        JBLOCKROW result = nullptr;
+        if (!jpegGuard(error, [&] { result = arrayRow(reinterpret_cast<j_common_ptr>(&cinfo), blocks[ci], row, writable); }))
+            CodecIO::failRead(name, QString::fromLocal8Bit(error.message));
+        return result;
     }
     QByteArray encoded; // the file write() makes
 };
