@@ -9,8 +9,8 @@
 #include "model/codecs/codecs.h"
 #include "model/codecs/jpegblockeditor.h"
 #include "model/codecs/jpegdecoder.h"
-#include "platform/error.h"
 #include "model/tsbitmap.h"
+#include "platform/error.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -209,7 +209,8 @@ struct Edited
 
 // The pixels put in: the decoded ones turned to their negative (`fill` 0),
 // a flat grey of `fill` (above 0), or black and white stripes (below 0).
-Edited editBlocks(const QByteArray &source, const QRect &changed, int fill = 0, const QByteArray &app1 = QByteArray())
+Edited editBlocks(const QByteArray &source, const QRect &changed, int fill = 0,
+                  const PhotoMetadata &metadata = PhotoMetadata())
 {
     Edited result;
     JpegBlockEditor editor;
@@ -227,7 +228,7 @@ Edited editBlocks(const QByteArray &source, const QRect &changed, int fill = 0, 
     editor.replace(result.replaced, result.area, changed);
     QBuffer buffer(&result.file);
     buffer.open(QIODevice::WriteOnly);
-    editor.write(buffer, QStringLiteral("out.jpg"), app1);
+    editor.write(buffer, QStringLiteral("out.jpg"), metadata);
     result.copied = editor.usedCodedDataCopy();
     result.keptTables = editor.keptHuffmanTables();
     editor.finish();
@@ -776,7 +777,9 @@ void TestKeepJpeg::headerSegmentsStayButTheMetadata()
         + segment(0xFE, "a comment") + segment(0xEE, adobe) + plain.mid(20);
     QCOMPARE(segmentsOf(source).at(0).first, 0xE0);
     const QByteArray exif = exifPayload(6);
-    const Edited edited = editBlocks(source, QRect(10, 10, 20, 12), 0, exif);
+    PhotoMetadata metadata;
+    metadata.exif = exif.mid(6); // without "Exif\0\0"
+    const Edited edited = editBlocks(source, QRect(10, 10, 20, 12), 0, metadata);
     QVERIFY(edited.copied);
 
     // The given EXIF block replaces the photo's metadata; everything else

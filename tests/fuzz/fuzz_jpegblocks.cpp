@@ -41,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        editor.write(out, QStringLiteral("out.jpg"), choice >= 5 ? QByteArray("Exif\0\0MM\0*", 10) : QByteArray());
+        PhotoMetadata metadata;
+        if (choice >= 5)
+            metadata.exif = QByteArray("MM\0*\0\0\0\x08\0\0", 10);
+        editor.write(out, QStringLiteral("out.jpg"), metadata);
         editor.finish();
     } catch (const StampelError &) {
     }

@@ -4,6 +4,7 @@
 #include "model/codecs/exiforientation.h"
 #include "model/codecs/jpegdecoder.h"
 #include "model/codecs/jpegerror.h"
+#include "model/codecs/jpegmetadata.h"
 #include "model/codecs/jpegscan.h"
 #include "model/codecs/jpegstreams.h"
 #include "model/tsbitmap.h"
@@ -588,20 +589,24 @@ void JpegBlockEditor::replace(const TSBitmap &pixels, const QRect &area, const Q
         CodecIO::failRead(d->name, QString::fromLocal8Bit(back.error.message));
 }
 
-void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteArray &app1)
+void JpegBlockEditor::write(QIODevice &device, const QString &name, const PhotoMetadata &blocks)
 {
     requireBlocks();
+    // Made before the guarded step: libjpeg's error jump would skip their
+    // destructor.
+    const QList<JpegSegment> segments = jpegMetadataSegments(blocks);
     d->copiedCodedData = false;
     if (d->scan) {
         // The photo's own segments and coded data, coded again only where
         // the blocks changed: unless its Huffman tables lack a code the new
         // blocks need, then libjpeg writes it, with the tables completed.
         QByteArray metadata;
-        const bool fits = app1.size() <= 0xFFFF - 2; // else libjpeg refuses it below
-        if (!app1.isEmpty() && fits) {
-            const int length = int(app1.size()) + 2;
-            metadata.append(char(0xFF)).append(char(JPEG_APP0 + 1));
-            metadata.append(char(length >> 8)).append(char(length & 0xFF)).append(app1);
+        bool fits = true; // else libjpeg refuses it below
+        for (const JpegSegment &segment : segments) {
+            const qsizetype length = segment.payload.size() + 2;
+            fits = fits && length <= 0xFFFF;
+            metadata.append(char(0xFF)).append(char(segment.marker));
+            metadata.append(char(length >> 8 & 0xFF)).append(char(length & 0xFF)).append(segment.payload);
         }
         if (fits && d->scan->write(d->encoded, metadata)) {
             d->keptTables = true;
@@ -670,9 +675,7 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteA
                 jpeg_simple_progression(&cinfo);
         }
         jpeg_write_coefficients(&cinfo, d->blocks);
-        if (!app1.isEmpty())
-            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(app1.constData()),
-                              unsigned(app1.size()));
+        writeJpegMetadata(&cinfo, segments);
         jpeg_finish_compress(&cinfo);
     });
     // Encoded in memory first: libjpeg refuses blocks a damaged file may
