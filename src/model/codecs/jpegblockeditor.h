@@ -50,6 +50,10 @@ public:
     JpegBlockEditor(const JpegBlockEditor &) = delete;
     JpegBlockEditor &operator=(const JpegBlockEditor &) = delete;
 
+    // Keep the file's information blocks (EXIF, ICC profile, XMP, IPTC,
+    // comments) for metadata(). Off by default; set before open*.
+    void setReadMetadata(bool read);
+
     void openFile(const QString &path);
     // `name` is only used in error messages. `data` is shared, not copied.
     void openMemory(const QByteArray &data, const QString &name);
@@ -60,6 +64,9 @@ public:
     int storedHeight() const;
     // The EXIF orientation, 1 to 8 (1 when the file has none).
     int orientation() const;
+    // The blocks as the file holds them, once open* has run with
+    // setReadMetadata(true); empty otherwise. See model/photometadata.h.
+    const PhotoMetadata &metadata() const;
     bool grayscale() const;
     bool progressive() const;
     // Pixels of one MCU: (8 × the largest horizontal sampling factor) ×
@@ -115,7 +122,6 @@ public:
 
 private:
     struct Private;
-    void open();
     [[noreturn]] void fail();
     void requireBlocks() const;
     std::unique_ptr<Private> d;
