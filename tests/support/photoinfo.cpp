@@ -22,6 +22,13 @@ QByteArray iccProfile()
     return QColorSpace(QColorSpace::DisplayP3).iccProfile();
 }
 
+QByteArray grayIccProfile()
+{
+    QByteArray profile = iccProfile();
+    profile.replace(16, 4, "GRAY"); // the header's colour space
+    return profile;
+}
+
 QByteArray thumbnail()
 {
     // A picture no burn can give, busy enough to code into a few hundred
@@ -85,7 +92,7 @@ void nameTheProfile(const QString &path)
 
 } // namespace
 
-void addInformation(const QString &path, int orientation, int width, int height)
+void addInformation(const QString &path, int orientation, int width, int height, const QByteArray &profile)
 {
     auto image = Exiv2::ImageFactory::open(path.toStdString());
     image->readMetadata();
@@ -128,7 +135,6 @@ void addInformation(const QString &path, int orientation, int width, int height)
     iptc["Iptc.Application2.CountryName"] = "Nederland";
     image->setIptcData(iptc);
 
-    QByteArray profile = iccProfile();
     Exiv2::DataBuf buffer(reinterpret_cast<const Exiv2::byte *>(profile.constData()), long(profile.size()));
     image->setIccProfile(buffer, true);
     image->setComment(comment().toStdString());

@@ -10,6 +10,13 @@
 
 namespace photoinfo {
 
+// A wide-gamut RGB profile (Display P3), as a colour-managed camera or
+// editor stores it.
+QByteArray iccProfile();
+// The same profile made out to describe gray pixels, as a black-and-white
+// photo's is.
+QByteArray grayIccProfile();
+
 // What addInformation puts into a photo. Location fields are those a
 // no-location burn must remove; the others every keeping burn keeps.
 //  EXIF: camera make and model, artist, copyright, date taken, Orientation
@@ -18,13 +25,11 @@ namespace photoinfo {
 //  XMP:  rights, description, credit, tiff:Orientation, exif:GPSLatitude and
 //        the city and location fields.
 //  IPTC: copyright, caption, by-line, city and country.
-//  ICC:  iccProfile(); and a comment() (in a PNG the "Description" text
-//        libexiv2 writes).
-void addInformation(const QString &path, int orientation, int width, int height);
+//  ICC:  `profile`, by default iccProfile(); and a comment() (in a PNG the
+//        "Description" text libexiv2 writes).
+void addInformation(const QString &path, int orientation, int width, int height,
+                    const QByteArray &profile = iccProfile());
 
-// A wide-gamut RGB profile (Display P3), as a colour-managed camera or
-// editor stores it.
-QByteArray iccProfile();
 // A small JPEG picture of the photo as it was: must never reach a burnt file.
 QByteArray thumbnail();
 // The thumbnail's coded picture data, which no other JPEG holds.
