@@ -153,14 +153,8 @@ void TestBurnMetadata::keepsWhatThePolicySays()
             continue;
         }
         // Kept: the camera, the photographer's rights and caption, the profile.
-        QCOMPARE(info.value(QStringLiteral("Exif.Image.Make")), QStringLiteral("Proefcamera"));
-        QCOMPARE(info.value(QStringLiteral("Exif.Image.Copyright")), QStringLiteral("(c) 2026 Anna de Vries"));
-        QCOMPARE(info.value(QStringLiteral("Exif.Photo.DateTimeOriginal")), QStringLiteral("2026:06:01 21:14:05"));
+        QCOMPARE(photoinfo::keptFieldsAmiss(info), QStringList());
         QCOMPARE(info.value(QStringLiteral("Exif.Photo.PixelXDimension")), QString::number(uprightWidth));
-        QVERIFY(info.value(QStringLiteral("Xmp.dc.rights")).contains(QStringLiteral("Anna de Vries")));
-        QCOMPARE(info.value(QStringLiteral("Xmp.photoshop.Credit")), QStringLiteral("Anna de Vries"));
-        QCOMPARE(info.value(QStringLiteral("Iptc.Application2.Copyright")), QStringLiteral("(c) 2026 Anna de Vries"));
-        QCOMPARE(info.value(QStringLiteral("Iptc.Application2.Caption")), QStringLiteral("Canal at dusk"));
         QCOMPARE(info.icc, photoinfo::iccProfile());
         // A JPEG has comments only: a PNG's description has no place there.
         const bool commentKept = source.endsWith(QLatin1String(".jpg")) || format == int(OutputFormat::Png);
@@ -169,13 +163,7 @@ void TestBurnMetadata::keepsWhatThePolicySays()
         QCOMPARE(info.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
         QCOMPARE(info.value(QStringLiteral("Xmp.tiff.Orientation")), QStringLiteral("1"));
 
-        const QStringList location{
-            QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("Exif.GPSInfo.GPSLongitude"),
-            QStringLiteral("Xmp.exif.GPSLatitude"),     QStringLiteral("Xmp.photoshop.City"),
-            QStringLiteral("Xmp.photoshop.Country"),    QStringLiteral("Xmp.iptc.Location"),
-            QStringLiteral("Iptc.Application2.City"),   QStringLiteral("Iptc.Application2.CountryName"),
-        };
-        for (const QString &key : location)
+        for (const QString &key : photoinfo::locationKeys())
             QVERIFY2(info.has(key) == (metadata == MetadataPolicy::Keep), qPrintable(key));
         if (metadata == MetadataPolicy::NoLocation)
             QCOMPARE(info.countWithPrefix(QStringLiteral("Exif.GPSInfo.")), 0);

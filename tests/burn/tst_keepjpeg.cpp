@@ -565,24 +565,13 @@ void TestKeepJpeg::keepsTheInformationThePolicySays()
             QVERIFY(info.comment.isEmpty());
             continue;
         }
-        QCOMPARE(info.value(QStringLiteral("Exif.Image.Make")), QStringLiteral("Proefcamera"));
-        QCOMPARE(info.value(QStringLiteral("Exif.Image.Copyright")), QStringLiteral("(c) 2026 Anna de Vries"));
-        QCOMPARE(info.value(QStringLiteral("Exif.Photo.DateTimeOriginal")), QStringLiteral("2026:06:01 21:14:05"));
+        QCOMPARE(photoinfo::keptFieldsAmiss(info), QStringList());
         // The dimensions are those of the stored picture, as the tag says.
         QCOMPARE(info.value(QStringLiteral("Exif.Photo.PixelXDimension")), QString::number(kStoredWidth));
         QCOMPARE(info.value(QStringLiteral("Xmp.tiff.Orientation")), QStringLiteral("6"));
-        QVERIFY(info.value(QStringLiteral("Xmp.dc.rights")).contains(QStringLiteral("Anna de Vries")));
-        QCOMPARE(info.value(QStringLiteral("Iptc.Application2.Copyright")), QStringLiteral("(c) 2026 Anna de Vries"));
-        QCOMPARE(info.value(QStringLiteral("Iptc.Application2.Caption")), QStringLiteral("Canal at dusk"));
         QCOMPARE(info.icc, profile);
         QCOMPARE(info.comment, photoinfo::comment());
-        const QStringList location{
-            QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("Exif.GPSInfo.GPSLongitude"),
-            QStringLiteral("Xmp.exif.GPSLatitude"),     QStringLiteral("Xmp.photoshop.City"),
-            QStringLiteral("Xmp.iptc.Location"),        QStringLiteral("Iptc.Application2.City"),
-            QStringLiteral("Iptc.Application2.CountryName"),
-        };
-        for (const QString &key : location)
+        for (const QString &key : photoinfo::locationKeys())
             QVERIFY2(info.has(key) == (metadata == MetadataPolicy::Keep), qPrintable(key));
         if (metadata == MetadataPolicy::NoLocation)
             QCOMPARE(info.countWithPrefix(QStringLiteral("Exif.GPSInfo.")), 0);

@@ -54,6 +54,16 @@ QByteArray thumbnailTrace()
     return thumb.mid(scan + 2 + header, thumb.size() - 2 - (scan + 2 + header));
 }
 
+QStringList locationKeys()
+{
+    return {
+        QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("Exif.GPSInfo.GPSLongitude"),
+        QStringLiteral("Xmp.exif.GPSLatitude"),     QStringLiteral("Xmp.photoshop.City"),
+        QStringLiteral("Xmp.photoshop.Country"),    QStringLiteral("Xmp.iptc.Location"),
+        QStringLiteral("Iptc.Application2.City"),   QStringLiteral("Iptc.Application2.CountryName"),
+    };
+}
+
 QString comment()
 {
     return QStringLiteral("Grachten bij schemering — proefopname");
@@ -149,6 +159,24 @@ int Information::countWithPrefix(const QString &prefix) const
     for (auto it = fields.begin(); it != fields.end(); ++it)
         n += it.key().startsWith(prefix);
     return n;
+}
+
+QStringList keptFieldsAmiss(const Information &info)
+{
+    const QMap<QString, QString> kept{
+        {QStringLiteral("Exif.Image.Make"), QStringLiteral("Proefcamera")},
+        {QStringLiteral("Exif.Image.Copyright"), QStringLiteral("(c) 2026 Anna de Vries")},
+        {QStringLiteral("Exif.Photo.DateTimeOriginal"), QStringLiteral("2026:06:01 21:14:05")},
+        {QStringLiteral("Xmp.dc.rights"), QStringLiteral("lang=\"x-default\" (c) 2026 Anna de Vries")},
+        {QStringLiteral("Xmp.photoshop.Credit"), QStringLiteral("Anna de Vries")},
+        {QStringLiteral("Iptc.Application2.Copyright"), QStringLiteral("(c) 2026 Anna de Vries")},
+        {QStringLiteral("Iptc.Application2.Caption"), QStringLiteral("Canal at dusk")},
+    };
+    QStringList amiss;
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (info.value(it.key()) != it.value())
+            amiss << it.key() + QStringLiteral(": ") + (info.has(it.key()) ? info.value(it.key()) : QStringLiteral("missing"));
+    return amiss;
 }
 
 Information readInformation(const QString &path)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // Photos that carry information beside their pixels, written and read back
 // with libexiv2: a reader and writer other than the program's own, so that a
@@ -30,6 +31,10 @@ QByteArray grayIccProfile();
 void addInformation(const QString &path, int orientation, int width, int height,
                     const QByteArray &profile = iccProfile());
 
+// The keys of the location fields addInformation writes (EXIF GPS, XMP and
+// IPTC places): what a no-location burn must remove.
+QStringList locationKeys();
+
 // A small JPEG picture of the photo as it was: must never reach a burnt file.
 QByteArray thumbnail();
 // The thumbnail's coded picture data, which no other JPEG holds.
@@ -49,6 +54,12 @@ struct Information
     QString value(const QString &key) const { return fields.value(key); }
     int countWithPrefix(const QString &prefix) const;
 };
+
+// The fields addInformation writes that every keeping burn keeps (camera,
+// date taken, the photographer's rights and caption in EXIF, XMP and IPTC)
+// which `info` lacks or holds with another value, each named with what it
+// holds: empty when all are there.
+QStringList keptFieldsAmiss(const Information &info);
 
 // Throws std::exception (libexiv2's) when the file cannot be read.
 Information readInformation(const QString &path);
