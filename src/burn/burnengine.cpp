@@ -488,7 +488,6 @@ void BurnEngine::Batch::keepBlocks(int index, JpegBlockEditor &editor, WorkerBuf
     const PhotoMetadata &source = editor.metadata();
     PhotoMetadata blocks = metadataFor(ImageKind::Jpeg, source, metadata, orientation, editor.storedWidth(),
                                        editor.storedHeight());
-    outcome.notices << blocks.dropped;
     // The pixels keep their colour space: a gray photo stays gray, and the
     // profile of its gray pixels (which metadataFor leaves out for the
     // other paths, whose pixels are written in colour) still describes them.
@@ -501,6 +500,9 @@ void BurnEngine::Batch::keepBlocks(int index, JpegBlockEditor &editor, WorkerBuf
     editor.write(*outcome.file, item.destination, blocks);
     outcome.file->finishWriting();
     editor.finish();
+    // Only now: a photo whose blocks could not be written is burnt the
+    // ordinary way, which names the blocks it leaves out itself.
+    outcome.notices << blocks.dropped;
 }
 
 void BurnEngine::Batch::passRows(int index, JpegDecoder &decoder, JpegEncoder &encoder, int count,

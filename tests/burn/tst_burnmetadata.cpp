@@ -14,7 +14,8 @@
 // for pixels written upright; no thumbnail of the unmarked photo anywhere in
 // the file; the colour profile byte for byte. On both JPEG paths (streamed
 // rows and the whole picture), into PNG and back, under several workers, and
-// with damaged blocks that must never fail the photo.
+// with damaged blocks that must never fail the photo (also where the JPEG's
+// blocks are kept; tst_keepjpeg checks the rest of that path).
 
 using namespace burnfixtures;
 using photoinfo::Information;
@@ -208,18 +209,24 @@ void TestBurnMetadata::damagedBlockIsLeftOutWithANotice_data()
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("keepJpeg"); // "Keep JPEG quality"
 
     const QByteArray exif("Exif\0\0", 6);
     const int jpg = int(OutputFormat::Jpg), png = int(OutputFormat::Png);
-    QTest::newRow("EXIF without a TIFF header") << 0xE1 << exif + "no TIFF here at all" << "EXIF" << jpg;
+    QTest::newRow("EXIF without a TIFF header") << 0xE1 << exif + "no TIFF here at all" << "EXIF" << jpg << false;
     QTest::newRow("EXIF whose directory lies past its end")
-        << 0xE1 << exif + QByteArray("II*\0\xF0\xFF\0\0", 8) + QByteArray(16, '\0') << "EXIF" << png;
+        << 0xE1 << exif + QByteArray("II*\0\xF0\xFF\0\0", 8) + QByteArray(16, '\0') << "EXIF" << png << false;
     QTest::newRow("EXIF whose entries are cut short")
-        << 0xE1 << exif + QByteArray("MM\0*\0\0\0\x08\0\x40", 10) + QByteArray(20, '\x7F') << "EXIF" << jpg;
+        << 0xE1 << exif + QByteArray("MM\0*\0\0\0\x08\0\x40", 10) + QByteArray(20, '\x7F') << "EXIF" << jpg << false;
     QTest::newRow("colour profile of two chunks, one missing")
-        << 0xE2 << QByteArray("ICC_PROFILE\0\x01\x02", 14) + photoinfo::iccProfile().left(200) << "colour profile" << jpg;
+        << 0xE2 << QByteArray("ICC_PROFILE\0\x01\x02", 14) + photoinfo::iccProfile().left(200) << "colour profile"
+        << jpg << false;
     QTest::newRow("colour profile that is no profile")
-        << 0xE2 << QByteArray("ICC_PROFILE\0\x01\x01", 14) + QByteArray(300, 'x') << "colour profile" << png;
+        << 0xE2 << QByteArray("ICC_PROFILE\0\x01\x01", 14) + QByteArray(300, 'x') << "colour profile" << png << false;
+    QTest::newRow("EXIF without a TIFF header, JPEG quality kept")
+        << 0xE1 << exif + "no TIFF here at all" << "EXIF" << jpg << true;
+    QTest::newRow("colour profile that is no profile, JPEG quality kept")
+        << 0xE2 << QByteArray("ICC_PROFILE\0\x01\x01", 14) + QByteArray(300, 'x') << "colour profile" << jpg << true;
 }
 
 // The photo is burnt and written all the same, with the damaged block left
@@ -230,6 +237,7 @@ void TestBurnMetadata::damagedBlockIsLeftOutWithANotice()
     QFETCH(QByteArray, payload);
     QFETCH(QString, notice);
     QFETCH(int, format);
+    QFETCH(bool, keepJpeg);
 
     const QString plain = path(QStringLiteral("plain.jpg"));
     Jpeg::writeFile(photo(40, 30, 1), plain);
@@ -243,6 +251,7 @@ void TestBurnMetadata::damagedBlockIsLeftOutWithANotice()
     const QString out = folder(QStringLiteral("out"));
     engine.setDestination(out);
     engine.setFormat(OutputFormat(format));
+    engine.setKeepJpegQuality(keepJpeg);
     Recorder recorder;
     const BurnResult result = engine.run({source}, &recorder);
     QCOMPARE(result.status, BurnResult::Completed);

@@ -21,6 +21,7 @@ class TSBitmap;
 // the very coefficients it had, so it decodes to the very same pixels.
 //
 //     JpegBlockEditor editor;
+//     editor.setReadMetadata(true);            // to keep the photo's information
 //     editor.openFile(path);                   // header; size checked
 //     if (!editor.unsupported().isEmpty())     // arithmetic coding, CMYK...
 //         ...                                  // decode and encode it whole
@@ -29,7 +30,8 @@ class TSBitmap;
 //     editor.decode(area, pixels);             // as JpegDecoder gives them
 //     ...                                      // change the pixels of `changed`
 //     editor.replace(pixels, area, changed);
-//     editor.write(device, name, blocks);     // metadataFor(..., editor.orientation(), ...)
+//     editor.write(device, name, blocks);      // metadataFor(..., editor.metadata(), policy,
+//                                              //             editor.orientation(), ...)
 //
 // Everything happens in the frame the picture is stored in: the EXIF
 // orientation is reported, not applied.
