@@ -216,7 +216,8 @@ struct JpegBlockEditor::Private : JpegReading
         // Guarded on its own: the caller may be inside another libjpeg
         // object's guard, and a failure here jumps to this one's.
         JBLOCKROW result = nullptr;
-        if (!jpegGuard(error, [&] { result = arrayRow(reinterpret_cast<j_common_ptr>(&cinfo), blocks[ci], row, writable); }))
+        const j_common_ptr info = reinterpret_cast<j_common_ptr>(&cinfo);
+        if (!jpegGuard(error, [&] { result = arrayRow(info, blocks[ci], row, writable); }))
             CodecIO::failRead(name, QString::fromLocal8Bit(error.message));
         return result;
     }
@@ -523,8 +524,9 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const PhotoM
     d->copiedCodedData = false;
     if (d->scan) {
         // The photo's own segments and coded data, coded again only where
-        // the blocks changed: unless its Huffman tables lack a code the new
-        // blocks need, then libjpeg writes it, with the tables completed.
+        // the blocks changed; libjpeg writes it after all should a block
+        // hold values no code of its tables carries (a damaged photo's,
+        // which libjpeg then refuses).
         QByteArray metadata;
         bool fits = true; // else libjpeg refuses it below
         for (const JpegSegment &segment : segments) {

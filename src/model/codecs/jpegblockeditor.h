@@ -48,7 +48,7 @@ class TSBitmap;
 // their place. Every other photo has all its blocks read by libjpeg and
 // coded again on writing.
 //
-// Memory: the file itself, and on the first way the blocks of the MCU rows
+// Memory: on the first way the file itself and the blocks of the MCU rows
 // reached; on the second the blocks of the whole photo, from readBlocks()
 // on, 128 bytes a block: 3 bytes a pixel at 4:2:0, 6 at 4:4:4.
 //
