@@ -10,6 +10,8 @@
 #include "burn/ui/modalscript.h"
 #include "platform/files.h"
 #include "support/cli.h"
+#include "support/jpegblocks.h"
+#include "support/photoinfo.h"
 #include "support/pixels.h"
 
 #include <QAbstractButton>
@@ -34,7 +36,9 @@
 // dropped, drops from a file manager, the example (its fit, and that it is
 // what a burn writes), Escape's question, the start checks, a burn through
 // the window with its progress window (cancel answered No and Yes, a failing
-// file), and files written byte for byte as `stampel burn` writes them.
+// file), files written byte for byte as `stampel burn` writes them, and the
+// format dialog's photo information and JPEG quality choices reaching the
+// files.
 
 using namespace burnfixtures;
 
@@ -127,6 +131,8 @@ private Q_SLOTS:
     void failingFileEndsTheBurn();
     void sameFilesAsTheCommandLine_data();
     void sameFilesAsTheCommandLine();
+    void burnsWithThePhotoChoices_data();
+    void burnsWithThePhotoChoices();
     void propertiesReopensTheWizard();
     void currentFolderCarriesOver();
 
@@ -704,6 +710,75 @@ void TestBranden::sameFilesAsTheCommandLine()
     for (const QString &name : names)
         QVERIFY2(readAll(fromWindow + QLatin1Char('/') + name) == readAll(fromCli + QLatin1Char('/') + name),
                  qPrintable(name));
+}
+
+void TestBranden::burnsWithThePhotoChoices_data()
+{
+    QTest::addColumn<QString>("choose"); // what is clicked in the format dialog
+    QTest::addColumn<MetadataPolicy>("metadata");
+    QTest::addColumn<bool>("keepJpegQuality");
+    QTest::newRow("untouched") << QString() << MetadataPolicy::Keep << false;
+    QTest::newRow("without location") << "rbInfoNoLocation" << MetadataPolicy::NoLocation << false;
+    QTest::newRow("remove all, keep JPEG quality") << "rbInfoStrip cbKeepJpegQuality" << MetadataPolicy::Strip << true;
+}
+
+// "Continue", the choices made in the format dialog, "Burn": a photo carrying
+// camera data, rights, location and a colour profile comes out with what
+// was chosen, read back with libexiv2; with its JPEG quality kept, every
+// block outside the stampel's MCUs is the source's.
+void TestBranden::burnsWithThePhotoChoices()
+{
+    QFETCH(QString, choose);
+    QFETCH(MetadataPolicy, metadata);
+    QFETCH(bool, keepJpegQuality);
+    const QString source = m_photos + QStringLiteral("/informed.jpg");
+    writePicture(source, photo(101, 70, 3));
+    photoinfo::addInformation(source, 1, 101, 70);
+    const QString copyright = QStringLiteral("Exif.Image.Copyright"), latitude = QStringLiteral("Exif.GPSInfo.GPSLatitude");
+    QVERIFY(photoinfo::readInformation(source).has(latitude));
+
+    makeWindow();
+    m_window->AddToSelection(source);
+    ModalScript script({ModalScript::on<TfrmFormaatDialog>([choose](TfrmFormaatDialog *d) {
+                            for (const QString &name : choose.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                                auto *choice = d->findChild<QAbstractButton *>(name);
+                                QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2));
+                            }
+                            d->findChild<QAbstractButton *>(QStringLiteral("btnBurn"))->click();
+                        }),
+                        ModalScript::press(QMessageBox::Ok)});
+    m_window->actStartExecute();
+    QCOMPARE(script.messages(), QStringList{"Burning completed succesfully"});
+
+    const QString written = m_out + QStringLiteral("/informed.JPG");
+    const photoinfo::Information info = photoinfo::readInformation(written);
+    switch (metadata) {
+    case MetadataPolicy::Keep:
+        QVERIFY(info.has(copyright));
+        QVERIFY(info.has(latitude));
+        QCOMPARE(info.icc, photoinfo::iccProfile());
+        break;
+    case MetadataPolicy::NoLocation:
+        QVERIFY(info.has(copyright));
+        QCOMPARE(info.countWithPrefix(QStringLiteral("Exif.GPSInfo.")), 0);
+        QCOMPARE(info.icc, photoinfo::iccProfile());
+        break;
+    case MetadataPolicy::Strip:
+        QCOMPARE(info.fields, (QMap<QString, QString>()));
+        QVERIFY(info.icc.isEmpty());
+        QVERIFY(info.comment.isEmpty());
+        QVERIFY(!info.thumbnail);
+        break;
+    }
+
+    // The stampel, 16 × 10, lies 2 pixels in from the bottom right corner.
+    const Coefficients before = readCoefficients(source), after = readCoefficients(written);
+    const QRect mcus = mcuAligned(QRect(101 - 18, 70 - 12, 16, 10), QSize(8 * before.maxH, 8 * before.maxV));
+    int inside = 0, outside = 0;
+    compareBlocks(before, after, mcus, inside, outside);
+    QVERIFY(inside > 0);
+    // Encoded again at quality 90, blocks outside the stampel change too.
+    QCOMPARE(outside == 0, keepJpegQuality);
 }
 
 void TestBranden::propertiesReopensTheWizard()
