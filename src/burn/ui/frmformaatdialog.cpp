@@ -57,8 +57,8 @@ TfrmFormaatDialog::TfrmFormaatDialog(QWidget *parent)
     rbInfoStrip = new QRadioButton(QStringLiteral("&Remove all"));
     rbInfoStrip->setObjectName(QStringLiteral("rbInfoStrip"));
     rbInfoKeep->setChecked(true);
-    Label2 = new QLabel(QStringLiteral("Camera data, copyright, captions and colour profile. Only JPG and PNG files "
-                                       "carry photo information; BMP and GIF files carry none."));
+    Label2 = new QLabel(QStringLiteral("The camera data, copyright, captions and colour profile stored in a photo. "
+                                       "Only JPG and PNG files carry them; BMP and GIF files carry none."));
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
 
