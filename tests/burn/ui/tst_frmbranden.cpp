@@ -671,21 +671,33 @@ void TestBranden::failingFileEndsTheBurn()
 void TestBranden::sameFilesAsTheCommandLine_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::newRow("keep") << "keep";
-    QTest::newRow("bmp") << "bmp";
-    QTest::newRow("jpg") << "jpg";
-    QTest::newRow("png") << "png";
-    QTest::newRow("gif") << "gif";
+    QTest::addColumn<QString>("metadata");
+    QTest::addColumn<bool>("preserve"); // Keep JPEG quality
+    QTest::newRow("keep") << "keep" << "keep" << false;
+    QTest::newRow("bmp") << "bmp" << "keep" << false;
+    QTest::newRow("jpg") << "jpg" << "keep" << false;
+    QTest::newRow("png") << "png" << "keep" << false;
+    QTest::newRow("gif") << "gif" << "keep" << false;
+    QTest::newRow("keep, no-location, JPEG quality kept") << "keep" << "no-location" << true;
+    QTest::newRow("jpg, strip, JPEG quality kept") << "jpg" << "strip" << true;
+    QTest::newRow("png, no-location") << "png" << "no-location" << false;
 }
 
 void TestBranden::sameFilesAsTheCommandLine()
 {
     QFETCH(QString, format);
+    QFETCH(QString, metadata);
+    QFETCH(bool, preserve);
     OutputFormat chosen = OutputFormat::KeepFileType;
     QVERIFY(outputFormatFromName(format, chosen));
+    MetadataPolicy policy = MetadataPolicy::Keep;
+    QVERIFY(metadataPolicyFromName(metadata, policy));
     const QString gray = m_photos + QStringLiteral("/gray.jpg");
     writeGrayJpeg(gray, photo(70, 50, 4));
     writePicture(m_photos + QStringLiteral("/d.gif"), photo(30, 20, 5));
+    // Photos with camera data, rights, location and a colour profile.
+    photoinfo::addInformation(m_photos + QStringLiteral("/a.jpg"), 1, 60, 40);
+    photoinfo::addInformation(m_photos + QStringLiteral("/b.png"), 1, 50, 30);
     QStringList files;
     for (const char *name : {"a.jpg", "b.png", "c.bmp", "A.JPG", "gray.jpg", "d.gif"})
         files << m_photos + QLatin1Char('/') + QLatin1String(name);
@@ -697,11 +709,14 @@ void TestBranden::sameFilesAsTheCommandLine()
     for (const QString &file : std::as_const(files))
         m_window->AddToSelection(file);
     ModalScript script({ModalScript::press(QMessageBox::Ok)});
-    m_window->BurnFiles(chosen);
+    m_window->BurnFiles(chosen, policy, preserve);
     QCOMPARE(script.messages(), QStringList{"Burning completed succesfully"});
 
     const QString fromCli = path(QStringLiteral("cli"));
-    const CliRun run = runStampel(QStringList{"burn", "--mark", m_mark, "--dest", fromCli, "--format", format} + files);
+    QStringList options{"burn", "--mark", m_mark, "--dest", fromCli, "--format", format, "--metadata", metadata};
+    if (preserve)
+        options << QStringLiteral("--preserve-jpeg");
+    const CliRun run = runStampel(options + files);
     QCOMPARE(run.status, 0);
 
     const QStringList names = entries(fromCli);
