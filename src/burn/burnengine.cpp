@@ -483,8 +483,10 @@ void BurnEngine::Batch::keepBlocks(int index, JpegBlockEditor &editor, WorkerBuf
     checkWanted(index);
     outcome.file = openOutput(item.destination);
     const int orientation = editor.orientation();
-    editor.write(*outcome.file, item.destination,
-                 orientation != 1 ? exifWithOrientationOnly(orientation) : QByteArray());
+    PhotoMetadata blocks;
+    if (orientation != 1)
+        blocks.exif = exifWithOrientationOnly(orientation);
+    editor.write(*outcome.file, item.destination, blocks);
     outcome.file->finishWriting();
     editor.finish();
 }

@@ -1,5 +1,6 @@
 #include "model/codecs/codecs.h"
 #include "model/codecs/jpegdecoder.h"
+#include "model/codecs/jpegmetadata.h"
 #include "model/photometadata.h"
 #include "model/tsbitmap.h"
 #include "support/photoinfo.h"
@@ -8,6 +9,11 @@
 #include <QTest>
 
 #include <exiv2/exiv2.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
 
 // The information blocks carried into a burnt file: each codec writes them
 // and reads them back unchanged; metadataFor keeps a colour profile only
@@ -68,6 +74,49 @@ TSBitmap smallPicture()
     return b;
 }
 
+// The segments of `jpeg` before its picture data, as (marker, payload).
+QList<JpegSegment> segmentsOf(const QByteArray &jpeg)
+{
+    QList<JpegSegment> segments;
+    for (qsizetype at = 2; at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF;) {
+        const int marker = uchar(jpeg[at + 1]);
+        if (marker == 0xDA) // start of scan
+            break;
+        const qsizetype length = uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]);
+        segments << JpegSegment{marker, jpeg.mid(at + 4, length - 2)};
+        at += 2 + length;
+    }
+    return segments;
+}
+
+// A gray 8 × 8 JPEG whose profile libjpeg itself wrote, with
+// jpeg_write_icc_profile.
+QByteArray withProfileByLibjpeg(const QByteArray &profile)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr error{};
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = cinfo.image_height = 8;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET *>(profile.constData()), unsigned(profile.size()));
+    unsigned char row[8] = {};
+    JSAMPROW rows[1] = {row};
+    for (int y = 0; y < 8; ++y)
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray file(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return file;
+}
+
 } // namespace
 
 class TestPhotoMetadata : public QObject
@@ -76,6 +125,8 @@ class TestPhotoMetadata : public QObject
 private Q_SLOTS:
     void codecsCarryEveryBlock_data();
     void codecsCarryEveryBlock();
+    void profileChunksAreLibjpegs_data();
+    void profileChunksAreLibjpegs();
     void policyNames_data();
     void policyNames();
     void profileKeptWhereItFits_data();
@@ -123,6 +174,42 @@ void TestPhotoMetadata::codecsCarryEveryBlock()
         QCOMPARE(read.texts[i].text, blocks.texts[i].text);
     }
     QCOMPARE(read.dropped, QStringList());
+}
+
+void TestPhotoMetadata::profileChunksAreLibjpegs_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("chunks");
+    // A segment holds 65519 bytes of a profile after its signature and counts.
+    QTest::newRow("a small profile") << 500 << 1;
+    QTest::newRow("one full chunk") << 65519 << 1;
+    QTest::newRow("one byte more") << 65520 << 2;
+    QTest::newRow("three chunks and a byte") << 3 * 65519 + 1 << 4;
+}
+
+// The chunks a writer of its own segments writes are the very bytes
+// libjpeg's jpeg_write_icc_profile writes, and read back they join to the
+// profile.
+void TestPhotoMetadata::profileChunksAreLibjpegs()
+{
+    QFETCH(int, size);
+    QFETCH(int, chunks);
+    QByteArray profile(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        profile[i] = char(i * 7 + i / 251);
+    PhotoMetadata blocks;
+    blocks.icc = profile;
+    const QList<JpegSegment> ours = jpegMetadataSegments(blocks);
+    QList<JpegSegment> libjpegs;
+    for (const JpegSegment &segment : segmentsOf(withProfileByLibjpeg(profile)))
+        if (segment.marker == JPEG_APP0 + 2)
+            libjpegs << segment;
+    QCOMPARE(ours.size(), chunks);
+    QCOMPARE(libjpegs.size(), chunks);
+    for (int i = 0; i < chunks; ++i) {
+        QCOMPARE(ours[i].marker, JPEG_APP0 + 2);
+        QCOMPARE(ours[i].payload, libjpegs[i].payload);
+    }
 }
 
 void TestPhotoMetadata::policyNames_data()

@@ -74,13 +74,12 @@ QByteArray exifWithOrientationOnly(int orientation)
     // Big-endian TIFF: header, the IFD at offset 8 with one SHORT entry
     // (its value in the entry itself), no next IFD.
     static const unsigned char block[] = {
-        'E', 'x', 'i', 'f', 0, 0,                     // signature
         'M', 'M', 0, 42, 0, 0, 0, 8,                  // byte order, 42, first IFD
         0, 1,                                         // one entry
         0x01, 0x12, 0, kTypeShort, 0, 0, 0, 1, 0, 0, 0, 0, // Orientation, SHORT, count 1, value
         0, 0, 0, 0,                                   // no next IFD
     };
     QByteArray data(reinterpret_cast<const char *>(block), sizeof block);
-    data[6 + 8 + 2 + 8 + 1] = char(orientation);
+    data[8 + 2 + 8 + 1] = char(orientation);
     return data;
 }

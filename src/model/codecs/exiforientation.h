@@ -10,8 +10,9 @@
 // the data comes from outside and every offset is checked against `size`.
 int exifOrientation(const unsigned char *data, std::size_t size);
 
-// The payload of an APP1 segment holding nothing but the orientation (1 to
-// 8): an EXIF block whose first IFD has that one entry. For a file whose
-// pixels stay in the frame they were stored in while everything else of its
-// metadata is dropped.
+// An EXIF block holding nothing but the orientation (1 to 8), as
+// PhotoMetadata::exif holds one (the TIFF structure, without "Exif\0\0"):
+// its first IFD has that one entry. For a file whose pixels stay in the
+// frame they were stored in while everything else of its metadata is
+// dropped.
 QByteArray exifWithOrientationOnly(int orientation);

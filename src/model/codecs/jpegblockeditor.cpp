@@ -4,6 +4,7 @@
 #include "model/codecs/exiforientation.h"
 #include "model/codecs/jpegdecoder.h"
 #include "model/codecs/jpegerror.h"
+#include "model/codecs/jpegmetadata.h"
 #include "model/codecs/jpegstreams.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
@@ -496,9 +497,12 @@ void JpegBlockEditor::replace(const TSBitmap &pixels, const QRect &area, const Q
         CodecIO::failRead(d->name, QString::fromLocal8Bit(back.error.message));
 }
 
-void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteArray &app1)
+void JpegBlockEditor::write(QIODevice &device, const QString &name, const PhotoMetadata &blocks)
 {
     requireBlocks();
+    // Made before the guarded step: libjpeg's error jump would skip their
+    // destructor.
+    const QList<JpegSegment> segments = jpegMetadataSegments(blocks);
     const jpeg_decompress_struct &photo = d->cinfo;
     bool ownTables = !photo.progressive_mode && photo.input_scan_number == 1;
     for (int ci = 0; ownTables && ci < photo.num_components; ++ci)
@@ -552,9 +556,7 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const QByteA
                 jpeg_simple_progression(&cinfo);
         }
         jpeg_write_coefficients(&cinfo, d->blocks);
-        if (!app1.isEmpty())
-            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(app1.constData()),
-                              unsigned(app1.size()));
+        writeJpegMetadata(&cinfo, segments);
         jpeg_finish_compress(&cinfo);
     });
     // Encoded in memory first: libjpeg refuses blocks a damaged file may

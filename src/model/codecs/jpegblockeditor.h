@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/photometadata.h"
+
 #include <QByteArray>
 #include <QRect>
 #include <QSize>
@@ -27,7 +29,7 @@ class TSBitmap;
 //     editor.decode(area, pixels);             // as JpegDecoder gives them
 //     ...                                      // change the pixels of `changed`
 //     editor.replace(pixels, area, changed);
-//     editor.write(device, name, exif);
+//     editor.write(device, name, blocks);     // metadataFor(..., editor.orientation(), ...)
 //
 // Everything happens in the frame the picture is stored in: the EXIF
 // orientation is reported, not applied.
@@ -95,12 +97,14 @@ public:
     // and restart interval. A sequential photo keeps its Huffman tables
     // (where tables made for the photo lack symbols the new blocks may
     // need, those get the longest codes); a progressive one gets tables
-    // optimized for it and stays progressive. `app1` (the payload of an APP1 segment, such as an EXIF block)
-    // is written after the JFIF header unless empty. The
-    // file is made in memory and then written to `device`: blocks libjpeg
-    // will not encode (a damaged file's) throw naming the photo, a failed
-    // device naming the destination, `name`.
-    void write(QIODevice &device, const QString &name, const QByteArray &app1 = QByteArray());
+    // optimized for it and stays progressive. `blocks` are written as they
+    // stand after the JFIF header (jpegMetadataSegments): build them with
+    // metadataFor and the photo's own orientation, since its pixels keep
+    // the frame they were stored in. The file is made in memory and then
+    // written to `device`: blocks libjpeg will not encode (a damaged
+    // file's) throw naming the photo, a failed device naming the
+    // destination, `name`.
+    void write(QIODevice &device, const QString &name, const PhotoMetadata &blocks = PhotoMetadata());
 
     // After write(): whether the photo's own Huffman tables were written
     // (completed where they lacked symbols).

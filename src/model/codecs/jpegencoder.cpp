@@ -54,6 +54,9 @@ void JpegEncoder::begin(QIODevice &device, const QString &name, int width, int h
     cinfo.image_height = JDIMENSION(height);
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_EXT_BGR;
+    // Made before the guarded step: libjpeg's error jump would skip their
+    // destructor.
+    const QList<JpegSegment> segments = metadata ? jpegMetadataSegments(*metadata) : QList<JpegSegment>();
     if (!jpegGuard(d->error, [&] {
             // The defaults are baseline YCbCr with luma sampled 2 × 2 (4:2:0)
             // and the standard Huffman tables, not optimized ones: those cost
@@ -64,8 +67,7 @@ void JpegEncoder::begin(QIODevice &device, const QString &name, int width, int h
             jpeg_set_quality(&cinfo, quality, TRUE);
             cinfo.optimize_coding = FALSE;
             jpeg_start_compress(&cinfo, TRUE);
-            if (metadata)
-                writeJpegMetadata(&cinfo, *metadata);
+            writeJpegMetadata(&cinfo, segments);
         }))
         fail();
 }

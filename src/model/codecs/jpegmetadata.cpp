@@ -12,6 +12,9 @@ const char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/";     // 29 bytes wit
 const char kPhotoshopSignature[] = "Photoshop 3.0";              // 14 bytes with its NUL
 const char kIccSignature[] = "ICC_PROFILE";                      // 12 bytes with its NUL
 
+// What a segment holds after its marker and its two bytes of length.
+constexpr qsizetype kMaxSegmentPayload = 65533;
+
 bool startsWith(const jpeg_saved_marker_ptr marker, const char *signature, size_t length)
 {
     return marker->data_length >= length && std::memcmp(marker->data, signature, length) == 0;
@@ -31,13 +34,6 @@ QByteArray commentAsUtf8(const QByteArray &bytes)
     if (!utf8.hasError())
         return bytes;
     return QString::fromLatin1(bytes).toUtf8();
-}
-
-void writeBytes(j_compress_ptr cinfo, const void *data, size_t length)
-{
-    const auto *p = static_cast<const unsigned char *>(data);
-    for (size_t i = 0; i < length; ++i)
-        jpeg_write_m_byte(cinfo, p[i]);
 }
 
 } // namespace
@@ -106,38 +102,46 @@ PhotoMetadata readJpegMetadata(j_decompress_ptr cinfo)
     return metadata;
 }
 
-void writeJpegMetadata(j_compress_ptr cinfo, const PhotoMetadata &blocks)
+QList<JpegSegment> jpegMetadataSegments(const PhotoMetadata &blocks)
 {
-    if (!blocks.exif.isEmpty()) {
-        jpeg_write_m_header(cinfo, JPEG_APP0 + 1, unsigned(sizeof kExifSignature + size_t(blocks.exif.size())));
-        writeBytes(cinfo, kExifSignature, sizeof kExifSignature);
-        writeBytes(cinfo, blocks.exif.constData(), size_t(blocks.exif.size()));
+    QList<JpegSegment> segments;
+    const auto withSignature = [](const char *signature, size_t length, const QByteArray &payload) {
+        return QByteArray(signature, qsizetype(length)) + payload;
+    };
+    if (!blocks.exif.isEmpty())
+        segments << JpegSegment{JPEG_APP0 + 1, withSignature(kExifSignature, sizeof kExifSignature, blocks.exif)};
+    if (!blocks.xmp.isEmpty())
+        segments << JpegSegment{JPEG_APP0 + 1, withSignature(kXmpSignature, sizeof kXmpSignature, blocks.xmp)};
+    if (!blocks.icc.isEmpty()) {
+        // As libjpeg's jpeg_write_icc_profile writes it: chunks of at most
+        // what a segment holds after the signature and the two counts, each
+        // with its number (from 1) and the number of chunks. A chunk's
+        // number is one byte: a profile of more chunks cannot be stored.
+        const qsizetype chunk = kMaxSegmentPayload - qsizetype(sizeof kIccSignature) - 2;
+        const qsizetype count = (blocks.icc.size() + chunk - 1) / chunk;
+        for (qsizetype i = 0; count <= 255 && i < count; ++i) {
+            QByteArray payload(kIccSignature, sizeof kIccSignature);
+            payload += char(i + 1);
+            payload += char(count);
+            payload += blocks.icc.mid(i * chunk, chunk);
+            segments << JpegSegment{JPEG_APP0 + 2, payload};
+        }
     }
-    if (!blocks.xmp.isEmpty()) {
-        jpeg_write_m_header(cinfo, JPEG_APP0 + 1, unsigned(sizeof kXmpSignature + size_t(blocks.xmp.size())));
-        writeBytes(cinfo, kXmpSignature, sizeof kXmpSignature);
-        writeBytes(cinfo, blocks.xmp.constData(), size_t(blocks.xmp.size()));
-    }
-    if (!blocks.icc.isEmpty())
-        jpeg_write_icc_profile(cinfo, reinterpret_cast<const JOCTET *>(blocks.icc.constData()),
-                               unsigned(blocks.icc.size()));
     if (!blocks.iptc.isEmpty()) {
         // One Photoshop resource, 0x0404, with an empty name.
-        const size_t size = size_t(blocks.iptc.size());
-        const unsigned char header[12] = {'8', 'B', 'I', 'M', 0x04, 0x04, 0, 0, (unsigned char)(size >> 24),
-                                          (unsigned char)(size >> 16), (unsigned char)(size >> 8), (unsigned char)size};
-        const size_t padding = size % 2;
-        jpeg_write_m_header(cinfo, JPEG_APP0 + 13, unsigned(sizeof kPhotoshopSignature + sizeof header + size + padding));
-        writeBytes(cinfo, kPhotoshopSignature, sizeof kPhotoshopSignature);
-        writeBytes(cinfo, header, sizeof header);
-        writeBytes(cinfo, blocks.iptc.constData(), size);
-        if (padding)
-            jpeg_write_m_byte(cinfo, 0);
+        segments << JpegSegment{JPEG_APP0 + 13, withSignature(kPhotoshopSignature, sizeof kPhotoshopSignature,
+                                                        photoshopResourceOfIptc(blocks.iptc))};
     }
     for (const PhotoText &text : blocks.texts) {
-        if (text.keyword != "Comment" || text.text.isEmpty())
-            continue;
-        jpeg_write_m_header(cinfo, JPEG_COM, unsigned(text.text.size()));
-        writeBytes(cinfo, text.text.constData(), size_t(text.text.size()));
+        if (text.keyword == "Comment" && !text.text.isEmpty())
+            segments << JpegSegment{JPEG_COM, text.text};
     }
+    return segments;
+}
+
+void writeJpegMetadata(j_compress_ptr cinfo, const QList<JpegSegment> &segments)
+{
+    for (const JpegSegment &segment : segments)
+        jpeg_write_marker(cinfo, segment.marker, reinterpret_cast<const JOCTET *>(segment.payload.constData()),
+                          unsigned(segment.payload.size()));
 }
