@@ -4,7 +4,11 @@
 # run, best of N rounds, as a Markdown table with each policy's cost over
 # strip (the burn that reads and writes no information).
 #
-#   bench/metadata.sh [--rounds N] [--jobs N]
+#   bench/metadata.sh [--rounds N] [--jobs N] [--preserve-jpeg]
+#
+# With --preserve-jpeg every burn keeps the JPEG quality (only the stampel's
+# area encoded again), whose information is written beside blocks copied as
+# they are: there the blocks' cost is a smaller part of a photo's.
 #
 # Corpus: the twelve photos of nature/ of the Debian package mate-backgrounds
 # (installed when missing, never committed), four copies each, every copy
@@ -16,11 +20,13 @@ cd "$(dirname "$0")/.."
 
 rounds=5
 jobs=2
+preserve=()
 while (($#)); do
   case "$1" in
     --rounds) rounds=$2; shift ;;
     --jobs) jobs=$2; shift ;;
-    *) echo "usage: bench/metadata.sh [--rounds N] [--jobs N]" >&2; exit 2 ;;
+    --preserve-jpeg) preserve=(--preserve-jpeg) ;;
+    *) echo "usage: bench/metadata.sh [--rounds N] [--jobs N] [--preserve-jpeg]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -43,7 +49,7 @@ done
 mark="$build_dir/bin/markfile/Credit line.bmk"
 cat "$work"/photos/*.jpg >/dev/null # into the page cache
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; --jobs $jobs; best of $rounds rounds"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; --jobs $jobs ${preserve[*]}; best of $rounds rounds"
 # Wall time, and processor time (user + system), which another program on
 # the machine disturbs less; the best round of each counts.
 policies=(strip keep no-location)
@@ -52,7 +58,7 @@ for ((r = 0; r < rounds; ++r)); do
   for policy in "${policies[@]}"; do
     rm -rf "$work/out"
     /usr/bin/time -o "$work/time" -f "%e %U %S" \
-      "$stampel" burn --quiet --jobs "$jobs" --metadata "$policy" --mark "$mark" --dest "$work/out" "$work/photos"
+      "$stampel" burn --quiet --jobs "$jobs" "${preserve[@]}" --metadata "$policy" --mark "$mark" --dest "$work/out" "$work/photos"
     read -r e u s <"$work/time"
     w=$(awk -v e="$e" 'BEGIN { printf "%d", e * 1000 }')
     c=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%d", (u + s) * 1000 }')

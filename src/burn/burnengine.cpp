@@ -359,6 +359,7 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
         QString why;
         try {
             JpegBlockEditor editor;
+            editor.setReadMetadata(carry);
             editor.openFile(item.source);
             why = editor.unsupported();
             if (why.isEmpty()) {
@@ -471,8 +472,10 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
 }
 
 // "Keep JPEG quality": only the MCUs under the stampel are decoded and
-// encoded again; the photo keeps its frame, so a photo stored on its side
-// keeps its orientation tag, which is all of its metadata that is written.
+// encoded again. The photo keeps the frame it was stored in, so its blocks
+// keep the source's orientation, and under every policy a photo stored on
+// its side keeps at least its orientation tag: without it the photo would
+// show on its side.
 void BurnEngine::Batch::keepBlocks(int index, JpegBlockEditor &editor, WorkerBuffers &buffers, Outcome &outcome)
 {
     const Item &item = items[size_t(index)];
@@ -481,14 +484,25 @@ void BurnEngine::Batch::keepBlocks(int index, JpegBlockEditor &editor, WorkerBuf
     burnJpegBlocks(stampel, raster, editor, JpegBlockBuffers{&buffers.band, &buffers.turned, &buffers.raster},
                    item.source);
     checkWanted(index);
-    outcome.file = openOutput(item.destination);
     const int orientation = editor.orientation();
-    PhotoMetadata blocks;
-    if (orientation != 1)
+    const PhotoMetadata &source = editor.metadata();
+    PhotoMetadata blocks = metadataFor(ImageKind::Jpeg, source, metadata, orientation, editor.storedWidth(),
+                                       editor.storedHeight());
+    // The pixels keep their colour space: a gray photo stays gray, and the
+    // profile of its gray pixels (which metadataFor leaves out for the
+    // other paths, whose pixels are written in colour) still describes them.
+    if (metadata != MetadataPolicy::Strip && editor.grayscale() && blocks.icc.isEmpty()
+        && source.icc.mid(16, 4) == "GRAY" && iccProfileIsSound(source.icc))
+        blocks.icc = source.icc;
+    if (orientation != 1 && blocks.exif.isEmpty())
         blocks.exif = exifWithOrientationOnly(orientation);
+    outcome.file = openOutput(item.destination);
     editor.write(*outcome.file, item.destination, blocks);
     outcome.file->finishWriting();
     editor.finish();
+    // Only now: a photo whose blocks could not be written is burnt the
+    // ordinary way, which names the blocks it leaves out itself.
+    outcome.notices << blocks.dropped;
 }
 
 void BurnEngine::Batch::passRows(int index, JpegDecoder &decoder, JpegEncoder &encoder, int count,

@@ -71,8 +71,9 @@ struct BurnResult
 //    an error naming it;
 //  - a JPEG or PNG file written carries what the metadata policy keeps of
 //    its source's information (EXIF set upright and without the unmarked
-//    thumbnail, colour profile, XMP, IPTC, comments; model/photometadata.h);
-//    a damaged block is left out with a notice, never failing the file;
+//    thumbnail, colour profile, XMP, IPTC, comments; model/photometadata.h),
+//    also where the JPEG's blocks are kept (see setKeepJpegQuality); a
+//    damaged block is left out with a notice, never failing the file;
 //  - a stampel that draws nothing (no size, a size past the limit, a logo
 //    without its picture) ends the batch before the first file, with an
 //    error naming its mark file: every photo would be re-encoded unmarked.
@@ -135,7 +136,9 @@ public:
     // keeps every 8 × 8 block the stampel does not touch exactly as stored,
     // and only the MCUs under the stampel are encoded again, with the
     // photo's own tables and sampling; the photo stays in the frame it was
-    // stored in, with its orientation tag. A photo whose blocks cannot be
+    // stored in, with its orientation tag, which its EXIF keeps under every
+    // metadata policy (under strip it is all that is kept); the rest of its
+    // information is kept as on any other path. A photo whose blocks cannot be
     // kept (arithmetic coding, CMYK, data libjpeg will not encode again) is
     // burnt as usual, with a notice. A worker then holds the photo's blocks,
     // 128 bytes each: about the decoded picture's memory at 4:2:0, twice it

@@ -186,15 +186,16 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("What JPEG and PNG files keep of their source's information (camera data,\n"
                        "copyright, caption, colour profile): keep (the default) keeps all of it;\n"
                        "no-location all but GPS data and place names; strip none. BMP and GIF\n"
-                       "files keep none; a JPEG written with --preserve-jpeg keeps only its\n"
-                       "orientation tag."),
+                       "files keep none. A JPEG written with --preserve-jpeg keeps its own\n"
+                       "orientation tag, also under strip."),
         QStringLiteral("keep|no-location|strip"), QStringLiteral("keep"));
     const QCommandLineOption preserveOption(QStringLiteral("preserve-jpeg"),
         QStringLiteral("Keep JPEG quality: a JPEG written as JPEG keeps every 8 x 8 block the stampel\n"
                        "does not touch exactly as stored; only the stampel's area is encoded again,\n"
                        "at the photo's own quality. A photo stored on its side keeps its orientation\n"
-                       "tag. A JPEG this cannot be done for (arithmetic coding, CMYK) is written at\n"
-                       "quality 90, with a warning."));
+                       "tag; its other information is kept as --metadata says. A JPEG this cannot\n"
+                       "be done for (arithmetic coding, CMYK) is written at quality 90, with a\n"
+                       "warning."));
     const QCommandLineOption recursiveOption({QStringLiteral("r"), QStringLiteral("recursive")},
         QStringLiteral("Also burn the pictures in the subfolders of a folder (each subfolder's\n"
                        "pictures where it is listed). Hidden, read-only and linked folders are\n"

@@ -17,6 +17,10 @@ constexpr qsizetype kSegmentPayload = 65533;
 constexpr qsizetype kExifSignature = 6;   // "Exif\0\0"
 constexpr qsizetype kXmpSignature = 29;   // "http://ns.adobe.com/xap/1.0/\0"
 constexpr qsizetype kPhotoshopWrapper = 14 + 12 + 1; // "Photoshop 3.0\0", the resource header, padding
+// A profile goes in numbered chunks, each after "ICC_PROFILE\0" and two
+// bytes that count: its number and the number of chunks.
+constexpr qsizetype kIccChunk = kSegmentPayload - 14;
+constexpr qsizetype kIccChunks = 255;
 
 QString damagedNotice(const QString &what)
 {
@@ -435,9 +439,12 @@ PhotoMetadata metadataFor(ImageKind output, const PhotoMetadata &source, Metadat
     // The written pixels are RGB: a profile of gray or CMYK pixels would make
     // colour management misread them.
     if (!source.icc.isEmpty()) {
+        const bool rgb = source.icc.mid(16, 4) == "RGB ";
         if (!iccProfileIsSound(source.icc))
             out.dropped << damagedNotice(kIccName);
-        else if (source.icc.mid(16, 4) == "RGB ")
+        else if (rgb && jpeg && source.icc.size() > kIccChunks * kIccChunk)
+            out.dropped << tooLargeNotice(kIccName);
+        else if (rgb)
             out.icc = source.icc;
     }
 

@@ -14,7 +14,8 @@
 // for pixels written upright; no thumbnail of the unmarked photo anywhere in
 // the file; the colour profile byte for byte. On both JPEG paths (streamed
 // rows and the whole picture), into PNG and back, under several workers, and
-// with damaged blocks that must never fail the photo.
+// with damaged blocks that must never fail the photo (also where the JPEG's
+// blocks are kept; tst_keepjpeg checks the rest of that path).
 
 using namespace burnfixtures;
 using photoinfo::Information;
@@ -153,14 +154,8 @@ void TestBurnMetadata::keepsWhatThePolicySays()
             continue;
         }
         // Kept: the camera, the photographer's rights and caption, the profile.
-        QCOMPARE(info.value(QStringLiteral("Exif.Image.Make")), QStringLiteral("Proefcamera"));
-        QCOMPARE(info.value(QStringLiteral("Exif.Image.Copyright")), QStringLiteral("(c) 2026 Anna de Vries"));
-        QCOMPARE(info.value(QStringLiteral("Exif.Photo.DateTimeOriginal")), QStringLiteral("2026:06:01 21:14:05"));
+        QCOMPARE(photoinfo::keptFieldsAmiss(info), QStringList());
         QCOMPARE(info.value(QStringLiteral("Exif.Photo.PixelXDimension")), QString::number(uprightWidth));
-        QVERIFY(info.value(QStringLiteral("Xmp.dc.rights")).contains(QStringLiteral("Anna de Vries")));
-        QCOMPARE(info.value(QStringLiteral("Xmp.photoshop.Credit")), QStringLiteral("Anna de Vries"));
-        QCOMPARE(info.value(QStringLiteral("Iptc.Application2.Copyright")), QStringLiteral("(c) 2026 Anna de Vries"));
-        QCOMPARE(info.value(QStringLiteral("Iptc.Application2.Caption")), QStringLiteral("Canal at dusk"));
         QCOMPARE(info.icc, photoinfo::iccProfile());
         // A JPEG has comments only: a PNG's description has no place there.
         const bool commentKept = source.endsWith(QLatin1String(".jpg")) || format == int(OutputFormat::Png);
@@ -169,13 +164,7 @@ void TestBurnMetadata::keepsWhatThePolicySays()
         QCOMPARE(info.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
         QCOMPARE(info.value(QStringLiteral("Xmp.tiff.Orientation")), QStringLiteral("1"));
 
-        const QStringList location{
-            QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("Exif.GPSInfo.GPSLongitude"),
-            QStringLiteral("Xmp.exif.GPSLatitude"),     QStringLiteral("Xmp.photoshop.City"),
-            QStringLiteral("Xmp.photoshop.Country"),    QStringLiteral("Xmp.iptc.Location"),
-            QStringLiteral("Iptc.Application2.City"),   QStringLiteral("Iptc.Application2.CountryName"),
-        };
-        for (const QString &key : location)
+        for (const QString &key : photoinfo::locationKeys())
             QVERIFY2(info.has(key) == (metadata == MetadataPolicy::Keep), qPrintable(key));
         if (metadata == MetadataPolicy::NoLocation)
             QCOMPARE(info.countWithPrefix(QStringLiteral("Exif.GPSInfo.")), 0);
@@ -220,18 +209,24 @@ void TestBurnMetadata::damagedBlockIsLeftOutWithANotice_data()
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("keepJpeg"); // "Keep JPEG quality"
 
     const QByteArray exif("Exif\0\0", 6);
     const int jpg = int(OutputFormat::Jpg), png = int(OutputFormat::Png);
-    QTest::newRow("EXIF without a TIFF header") << 0xE1 << exif + "no TIFF here at all" << "EXIF" << jpg;
+    QTest::newRow("EXIF without a TIFF header") << 0xE1 << exif + "no TIFF here at all" << "EXIF" << jpg << false;
     QTest::newRow("EXIF whose directory lies past its end")
-        << 0xE1 << exif + QByteArray("II*\0\xF0\xFF\0\0", 8) + QByteArray(16, '\0') << "EXIF" << png;
+        << 0xE1 << exif + QByteArray("II*\0\xF0\xFF\0\0", 8) + QByteArray(16, '\0') << "EXIF" << png << false;
     QTest::newRow("EXIF whose entries are cut short")
-        << 0xE1 << exif + QByteArray("MM\0*\0\0\0\x08\0\x40", 10) + QByteArray(20, '\x7F') << "EXIF" << jpg;
+        << 0xE1 << exif + QByteArray("MM\0*\0\0\0\x08\0\x40", 10) + QByteArray(20, '\x7F') << "EXIF" << jpg << false;
     QTest::newRow("colour profile of two chunks, one missing")
-        << 0xE2 << QByteArray("ICC_PROFILE\0\x01\x02", 14) + photoinfo::iccProfile().left(200) << "colour profile" << jpg;
+        << 0xE2 << QByteArray("ICC_PROFILE\0\x01\x02", 14) + photoinfo::iccProfile().left(200) << "colour profile"
+        << jpg << false;
     QTest::newRow("colour profile that is no profile")
-        << 0xE2 << QByteArray("ICC_PROFILE\0\x01\x01", 14) + QByteArray(300, 'x') << "colour profile" << png;
+        << 0xE2 << QByteArray("ICC_PROFILE\0\x01\x01", 14) + QByteArray(300, 'x') << "colour profile" << png << false;
+    QTest::newRow("EXIF without a TIFF header, JPEG quality kept")
+        << 0xE1 << exif + "no TIFF here at all" << "EXIF" << jpg << true;
+    QTest::newRow("colour profile that is no profile, JPEG quality kept")
+        << 0xE2 << QByteArray("ICC_PROFILE\0\x01\x01", 14) + QByteArray(300, 'x') << "colour profile" << jpg << true;
 }
 
 // The photo is burnt and written all the same, with the damaged block left
@@ -242,6 +237,7 @@ void TestBurnMetadata::damagedBlockIsLeftOutWithANotice()
     QFETCH(QByteArray, payload);
     QFETCH(QString, notice);
     QFETCH(int, format);
+    QFETCH(bool, keepJpeg);
 
     const QString plain = path(QStringLiteral("plain.jpg"));
     Jpeg::writeFile(photo(40, 30, 1), plain);
@@ -255,6 +251,7 @@ void TestBurnMetadata::damagedBlockIsLeftOutWithANotice()
     const QString out = folder(QStringLiteral("out"));
     engine.setDestination(out);
     engine.setFormat(OutputFormat(format));
+    engine.setKeepJpegQuality(keepJpeg);
     Recorder recorder;
     const BurnResult result = engine.run({source}, &recorder);
     QCOMPARE(result.status, BurnResult::Completed);

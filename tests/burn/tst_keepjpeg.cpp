@@ -7,8 +7,10 @@
 #include "burn/burnimage.h"
 #include "burnfixtures.h"
 #include "model/codecs/codecs.h"
+#include "model/photometadata.h"
 #include "model/tsbitmap.h"
 #include "support/jpegblocks.h"
+#include "support/photoinfo.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -155,11 +157,13 @@ private Q_SLOTS:
     void damagedFilesFailAndLeaveNothing_data();
     void damagedFilesFailAndLeaveNothing();
     void everyNumberOfJobsWritesTheSameFiles();
+    void keepsTheInformationThePolicySays_data();
+    void keepsTheInformationThePolicySays();
     void damagedCopiesOfTheFuzzSeedsEndInAFileOrAnError();
 
 private:
     BurnResult burn(const QStringList &files, const QString &destination, bool keep, int jobs = 1,
-                    BurnObserver *observer = nullptr);
+                    BurnObserver *observer = nullptr, MetadataPolicy metadata = MetadataPolicy::Keep);
     std::unique_ptr<QTemporaryDir> m_temporary;
     QDir m_dir;
     TBrandmerk m_stampel;
@@ -176,7 +180,7 @@ void TestKeepJpeg::init()
 }
 
 BurnResult TestKeepJpeg::burn(const QStringList &files, const QString &destination, bool keep, int jobs,
-                              BurnObserver *observer)
+                              BurnObserver *observer, MetadataPolicy metadata)
 {
     QDir().mkpath(destination);
     BurnEngine engine(m_stampel);
@@ -184,6 +188,7 @@ BurnResult TestKeepJpeg::burn(const QStringList &files, const QString &destinati
     engine.setFormat(OutputFormat::Jpg);
     engine.setJobs(jobs);
     engine.setKeepJpegQuality(keep);
+    engine.setMetadataPolicy(metadata);
     return engine.run(files, observer);
 }
 
@@ -400,6 +405,90 @@ void TestKeepJpeg::everyNumberOfJobsWritesTheSameFiles()
         QCOMPARE(readAll(three + QLatin1Char('/') + name), readAll(one + QLatin1Char('/') + name));
     TSBitmap last;
     QCOMPARE(Jpeg::readFile(one + QStringLiteral("/p0.JPG"), last).width, 60); // the fifth file, 94 × 60 on its side
+}
+
+void TestKeepJpeg::keepsTheInformationThePolicySays_data()
+{
+    QTest::addColumn<QString>("policy");
+    QTest::addColumn<bool>("gray");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("keep") << "keep" << false << 1;
+    QTest::newRow("no-location") << "no-location" << false << 2;
+    QTest::newRow("strip") << "strip" << false << 1;
+    // Its pixels stay gray, and so its gray profile still fits them.
+    QTest::newRow("grayscale, keep") << "keep" << true << 2;
+}
+
+// The blocks are kept, and the information as the policy says, as on any
+// other path: every field of the camera, the photographer and the place (but
+// the place under no-location), the colour profile byte for byte, no
+// thumbnail of the unmarked photo. The pixels stay in the frame they were
+// stored in, so the photo's own Orientation stays too, under strip as well,
+// where it is all that is left.
+void TestKeepJpeg::keepsTheInformationThePolicySays()
+{
+    QFETCH(QString, policy);
+    QFETCH(bool, gray);
+    QFETCH(int, jobs);
+    MetadataPolicy metadata = MetadataPolicy::Keep;
+    QVERIFY(metadataPolicyFromName(policy, metadata));
+
+    // Stored on its side (6), as a camera held upright stores it; two
+    // copies, so that two workers take one each.
+    Layout layout;
+    layout.gray = gray;
+    const QByteArray profile = gray ? photoinfo::grayIccProfile() : photoinfo::iccProfile();
+    const QString source = m_dir.filePath(QStringLiteral("photo.jpg"));
+    writeFile(source, makeJpeg(photo(kStoredWidth, kStoredHeight, 5), layout));
+    photoinfo::addInformation(source, 6, kStoredHeight, kStoredWidth, profile);
+    QStringList files{source};
+    QDir().mkpath(m_dir.filePath(QStringLiteral("second")));
+    files << m_dir.filePath(QStringLiteral("second/other.jpg"));
+    QVERIFY(QFile::copy(source, files.last()));
+    const QString out = m_dir.filePath(QStringLiteral("out"));
+    Notices notices;
+    const BurnResult result = burn(files, out, true, jobs, &notices, metadata);
+    QCOMPARE(result.error, QString());
+    QCOMPARE(result.written, 2);
+    QCOMPARE(notices.texts.join(u'\n'), QString());
+
+    const Coefficients before = readCoefficients(source);
+    for (const QString &name : {QStringLiteral("photo.JPG"), QStringLiteral("other.JPG")}) {
+        const QString written = out + QLatin1Char('/') + name;
+        // Upright, the stampel lies at the bottom right: in the stored
+        // frame, at the right and the top.
+        int inside = 0, outside = 0;
+        compareBlocks(before, readCoefficients(written),
+                      mcuAligned(QRect(QPoint(87, 2), QPoint(98, 21)), QSize(8 * before.maxH, 8 * before.maxV)),
+                      inside, outside);
+        QCOMPARE(outside, 0);
+        QVERIFY(inside > 0);
+
+        const photoinfo::Information info = photoinfo::readInformation(written);
+        QVERIFY2(!readAll(written).contains(photoinfo::thumbnailTrace()), "the unmarked thumbnail is still in the file");
+        QVERIFY(!info.thumbnail);
+        QCOMPARE(info.countWithPrefix(QStringLiteral("Exif.Thumbnail.")), 0);
+        QCOMPARE(info.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("6"));
+        TSBitmap shown;
+        QCOMPARE(Jpeg::readFile(written, shown).orientation, 6);
+        QCOMPARE(QSize(shown.width(), shown.height()), QSize(kStoredHeight, kStoredWidth));
+        if (metadata == MetadataPolicy::Strip) {
+            QCOMPARE(info.fields.keys(), QStringList{QStringLiteral("Exif.Image.Orientation")});
+            QVERIFY(info.icc.isEmpty());
+            QVERIFY(info.comment.isEmpty());
+            continue;
+        }
+        QCOMPARE(photoinfo::keptFieldsAmiss(info), QStringList());
+        // The dimensions are those of the stored picture, as the tag says.
+        QCOMPARE(info.value(QStringLiteral("Exif.Photo.PixelXDimension")), QString::number(kStoredWidth));
+        QCOMPARE(info.value(QStringLiteral("Xmp.tiff.Orientation")), QStringLiteral("6"));
+        QCOMPARE(info.icc, profile);
+        QCOMPARE(info.comment, photoinfo::comment());
+        for (const QString &key : photoinfo::locationKeys())
+            QVERIFY2(info.has(key) == (metadata == MetadataPolicy::Keep), qPrintable(key));
+        if (metadata == MetadataPolicy::NoLocation)
+            QCOMPARE(info.countWithPrefix(QStringLiteral("Exif.GPSInfo.")), 0);
+    }
 }
 
 void TestKeepJpeg::damagedCopiesOfTheFuzzSeedsEndInAFileOrAnError()

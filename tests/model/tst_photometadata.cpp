@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QTest>
+#include <QtEndian>
 
 #include <exiv2/exiv2.hpp>
 
@@ -263,6 +264,16 @@ void TestPhotoMetadata::profileKeptWhereItFits_data()
     QTest::newRow("cut short") << rgb.left(rgb.size() - 10) << ImageKind::Jpeg << false << "the colour profile is damaged";
     QTest::newRow("no signature") << noSignature << ImageKind::Png << false << "the colour profile is damaged";
     QTest::newRow("tag past the end") << tagPastTheEnd << ImageKind::Jpeg << false << "the colour profile is damaged";
+    // A JPEG numbers a profile's chunks in one byte: 255 of 65519 bytes at most.
+    QByteArray largest = rgb;
+    largest.resize(255 * 65519, '\0');
+    qToBigEndian<quint32>(quint32(largest.size()), largest.data());
+    QByteArray tooLarge = largest + QByteArray(1, '\0');
+    qToBigEndian<quint32>(quint32(tooLarge.size()), tooLarge.data());
+    QTest::newRow("255 chunks into JPEG") << largest << ImageKind::Jpeg << true << "";
+    QTest::newRow("a byte more into JPEG") << tooLarge << ImageKind::Jpeg << false
+                                           << "the colour profile is too large for a JPEG file";
+    QTest::newRow("a byte more into PNG") << tooLarge << ImageKind::Png << true << "";
 }
 
 void TestPhotoMetadata::profileKeptWhereItFits()

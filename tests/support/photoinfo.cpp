@@ -22,6 +22,13 @@ QByteArray iccProfile()
     return QColorSpace(QColorSpace::DisplayP3).iccProfile();
 }
 
+QByteArray grayIccProfile()
+{
+    QByteArray profile = iccProfile();
+    profile.replace(16, 4, "GRAY"); // the header's colour space
+    return profile;
+}
+
 QByteArray thumbnail()
 {
     // A picture no burn can give, busy enough to code into a few hundred
@@ -45,6 +52,16 @@ QByteArray thumbnailTrace()
     const qsizetype scan = thumb.indexOf(QByteArray("\xFF\xDA", 2));
     const qsizetype header = (uchar(thumb[scan + 2]) << 8) | uchar(thumb[scan + 3]);
     return thumb.mid(scan + 2 + header, thumb.size() - 2 - (scan + 2 + header));
+}
+
+QStringList locationKeys()
+{
+    return {
+        QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("Exif.GPSInfo.GPSLongitude"),
+        QStringLiteral("Xmp.exif.GPSLatitude"),     QStringLiteral("Xmp.photoshop.City"),
+        QStringLiteral("Xmp.photoshop.Country"),    QStringLiteral("Xmp.iptc.Location"),
+        QStringLiteral("Iptc.Application2.City"),   QStringLiteral("Iptc.Application2.CountryName"),
+    };
 }
 
 QString comment()
@@ -85,7 +102,7 @@ void nameTheProfile(const QString &path)
 
 } // namespace
 
-void addInformation(const QString &path, int orientation, int width, int height)
+void addInformation(const QString &path, int orientation, int width, int height, const QByteArray &profile)
 {
     auto image = Exiv2::ImageFactory::open(path.toStdString());
     image->readMetadata();
@@ -128,7 +145,6 @@ void addInformation(const QString &path, int orientation, int width, int height)
     iptc["Iptc.Application2.CountryName"] = "Nederland";
     image->setIptcData(iptc);
 
-    QByteArray profile = iccProfile();
     Exiv2::DataBuf buffer(reinterpret_cast<const Exiv2::byte *>(profile.constData()), long(profile.size()));
     image->setIccProfile(buffer, true);
     image->setComment(comment().toStdString());
@@ -143,6 +159,24 @@ int Information::countWithPrefix(const QString &prefix) const
     for (auto it = fields.begin(); it != fields.end(); ++it)
         n += it.key().startsWith(prefix);
     return n;
+}
+
+QStringList keptFieldsAmiss(const Information &info)
+{
+    const QMap<QString, QString> kept{
+        {QStringLiteral("Exif.Image.Make"), QStringLiteral("Proefcamera")},
+        {QStringLiteral("Exif.Image.Copyright"), QStringLiteral("(c) 2026 Anna de Vries")},
+        {QStringLiteral("Exif.Photo.DateTimeOriginal"), QStringLiteral("2026:06:01 21:14:05")},
+        {QStringLiteral("Xmp.dc.rights"), QStringLiteral("lang=\"x-default\" (c) 2026 Anna de Vries")},
+        {QStringLiteral("Xmp.photoshop.Credit"), QStringLiteral("Anna de Vries")},
+        {QStringLiteral("Iptc.Application2.Copyright"), QStringLiteral("(c) 2026 Anna de Vries")},
+        {QStringLiteral("Iptc.Application2.Caption"), QStringLiteral("Canal at dusk")},
+    };
+    QStringList amiss;
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (info.value(it.key()) != it.value())
+            amiss << it.key() + QStringLiteral(": ") + (info.has(it.key()) ? info.value(it.key()) : QStringLiteral("missing"));
+    return amiss;
 }
 
 Information readInformation(const QString &path)

@@ -3,12 +3,20 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // Photos that carry information beside their pixels, written and read back
 // with libexiv2: a reader and writer other than the program's own, so that a
 // test sees what other photo programs will see in a burnt file.
 
 namespace photoinfo {
+
+// A wide-gamut RGB profile (Display P3), as a colour-managed camera or
+// editor stores it.
+QByteArray iccProfile();
+// The same profile made out to describe gray pixels, as a black-and-white
+// photo's is.
+QByteArray grayIccProfile();
 
 // What addInformation puts into a photo. Location fields are those a
 // no-location burn must remove; the others every keeping burn keeps.
@@ -18,13 +26,15 @@ namespace photoinfo {
 //  XMP:  rights, description, credit, tiff:Orientation, exif:GPSLatitude and
 //        the city and location fields.
 //  IPTC: copyright, caption, by-line, city and country.
-//  ICC:  iccProfile(); and a comment() (in a PNG the "Description" text
-//        libexiv2 writes).
-void addInformation(const QString &path, int orientation, int width, int height);
+//  ICC:  `profile`, by default iccProfile(); and a comment() (in a PNG the
+//        "Description" text libexiv2 writes).
+void addInformation(const QString &path, int orientation, int width, int height,
+                    const QByteArray &profile = iccProfile());
 
-// A wide-gamut RGB profile (Display P3), as a colour-managed camera or
-// editor stores it.
-QByteArray iccProfile();
+// The keys of the location fields addInformation writes (EXIF GPS, XMP and
+// IPTC places): what a no-location burn must remove.
+QStringList locationKeys();
+
 // A small JPEG picture of the photo as it was: must never reach a burnt file.
 QByteArray thumbnail();
 // The thumbnail's coded picture data, which no other JPEG holds.
@@ -44,6 +54,12 @@ struct Information
     QString value(const QString &key) const { return fields.value(key); }
     int countWithPrefix(const QString &prefix) const;
 };
+
+// The fields addInformation writes that every keeping burn keeps (camera,
+// date taken, the photographer's rights and caption in EXIF, XMP and IPTC)
+// which `info` lacks or holds with another value, each named with what it
+// holds: empty when all are there.
+QStringList keptFieldsAmiss(const Information &info);
 
 // Throws std::exception (libexiv2's) when the file cannot be read.
 Information readInformation(const QString &path);

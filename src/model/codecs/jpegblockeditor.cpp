@@ -1,16 +1,14 @@
 #include "model/codecs/jpegblockeditor.h"
 
 #include "model/codecs/codecio.h"
-#include "model/codecs/exiforientation.h"
 #include "model/codecs/jpegdecoder.h"
 #include "model/codecs/jpegerror.h"
 #include "model/codecs/jpegmetadata.h"
+#include "model/codecs/jpegreading.h"
 #include "model/codecs/jpegstreams.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
-#include "platform/files.h"
 
-#include <QFile>
 #include <QIODevice>
 
 #include <algorithm>
@@ -18,12 +16,6 @@
 #include <vector>
 
 namespace {
-
-void progressMonitor(j_common_ptr common)
-{
-    if (reinterpret_cast<j_decompress_ptr>(common)->input_scan_number > kJpegMaxScans)
-        jpegFail(common, "the file has too many scans");
-}
 
 // The MCUs of `mcuPixels` a side that `pixels` need.
 int mcusFor(int pixels, int mcuPixels) { return (pixels + mcuPixels - 1) / mcuPixels; }
@@ -208,18 +200,8 @@ bool soundTable(const JHUFF_TBL *table)
 
 } // namespace
 
-struct JpegBlockEditor::Private
+struct JpegBlockEditor::Private : JpegReading
 {
-    jpeg_decompress_struct cinfo{};
-    JpegErrorManager error;
-    JpegSource source;
-    jpeg_progress_mgr progress{};
-    bool created = false;
-    bool failed = false;
-    QString name;
-    QFile file;
-    QByteArray memory;
-    int orientation = 1;
     jvirt_barray_ptr *blocks = nullptr;
     bool keptTables = false;
     QByteArray encoded; // the file write() makes
@@ -227,11 +209,7 @@ struct JpegBlockEditor::Private
 
 JpegBlockEditor::JpegBlockEditor() : d(std::make_unique<Private>()) {}
 
-JpegBlockEditor::~JpegBlockEditor()
-{
-    if (d->created)
-        jpeg_destroy_decompress(&d->cinfo);
-}
+JpegBlockEditor::~JpegBlockEditor() = default;
 
 const QString &JpegBlockEditor::name() const { return d->name; }
 int JpegBlockEditor::storedWidth() const { return int(d->cinfo.image_width); }
@@ -247,67 +225,14 @@ QSize JpegBlockEditor::mcuSize() const
 
 void JpegBlockEditor::fail()
 {
-    d->failed = true;
     d->blocks = nullptr;
-    if (d->created) {
-        jpeg_destroy_decompress(&d->cinfo);
-        d->created = false;
-    }
-    d->file.close();
-    CodecIO::failRead(d->name, QString::fromLocal8Bit(d->error.message));
+    d->fail();
 }
 
-void JpegBlockEditor::openFile(const QString &path)
-{
-    d->name = path;
-    QString error;
-    if (!Files::openRegularFile(d->file, path, &error, QIODevice::Unbuffered))
-        CodecIO::failRead(path, error);
-    if (d->file.size() == 0)
-        CodecIO::failRead(path, QStringLiteral("the file is empty"));
-    open();
-}
-
-void JpegBlockEditor::openMemory(const QByteArray &data, const QString &name)
-{
-    d->name = name;
-    if (data.isEmpty())
-        CodecIO::failRead(name, QStringLiteral("the file is empty"));
-    d->memory = data;
-    open();
-}
-
-void JpegBlockEditor::open()
-{
-    jpeg_decompress_struct &cinfo = d->cinfo;
-    installJpegErrorManager(reinterpret_cast<j_common_ptr>(&cinfo), d->error);
-    jpeg_create_decompress(&cinfo);
-    d->created = true;
-    if (d->file.isOpen())
-        installJpegFileSource(&cinfo, d->source, d->file);
-    else
-        installJpegMemorySource(&cinfo, d->source, d->memory);
-    d->progress.progress_monitor = progressMonitor;
-    cinfo.progress = &d->progress;
-
-    if (!jpegGuard(d->error, [&] {
-            jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-            jpeg_read_header(&cinfo, TRUE);
-        }))
-        fail();
-
-    d->failed = true; // a picture too large is never read
-    CodecIO::checkSize(d->name, cinfo.image_width, cinfo.image_height);
-    d->failed = false;
-
-    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6
-            && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
-            d->orientation = exifOrientation(marker->data, marker->data_length);
-            break;
-        }
-    }
-}
+void JpegBlockEditor::setReadMetadata(bool read) { d->readMetadata = read; }
+void JpegBlockEditor::openFile(const QString &path) { d->openFile(path); }
+void JpegBlockEditor::openMemory(const QByteArray &data, const QString &name) { d->openMemory(data, name); }
+const PhotoMetadata &JpegBlockEditor::metadata() const { return d->metadata; }
 
 QString JpegBlockEditor::unsupported() const
 {
@@ -574,9 +499,5 @@ bool JpegBlockEditor::keptHuffmanTables() const { return d->keptTables; }
 void JpegBlockEditor::finish()
 {
     d->blocks = nullptr;
-    if (d->created) {
-        jpeg_destroy_decompress(&d->cinfo);
-        d->created = false;
-    }
-    d->file.close();
+    d->release();
 }

@@ -21,6 +21,7 @@ class TSBitmap;
 // the very coefficients it had, so it decodes to the very same pixels.
 //
 //     JpegBlockEditor editor;
+//     editor.setReadMetadata(true);            // to keep the photo's information
 //     editor.openFile(path);                   // header; size checked
 //     if (!editor.unsupported().isEmpty())     // arithmetic coding, CMYK...
 //         ...                                  // decode and encode it whole
@@ -29,7 +30,8 @@ class TSBitmap;
 //     editor.decode(area, pixels);             // as JpegDecoder gives them
 //     ...                                      // change the pixels of `changed`
 //     editor.replace(pixels, area, changed);
-//     editor.write(device, name, blocks);     // metadataFor(..., editor.orientation(), ...)
+//     editor.write(device, name, blocks);      // metadataFor(..., editor.metadata(), policy,
+//                                              //             editor.orientation(), ...)
 //
 // Everything happens in the frame the picture is stored in: the EXIF
 // orientation is reported, not applied.
@@ -50,6 +52,10 @@ public:
     JpegBlockEditor(const JpegBlockEditor &) = delete;
     JpegBlockEditor &operator=(const JpegBlockEditor &) = delete;
 
+    // Keep the file's information blocks (EXIF, ICC profile, XMP, IPTC,
+    // comments) for metadata(). Off by default; set before open*.
+    void setReadMetadata(bool read);
+
     void openFile(const QString &path);
     // `name` is only used in error messages. `data` is shared, not copied.
     void openMemory(const QByteArray &data, const QString &name);
@@ -60,6 +66,9 @@ public:
     int storedHeight() const;
     // The EXIF orientation, 1 to 8 (1 when the file has none).
     int orientation() const;
+    // The blocks as the file holds them, once open* has run with
+    // setReadMetadata(true); empty otherwise. See model/photometadata.h.
+    const PhotoMetadata &metadata() const;
     bool grayscale() const;
     bool progressive() const;
     // Pixels of one MCU: (8 × the largest horizontal sampling factor) ×
@@ -115,7 +124,6 @@ public:
 
 private:
     struct Private;
-    void open();
     [[noreturn]] void fail();
     void requireBlocks() const;
     std::unique_ptr<Private> d;

@@ -1,15 +1,9 @@
 #include "model/codecs/jpegdecoder.h"
 
 #include "model/codecs/codecio.h"
-#include "model/codecs/exiforientation.h"
-#include "model/codecs/jpegerror.h"
-#include "model/codecs/jpegmetadata.h"
-#include "model/codecs/jpegstreams.h"
+#include "model/codecs/jpegreading.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
-#include "platform/files.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -19,13 +13,6 @@ namespace {
 
 // Rows handed to libjpeg per call (its output buffers are a few rows high).
 constexpr int kChunkRows = 16;
-
-void progressMonitor(j_common_ptr cinfo)
-{
-    auto *decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (decompress->input_scan_number > kJpegMaxScans)
-        jpegFail(cinfo, "the file has too many scans");
-}
 
 // CMYK as stored by Adobe's programs (and so by nearly every file) is
 // inverted: 255 means no ink. Without the Adobe marker the values are plain.
@@ -57,21 +44,9 @@ void reverseRow(unsigned char *row, int width)
 
 } // namespace
 
-struct JpegDecoder::Private
+struct JpegDecoder::Private : JpegReading
 {
-    jpeg_decompress_struct cinfo{};
-    JpegErrorManager error;
-    JpegSource source;
-    jpeg_progress_mgr progress{};
-    bool created = false;
     bool started = false;
-    bool failed = false;
-    QString name;
-    QFile file;
-    QByteArray memory;
-    int orientation = 1;
-    bool readMetadata = false;
-    PhotoMetadata metadata;
     bool grayscale = false;
     bool cmyk = false;
     bool inverted = false;
@@ -81,11 +56,7 @@ struct JpegDecoder::Private
 
 JpegDecoder::JpegDecoder() : d(std::make_unique<Private>()) {}
 
-JpegDecoder::~JpegDecoder()
-{
-    if (d->created)
-        jpeg_destroy_decompress(&d->cinfo);
-}
+JpegDecoder::~JpegDecoder() = default;
 
 const QString &JpegDecoder::name() const { return d->name; }
 int JpegDecoder::storedWidth() const { return int(d->cinfo.image_width); }
@@ -99,76 +70,24 @@ bool JpegDecoder::grayscale() const { return d->grayscale; }
 bool JpegDecoder::progressive() const { return d->cinfo.progressive_mode; }
 int JpegDecoder::nextRow() const { return int(d->cinfo.output_scanline); }
 
-void JpegDecoder::fail()
-{
-    d->failed = true;
-    if (d->created) {
-        jpeg_destroy_decompress(&d->cinfo);
-        d->created = false;
-    }
-    d->file.close();
-    CodecIO::failRead(d->name, QString::fromLocal8Bit(d->error.message));
-}
+void JpegDecoder::fail() { d->fail(); }
 
 void JpegDecoder::openFile(const QString &path)
 {
-    d->name = path;
-    QString error;
-    if (!Files::openRegularFile(d->file, path, &error, QIODevice::Unbuffered))
-        CodecIO::failRead(path, error);
-    if (d->file.size() == 0)
-        CodecIO::failRead(path, QStringLiteral("the file is empty"));
+    d->openFile(path);
     open();
 }
 
 void JpegDecoder::openMemory(const QByteArray &data, const QString &name)
 {
-    d->name = name;
-    if (data.isEmpty())
-        CodecIO::failRead(name, QStringLiteral("the file is empty"));
-    d->memory = data;
+    d->openMemory(data, name);
     open();
 }
 
+// What the decoder takes from the header JpegReading has read.
 void JpegDecoder::open()
 {
     jpeg_decompress_struct &cinfo = d->cinfo;
-    installJpegErrorManager(reinterpret_cast<j_common_ptr>(&cinfo), d->error);
-    jpeg_create_decompress(&cinfo);
-    d->created = true;
-
-    if (d->file.isOpen())
-        installJpegFileSource(&cinfo, d->source, d->file);
-    else
-        installJpegMemorySource(&cinfo, d->source, d->memory);
-    d->progress.progress_monitor = progressMonitor;
-    cinfo.progress = &d->progress;
-
-    if (!jpegGuard(d->error, [&] {
-            if (d->readMetadata)
-                saveJpegMetadataMarkers(&cinfo);
-            else
-                jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF); // for the orientation
-            jpeg_read_header(&cinfo, TRUE);
-            if (d->readMetadata)
-                d->metadata = readJpegMetadata(&cinfo);
-        }))
-        fail();
-
-    d->failed = true; // a picture too large is never started
-    CodecIO::checkSize(d->name, cinfo.image_width, cinfo.image_height);
-    d->failed = false;
-
-    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker; marker = marker->next) {
-        if (marker->marker != JPEG_APP0 + 1)
-            continue;
-        // The first EXIF block counts; other APP1 segments hold XMP and such.
-        if (marker->data_length >= 6 && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
-            d->orientation = exifOrientation(marker->data, marker->data_length);
-            break;
-        }
-    }
-
     d->grayscale = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     d->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     d->inverted = d->cmyk && cinfo.saw_Adobe_marker;
@@ -285,7 +204,5 @@ void JpegDecoder::finish()
         // Errors in the trailer cannot harm the picture already read.
         (void)jpegGuard(d->error, [&] { jpeg_finish_decompress(&cinfo); });
     }
-    jpeg_destroy_decompress(&cinfo);
-    d->created = false;
-    d->file.close();
+    d->release();
 }

@@ -51,7 +51,9 @@ struct JpegSegment
 // The segments that hold `blocks` as they stand (build them with
 // metadataFor, which keeps each within a segment's size), in the order they
 // are written: EXIF and XMP as APP1, the ICC profile as APP2 chunks
-// numbered as libjpeg's jpeg_write_icc_profile numbers them, IPTC as a
+// numbered as libjpeg's jpeg_write_icc_profile numbers them (a profile of
+// more than 255 chunks, about 16 MB, cannot be numbered and is left out:
+// metadataFor leaves it out with a notice), IPTC as a
 // Photoshop APP13, the comments as COM. For a writer that writes a file's
 // segments itself as much as for writeJpegMetadata.
 QList<JpegSegment> jpegMetadataSegments(const PhotoMetadata &blocks);
