@@ -735,6 +735,8 @@ void TestBranden::burnsWithThePhotoChoices_data()
     QTest::newRow("untouched") << QString() << MetadataPolicy::Keep << false;
     QTest::newRow("without location") << "rbInfoNoLocation" << MetadataPolicy::NoLocation << false;
     QTest::newRow("remove all, keep JPEG quality") << "rbInfoStrip cbKeepJpegQuality" << MetadataPolicy::Strip << true;
+    QTest::newRow("without location, keep JPEG quality") << "cbKeepJpegQuality rbInfoNoLocation"
+                                                        << MetadataPolicy::NoLocation << true;
 }
 
 // "Continue", the choices made in the format dialog, "Burn": a photo carrying
@@ -749,8 +751,8 @@ void TestBranden::burnsWithThePhotoChoices()
     const QString source = m_photos + QStringLiteral("/informed.jpg");
     writePicture(source, photo(101, 70, 3));
     photoinfo::addInformation(source, 1, 101, 70);
-    const QString copyright = QStringLiteral("Exif.Image.Copyright"), latitude = QStringLiteral("Exif.GPSInfo.GPSLatitude");
-    QVERIFY(photoinfo::readInformation(source).has(latitude));
+    const QStringList location = photoinfo::locationKeys();
+    QVERIFY(photoinfo::readInformation(source).has(location.first()));
 
     makeWindow();
     m_window->AddToSelection(source);
@@ -767,23 +769,16 @@ void TestBranden::burnsWithThePhotoChoices()
 
     const QString written = m_out + QStringLiteral("/informed.JPG");
     const photoinfo::Information info = photoinfo::readInformation(written);
-    switch (metadata) {
-    case MetadataPolicy::Keep:
-        QVERIFY(info.has(copyright));
-        QVERIFY(info.has(latitude));
-        QCOMPARE(info.icc, photoinfo::iccProfile());
-        break;
-    case MetadataPolicy::NoLocation:
-        QVERIFY(info.has(copyright));
-        QCOMPARE(info.countWithPrefix(QStringLiteral("Exif.GPSInfo.")), 0);
-        QCOMPARE(info.icc, photoinfo::iccProfile());
-        break;
-    case MetadataPolicy::Strip:
+    if (metadata == MetadataPolicy::Strip) {
         QCOMPARE(info.fields, (QMap<QString, QString>()));
         QVERIFY(info.icc.isEmpty());
         QVERIFY(info.comment.isEmpty());
         QVERIFY(!info.thumbnail);
-        break;
+    } else {
+        QCOMPARE(photoinfo::keptFieldsAmiss(info), QStringList());
+        QCOMPARE(info.icc, photoinfo::iccProfile());
+        for (const QString &key : location)
+            QVERIFY2(info.has(key) == (metadata == MetadataPolicy::Keep), qPrintable(key));
     }
 
     // The stampel, 16 × 10, lies 2 pixels in from the bottom right corner.
