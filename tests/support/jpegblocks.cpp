@@ -13,7 +13,11 @@ static_assert(sizeof(JCOEF) == sizeof(std::int16_t) && sizeof(JBLOCK) == 64 * si
 
 Coefficients readCoefficients(const QString &path)
 {
-    const QByteArray data = readAll(path);
+    return readCoefficientsOf(readAll(path));
+}
+
+Coefficients readCoefficientsOf(const QByteArray &data)
+{
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);

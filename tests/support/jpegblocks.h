@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -30,6 +31,8 @@ struct Coefficients
 };
 
 Coefficients readCoefficients(const QString &path);
+// The same for a JPEG file's bytes.
+Coefficients readCoefficientsOf(const QByteArray &data);
 
 // Compares every block of two files of one layout: `changedInside` counts
 // the blocks that differ within `inside` (stored pixels), `changedOutside`
