@@ -12,6 +12,7 @@
 #include "model/photometadata.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
+#include "support/jpegblocks.h"
 #include "support/photoinfo.h"
 
 #include <QBuffer>
@@ -111,60 +112,6 @@ QByteArray makeJpeg(const TSBitmap &picture, const Layout &layout)
     return data;
 }
 
-// The quantized coefficients of a JPEG file, as libjpeg reads them.
-struct Coefficients
-{
-    struct Component
-    {
-        int h = 1, v = 1;
-        int widthInBlocks = 0, heightInBlocks = 0;
-        std::vector<JCOEF> coefficients; // 64 a block, row by row
-        const JCOEF *at(int x, int y) const
-        {
-            return coefficients.data() + (size_t(y) * size_t(widthInBlocks) + size_t(x)) * DCTSIZE2;
-        }
-    };
-    int maxH = 1, maxV = 1;
-    bool progressive = false;
-    std::vector<Component> components;
-};
-
-Coefficients readCoefficientsOf(const QByteArray &data)
-{
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
-    jpeg_read_header(&cinfo, TRUE);
-    jvirt_barray_ptr *arrays = jpeg_read_coefficients(&cinfo);
-    Coefficients result;
-    result.maxH = cinfo.max_h_samp_factor;
-    result.maxV = cinfo.max_v_samp_factor;
-    result.progressive = cinfo.progressive_mode;
-    for (int ci = 0; ci < cinfo.num_components; ++ci) {
-        const jpeg_component_info &info = cinfo.comp_info[ci];
-        Coefficients::Component component;
-        component.h = info.h_samp_factor;
-        component.v = info.v_samp_factor;
-        component.widthInBlocks = int(info.width_in_blocks);
-        component.heightInBlocks = int(info.height_in_blocks);
-        for (int y = 0; y < component.heightInBlocks; ++y) {
-            JBLOCKARRAY row = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), arrays[ci],
-                                                               JDIMENSION(y), 1, FALSE);
-            const JCOEF *first = row[0][0];
-            component.coefficients.insert(component.coefficients.end(), first,
-                                          first + size_t(component.widthInBlocks) * DCTSIZE2);
-        }
-        result.components.push_back(std::move(component));
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return result;
-}
-
-Coefficients readCoefficients(const QString &path) { return readCoefficientsOf(readAll(path)); }
-
 // Decodes `data` whole with libjpeg and returns how many warnings it gave
 // (damaged data, extra bytes before a marker...), -1 when it failed.
 int warningsDecoding(const QByteArray &data)
@@ -235,41 +182,6 @@ Edited editBlocks(const QByteArray &source, const QRect &changed, int fill = 0,
     result.keptTables = editor.keptHuffmanTables();
     editor.finish();
     return result;
-}
-
-// Compares every block of two files of one layout: `changedInside` counts
-// the blocks that differ within `inside` (stored pixels), `changedOutside`
-// those that differ anywhere else.
-void compareBlocks(const Coefficients &a, const Coefficients &b, const QRect &inside, int &changedInside,
-                   int &changedOutside)
-{
-    changedInside = changedOutside = 0;
-    QCOMPARE(a.components.size(), b.components.size());
-    for (size_t ci = 0; ci < a.components.size(); ++ci) {
-        const auto &ca = a.components[ci], &cb = b.components[ci];
-        QCOMPARE(cb.h, ca.h);
-        QCOMPARE(cb.v, ca.v);
-        QCOMPARE(cb.widthInBlocks, ca.widthInBlocks);
-        QCOMPARE(cb.heightInBlocks, ca.heightInBlocks);
-        const int spanX = 8 * a.maxH / ca.h, spanY = 8 * a.maxV / ca.v;
-        for (int y = 0; y < ca.heightInBlocks; ++y)
-            for (int x = 0; x < ca.widthInBlocks; ++x) {
-                if (std::memcmp(ca.at(x, y), cb.at(x, y), sizeof(JBLOCK)) == 0)
-                    continue;
-                if (inside.intersects(QRect(x * spanX, y * spanY, spanX, spanY)))
-                    ++changedInside;
-                else
-                    ++changedOutside;
-            }
-    }
-}
-
-// `rect` widened to whole MCUs of `mcu` pixels.
-QRect mcuAligned(const QRect &rect, QSize mcu)
-{
-    const int left = rect.left() / mcu.width() * mcu.width(), top = rect.top() / mcu.height() * mcu.height();
-    const int right = (rect.right() / mcu.width() + 1) * mcu.width(), bottom = (rect.bottom() / mcu.height() + 1) * mcu.height();
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 // How far two pictures lie apart within `rect`, by channel.

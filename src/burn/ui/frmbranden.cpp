@@ -851,10 +851,10 @@ void TfrmBranden::actStartExecute()
     }
     TfrmFormaatDialog dialog(this);
     if (dialog.Execute())
-        BurnFiles(dialog.FileFormat());
+        BurnFiles(dialog.FileFormat(), dialog.metadataPolicy(), dialog.keepJpegQuality());
 }
 
-void TfrmBranden::BurnFiles(OutputFormat format)
+void TfrmBranden::BurnFiles(OutputFormat format, MetadataPolicy metadata, bool keepJpegQuality)
 {
     if (m_burning)
         return;
@@ -879,6 +879,8 @@ void TfrmBranden::BurnFiles(OutputFormat format)
     BurnEngine engine(*m_stampel);
     engine.setDestination(m_destination);
     engine.setFormat(format);
+    engine.setMetadataPolicy(metadata);
+    engine.setKeepJpegQuality(keepJpegQuality);
     TfrmBrandDialog progress(this);
     progress.setEngine(&engine);
     progress.show();

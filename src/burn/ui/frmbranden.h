@@ -3,6 +3,7 @@
 #include "burn/fileselection.h"
 #include "burn/outputformat.h"
 #include "burn/ui/exampleburner.h"
+#include "model/photometadata.h"
 #include "model/tsbitmap.h"
 #include "platform/drives.h"
 
@@ -121,10 +122,12 @@ public:
     // when finished, loads the stampel and takes the destination chosen.
     void RunWizard(int page);
     // "Continue": checks the selection and the destination, asks for the
-    // output format and burns.
+    // output format (with the photo information and JPEG quality choices)
+    // and burns.
     void actStartExecute();
-    // Burns the selection in `format` with the progress window.
-    void BurnFiles(OutputFormat format);
+    // Burns the selection in `format` with the progress window; `metadata`
+    // and `keepJpegQuality` as BurnEngine takes them.
+    void BurnFiles(OutputFormat format, MetadataPolicy metadata = MetadataPolicy::Keep, bool keepJpegQuality = false);
     bool burning() const { return m_burning; }
 
     // Sets every command's enabled state. Runs whenever the program is idle.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "burn/outputformat.h"
+#include "model/photometadata.h"
 
 #include <QDialog>
 
 class QButtonGroup;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -13,10 +15,15 @@ class QRadioButton;
 // "Fileformat": asked when a burn starts, whether each file keeps its own
 // type or all are written as BMP, JPG, PNG or GIF. Opens with "Keep original
 // fileformat" chosen and JPG as the type offered for "Save files as: ".
+// Beside the type: whether JPEG photos keep their quality (only the
+// stampel's blocks encoded again; off when the dialog opens) and what of the
+// photos' information (camera data, copyright, location, colour profile)
+// the burnt files keep (all of it when the dialog opens). Nothing is
+// remembered from one burn to the next.
 //
 //     TfrmFormaatDialog dialog(this);
 //     if (dialog.Execute())
-//         BurnFiles(dialog.FileFormat());
+//         BurnFiles(dialog.FileFormat(), dialog.metadataPolicy(), dialog.keepJpegQuality());
 class TfrmFormaatDialog : public QDialog
 {
     Q_OBJECT
@@ -27,9 +34,18 @@ public:
     bool Execute();
     // Keep file type, or the type whose button is checked.
     OutputFormat FileFormat() const;
+    // The choice under "Photo information". Only JPEG and PNG files carry
+    // any: for BMP and GIF it makes no difference.
+    MetadataPolicy metadataPolicy() const;
+    // Whether JPEG photos written as JPEG keep their blocks outside the
+    // stampel: the box is ticked and the files are written as JPG or keep
+    // their type. A tick greyed out by another type counts for nothing.
+    bool keepJpegQuality() const;
 
     // The four type buttons are enabled exactly while "Save files as: " is
-    // chosen.
+    // chosen; "Keep JPEG quality" while JPEG files may come out (their own
+    // type kept, or JPG); the photo information choice while files that
+    // carry it may (their own type kept, JPG or PNG).
     void UpdateChoices();
 
 protected:
@@ -47,6 +63,12 @@ private:
     QRadioButton *rbGIF = nullptr;
     QButtonGroup *m_mainChoice = nullptr;
     QButtonGroup *m_types = nullptr;
+    QCheckBox *cbKeepJpegQuality = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QRadioButton *rbInfoKeep = nullptr;
+    QRadioButton *rbInfoNoLocation = nullptr;
+    QRadioButton *rbInfoStrip = nullptr;
+    QLabel *Label2 = nullptr;
     QPushButton *btnBurn = nullptr;
     QPushButton *btnCancel = nullptr;
 };

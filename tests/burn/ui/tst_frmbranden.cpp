@@ -10,6 +10,8 @@
 #include "burn/ui/modalscript.h"
 #include "platform/files.h"
 #include "support/cli.h"
+#include "support/jpegblocks.h"
+#include "support/photoinfo.h"
 #include "support/pixels.h"
 
 #include <QAbstractButton>
@@ -34,7 +36,9 @@
 // dropped, drops from a file manager, the example (its fit, and that it is
 // what a burn writes), Escape's question, the start checks, a burn through
 // the window with its progress window (cancel answered No and Yes, a failing
-// file), and files written byte for byte as `stampel burn` writes them.
+// file), files written byte for byte as `stampel burn` writes them, and the
+// format dialog's photo information and JPEG quality choices reaching the
+// files.
 
 using namespace burnfixtures;
 
@@ -127,6 +131,8 @@ private Q_SLOTS:
     void failingFileEndsTheBurn();
     void sameFilesAsTheCommandLine_data();
     void sameFilesAsTheCommandLine();
+    void burnsWithThePhotoChoices_data();
+    void burnsWithThePhotoChoices();
     void propertiesReopensTheWizard();
     void currentFolderCarriesOver();
 
@@ -665,21 +671,33 @@ void TestBranden::failingFileEndsTheBurn()
 void TestBranden::sameFilesAsTheCommandLine_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::newRow("keep") << "keep";
-    QTest::newRow("bmp") << "bmp";
-    QTest::newRow("jpg") << "jpg";
-    QTest::newRow("png") << "png";
-    QTest::newRow("gif") << "gif";
+    QTest::addColumn<QString>("metadata");
+    QTest::addColumn<bool>("preserve"); // Keep JPEG quality
+    QTest::newRow("keep") << "keep" << "keep" << false;
+    QTest::newRow("bmp") << "bmp" << "keep" << false;
+    QTest::newRow("jpg") << "jpg" << "keep" << false;
+    QTest::newRow("png") << "png" << "keep" << false;
+    QTest::newRow("gif") << "gif" << "keep" << false;
+    QTest::newRow("keep, no-location, JPEG quality kept") << "keep" << "no-location" << true;
+    QTest::newRow("jpg, strip, JPEG quality kept") << "jpg" << "strip" << true;
+    QTest::newRow("png, no-location") << "png" << "no-location" << false;
 }
 
 void TestBranden::sameFilesAsTheCommandLine()
 {
     QFETCH(QString, format);
+    QFETCH(QString, metadata);
+    QFETCH(bool, preserve);
     OutputFormat chosen = OutputFormat::KeepFileType;
     QVERIFY(outputFormatFromName(format, chosen));
+    MetadataPolicy policy = MetadataPolicy::Keep;
+    QVERIFY(metadataPolicyFromName(metadata, policy));
     const QString gray = m_photos + QStringLiteral("/gray.jpg");
     writeGrayJpeg(gray, photo(70, 50, 4));
     writePicture(m_photos + QStringLiteral("/d.gif"), photo(30, 20, 5));
+    // Photos with camera data, rights, location and a colour profile.
+    photoinfo::addInformation(m_photos + QStringLiteral("/a.jpg"), 1, 60, 40);
+    photoinfo::addInformation(m_photos + QStringLiteral("/b.png"), 1, 50, 30);
     QStringList files;
     for (const char *name : {"a.jpg", "b.png", "c.bmp", "A.JPG", "gray.jpg", "d.gif"})
         files << m_photos + QLatin1Char('/') + QLatin1String(name);
@@ -691,11 +709,14 @@ void TestBranden::sameFilesAsTheCommandLine()
     for (const QString &file : std::as_const(files))
         m_window->AddToSelection(file);
     ModalScript script({ModalScript::press(QMessageBox::Ok)});
-    m_window->BurnFiles(chosen);
+    m_window->BurnFiles(chosen, policy, preserve);
     QCOMPARE(script.messages(), QStringList{"Burning completed succesfully"});
 
     const QString fromCli = path(QStringLiteral("cli"));
-    const CliRun run = runStampel(QStringList{"burn", "--mark", m_mark, "--dest", fromCli, "--format", format} + files);
+    QStringList options{"burn", "--mark", m_mark, "--dest", fromCli, "--format", format, "--metadata", metadata};
+    if (preserve)
+        options << QStringLiteral("--preserve-jpeg");
+    const CliRun run = runStampel(options + files);
     QCOMPARE(run.status, 0);
 
     const QStringList names = entries(fromCli);
@@ -704,6 +725,70 @@ void TestBranden::sameFilesAsTheCommandLine()
     for (const QString &name : names)
         QVERIFY2(readAll(fromWindow + QLatin1Char('/') + name) == readAll(fromCli + QLatin1Char('/') + name),
                  qPrintable(name));
+}
+
+void TestBranden::burnsWithThePhotoChoices_data()
+{
+    QTest::addColumn<QString>("choose"); // what is clicked in the format dialog
+    QTest::addColumn<MetadataPolicy>("metadata");
+    QTest::addColumn<bool>("keepJpegQuality");
+    QTest::newRow("untouched") << QString() << MetadataPolicy::Keep << false;
+    QTest::newRow("without location") << "rbInfoNoLocation" << MetadataPolicy::NoLocation << false;
+    QTest::newRow("remove all, keep JPEG quality") << "rbInfoStrip cbKeepJpegQuality" << MetadataPolicy::Strip << true;
+    QTest::newRow("without location, keep JPEG quality") << "cbKeepJpegQuality rbInfoNoLocation"
+                                                        << MetadataPolicy::NoLocation << true;
+}
+
+// "Continue", the choices made in the format dialog, "Burn": a photo carrying
+// camera data, rights, location and a colour profile comes out with what
+// was chosen, read back with libexiv2; with its JPEG quality kept, every
+// block outside the stampel's MCUs is the source's.
+void TestBranden::burnsWithThePhotoChoices()
+{
+    QFETCH(QString, choose);
+    QFETCH(MetadataPolicy, metadata);
+    QFETCH(bool, keepJpegQuality);
+    const QString source = m_photos + QStringLiteral("/informed.jpg");
+    writePicture(source, photo(101, 70, 3));
+    photoinfo::addInformation(source, 1, 101, 70);
+    const QStringList location = photoinfo::locationKeys();
+    QVERIFY(photoinfo::readInformation(source).has(location.first()));
+
+    makeWindow();
+    m_window->AddToSelection(source);
+    ModalScript script({ModalScript::on<TfrmFormaatDialog>([choose](TfrmFormaatDialog *d) {
+                            for (const QString &name : choose.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                                auto *choice = d->findChild<QAbstractButton *>(name);
+                                QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2));
+                            }
+                            d->findChild<QAbstractButton *>(QStringLiteral("btnBurn"))->click();
+                        }),
+                        ModalScript::press(QMessageBox::Ok)});
+    m_window->actStartExecute();
+    QCOMPARE(script.messages(), QStringList{"Burning completed succesfully"});
+
+    const QString written = m_out + QStringLiteral("/informed.JPG");
+    const photoinfo::Information info = photoinfo::readInformation(written);
+    if (metadata == MetadataPolicy::Strip) {
+        QCOMPARE(info.fields, (QMap<QString, QString>()));
+        QVERIFY(info.icc.isEmpty());
+        QVERIFY(info.comment.isEmpty());
+        QVERIFY(!info.thumbnail);
+    } else {
+        QCOMPARE(photoinfo::keptFieldsAmiss(info), QStringList());
+        QCOMPARE(info.icc, photoinfo::iccProfile());
+        for (const QString &key : location)
+            QVERIFY2(info.has(key) == (metadata == MetadataPolicy::Keep), qPrintable(key));
+    }
+
+    // The stampel, 16 × 10, lies 2 pixels in from the bottom right corner.
+    const Coefficients before = readCoefficients(source), after = readCoefficients(written);
+    const QRect mcus = mcuAligned(QRect(101 - 18, 70 - 12, 16, 10), QSize(8 * before.maxH, 8 * before.maxV));
+    int inside = 0, outside = 0;
+    compareBlocks(before, after, mcus, inside, outside);
+    QVERIFY(inside > 0);
+    // Encoded again at quality 90, blocks outside the stampel change too.
+    QCOMPARE(outside == 0, keepJpegQuality);
 }
 
 void TestBranden::propertiesReopensTheWizard()

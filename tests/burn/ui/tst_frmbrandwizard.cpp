@@ -4,6 +4,7 @@
 #include "editor/frmexplorer.h"
 #include "platform/files.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -15,7 +16,8 @@
 
 // The two dialogs around a burn: the burn wizard (its forward button's
 // rules, the destination question, Cancel with and without its question)
-// and the output-format dialog (its defaults and what each choice yields).
+// and the output-format dialog (its defaults, what each choice yields, which
+// choices a type allows, and its keyboard use).
 
 class TestBrandWizard : public QObject
 {
@@ -42,13 +44,20 @@ private Q_SLOTS:
     void formatDefaults_data();
     void formatDefaults();
     void formatTypesOnlyWithSaveAs();
+    void formatChoicesFollowTheType_data();
+    void formatChoicesFollowTheType();
+    void formatByKeyboard_data();
+    void formatByKeyboard();
+    void formatTabReachesEveryChoice();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    // Clicks a radio button on its indicator, where a user clicks it.
+    // Clicks a radio button or check box on its indicator, where a user
+    // clicks it.
     static void clickRadio(QWidget *window, const QString &name)
     {
-        auto *radio = window->findChild<QRadioButton *>(name);
+        auto *radio = window->findChild<QAbstractButton *>(name);
+        QVERIFY2(radio, qPrintable(name));
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
     }
     static QPushButton *button(QWidget *window, const char *name)
@@ -336,13 +345,42 @@ void TestBrandWizard::formatDefaults_data()
     QTest::addColumn<QString>("choose");
     QTest::addColumn<bool>("burn");
     QTest::addColumn<OutputFormat>("format");
-    QTest::newRow("untouched") << QString() << true << OutputFormat::KeepFileType;
-    QTest::newRow("save as alone gives JPG") << "rbSaveAs" << true << OutputFormat::Jpg;
-    QTest::newRow("save as BMP") << "rbSaveAs rbBMP" << true << OutputFormat::Bmp;
-    QTest::newRow("save as PNG") << "rbSaveAs rbPNG" << true << OutputFormat::Png;
-    QTest::newRow("save as GIF") << "rbSaveAs rbGIF" << true << OutputFormat::Gif;
-    QTest::newRow("type chosen, then keep") << "rbSaveAs rbGIF rbKeep" << true << OutputFormat::KeepFileType;
-    QTest::newRow("cancelled") << "rbSaveAs" << false << OutputFormat::Jpg;
+    QTest::addColumn<MetadataPolicy>("metadata");
+    QTest::addColumn<bool>("keepJpegQuality");
+    const auto keep = MetadataPolicy::Keep;
+    QTest::newRow("untouched") << QString() << true << OutputFormat::KeepFileType << keep << false;
+    QTest::newRow("save as alone gives JPG") << "rbSaveAs" << true << OutputFormat::Jpg << keep << false;
+    QTest::newRow("save as BMP") << "rbSaveAs rbBMP" << true << OutputFormat::Bmp << keep << false;
+    QTest::newRow("save as PNG") << "rbSaveAs rbPNG" << true << OutputFormat::Png << keep << false;
+    QTest::newRow("save as GIF") << "rbSaveAs rbGIF" << true << OutputFormat::Gif << keep << false;
+    QTest::newRow("type chosen, then keep") << "rbSaveAs rbGIF rbKeep" << true << OutputFormat::KeepFileType << keep
+                                            << false;
+    QTest::newRow("cancelled") << "rbSaveAs" << false << OutputFormat::Jpg << keep << false;
+
+    QTest::newRow("without location") << "rbInfoNoLocation" << true << OutputFormat::KeepFileType
+                                      << MetadataPolicy::NoLocation << false;
+    QTest::newRow("remove all") << "rbInfoStrip" << true << OutputFormat::KeepFileType << MetadataPolicy::Strip
+                                << false;
+    QTest::newRow("remove all, then keep all") << "rbInfoStrip rbInfoKeep" << true << OutputFormat::KeepFileType
+                                               << keep << false;
+    QTest::newRow("remove all, as PNG") << "rbSaveAs rbPNG rbInfoStrip" << true << OutputFormat::Png
+                                        << MetadataPolicy::Strip << false;
+    QTest::newRow("keep JPEG quality, own type") << "cbKeepJpegQuality" << true << OutputFormat::KeepFileType
+                                                 << keep << true;
+    QTest::newRow("keep JPEG quality, as JPG") << "rbSaveAs cbKeepJpegQuality" << true << OutputFormat::Jpg << keep
+                                               << true;
+    QTest::newRow("keep JPEG quality ticked twice") << "cbKeepJpegQuality cbKeepJpegQuality" << true
+                                                    << OutputFormat::KeepFileType << keep << false;
+    // A tick greyed out by another type is no answer; back at JPG it is.
+    QTest::newRow("keep JPEG quality, then PNG") << "cbKeepJpegQuality rbSaveAs rbPNG" << true << OutputFormat::Png
+                                                 << keep << false;
+    QTest::newRow("keep JPEG quality, PNG, then JPG") << "cbKeepJpegQuality rbSaveAs rbPNG rbJPG" << true
+                                                      << OutputFormat::Jpg << keep << true;
+    // A disabled choice does not take a click.
+    QTest::newRow("GIF, then remove all") << "rbSaveAs rbGIF rbInfoStrip" << true << OutputFormat::Gif << keep
+                                          << false;
+    QTest::newRow("BMP, then keep JPEG quality") << "rbSaveAs rbBMP cbKeepJpegQuality rbJPG" << true
+                                                 << OutputFormat::Jpg << keep << false;
 }
 
 void TestBrandWizard::formatDefaults()
@@ -350,6 +388,8 @@ void TestBrandWizard::formatDefaults()
     QFETCH(QString, choose);
     QFETCH(bool, burn);
     QFETCH(OutputFormat, format);
+    QFETCH(MetadataPolicy, metadata);
+    QFETCH(bool, keepJpegQuality);
     TfrmFormaatDialog dialog;
     ModalScript script({ModalScript::on<TfrmFormaatDialog>([choose, burn](TfrmFormaatDialog *d) {
         for (const QString &name : choose.split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -358,6 +398,8 @@ void TestBrandWizard::formatDefaults()
     })});
     QCOMPARE(dialog.Execute(), burn);
     QCOMPARE(dialog.FileFormat(), format);
+    QCOMPARE(dialog.metadataPolicy(), metadata);
+    QCOMPARE(dialog.keepJpegQuality(), keepJpegQuality);
 }
 
 void TestBrandWizard::formatTypesOnlyWithSaveAs()
@@ -380,6 +422,137 @@ void TestBrandWizard::formatTypesOnlyWithSaveAs()
     ModalScript script({[](QWidget *w) { w->close(); }});
     dialog.hide();
     QVERIFY(!dialog.Execute());
+}
+
+void TestBrandWizard::formatChoicesFollowTheType_data()
+{
+    QTest::addColumn<QString>("type"); // empty: "Keep original fileformat"
+    QTest::addColumn<bool>("jpegQuality");
+    QTest::addColumn<bool>("information");
+    QTest::newRow("own type") << QString() << true << true;
+    QTest::newRow("BMP") << "rbBMP" << false << false;
+    QTest::newRow("JPG") << "rbJPG" << true << true;
+    QTest::newRow("PNG") << "rbPNG" << false << true;
+    QTest::newRow("GIF") << "rbGIF" << false << false;
+}
+
+// Keep JPEG quality applies while JPEG files may come out; the photo
+// information choice while JPEG or PNG files may. Each type is reached
+// from another, by the arrow keys' way (checked without a click), so a
+// state left behind by the type before shows.
+void TestBrandWizard::formatChoicesFollowTheType()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, jpegQuality);
+    QFETCH(bool, information);
+    TfrmFormaatDialog dialog;
+    const auto states = [&dialog] {
+        QList<bool> result{dialog.findChild<QCheckBox *>(QStringLiteral("cbKeepJpegQuality"))->isEnabled()};
+        for (const char *name : {"rbInfoKeep", "rbInfoNoLocation", "rbInfoStrip"})
+            result << dialog.findChild<QRadioButton *>(QLatin1String(name))->isEnabled();
+        return result;
+    };
+    const auto radio = [&dialog](const QString &name) { return dialog.findChild<QRadioButton *>(name); };
+    dialog.show();
+    for (const char *before : {"rbBMP", "rbPNG"}) {
+        radio(QStringLiteral("rbSaveAs"))->setChecked(true);
+        radio(QLatin1String(before))->setChecked(true);
+        if (type.isEmpty())
+            radio(QStringLiteral("rbKeep"))->setChecked(true);
+        else
+            radio(type)->setChecked(true);
+        QCOMPARE(states(), QList<bool>({jpegQuality, information, information, information}));
+    }
+    // The note says why a greyed-out choice is greyed out: it is never
+    // greyed out itself.
+    QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("Label2"))->isEnabled());
+}
+
+void TestBrandWizard::formatByKeyboard_data()
+{
+    QTest::addColumn<QList<int>>("keys"); // letters pressed with Alt
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<MetadataPolicy>("metadata");
+    QTest::addColumn<bool>("keepJpegQuality");
+    QTest::newRow("Alt+R") << QList<int>{Qt::Key_R} << "rbInfoStrip" << MetadataPolicy::Strip << false;
+    QTest::newRow("Alt+L") << QList<int>{Qt::Key_L} << "rbInfoNoLocation" << MetadataPolicy::NoLocation << false;
+    QTest::newRow("Alt+R, Alt+A") << QList<int>{Qt::Key_R, Qt::Key_A} << "rbInfoKeep" << MetadataPolicy::Keep
+                                  << false;
+    QTest::newRow("Alt+Q") << QList<int>{Qt::Key_Q} << "cbKeepJpegQuality" << MetadataPolicy::Keep << true;
+    QTest::newRow("Alt+Q twice") << QList<int>{Qt::Key_Q, Qt::Key_Q} << "cbKeepJpegQuality" << MetadataPolicy::Keep
+                                 << false;
+    QTest::newRow("Alt+Q, Alt+R") << QList<int>{Qt::Key_Q, Qt::Key_R} << "rbInfoStrip" << MetadataPolicy::Strip
+                                  << true;
+    // The group's title takes the focus to its checked choice.
+    QTest::newRow("Alt+L, Alt+I") << QList<int>{Qt::Key_L, Qt::Key_I} << "rbInfoNoLocation"
+                                  << MetadataPolicy::NoLocation << false;
+}
+
+// The new choices by their underlined letters, and Enter burns: the whole
+// dialog from the keyboard.
+void TestBrandWizard::formatByKeyboard()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focused);
+    QFETCH(MetadataPolicy, metadata);
+    QFETCH(bool, keepJpegQuality);
+    TfrmFormaatDialog dialog;
+    QString focus;
+    ModalScript script({ModalScript::on<TfrmFormaatDialog>([&](TfrmFormaatDialog *d) {
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        for (int key : keys) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+            // A button's letter presses it for a moment before it clicks.
+            auto *pressed = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            QTRY_VERIFY(!pressed || !pressed->isDown());
+        }
+        focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    })});
+    QVERIFY(dialog.Execute());
+    QCOMPARE(focus, focused);
+    QCOMPARE(dialog.metadataPolicy(), metadata);
+    QCOMPARE(dialog.keepJpegQuality(), keepJpegQuality);
+    QCOMPARE(dialog.FileFormat(), OutputFormat::KeepFileType);
+}
+
+// Tab goes through the format choice, Keep JPEG quality, the photo
+// information choice and the buttons, in the order they are shown; a choice
+// greyed out by the type is passed over.
+void TestBrandWizard::formatTabReachesEveryChoice()
+{
+    TfrmFormaatDialog dialog;
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const auto tabRound = [&dialog] {
+        QStringList names;
+        for (int i = 0; i < 20; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            QString name = focus ? focus->objectName() : QStringLiteral("(none)");
+            if (names.contains(name))
+                break;
+            names << name;
+            QTest::keyClick(focus ? focus : static_cast<QWidget *>(&dialog), Qt::Key_Tab);
+        }
+        return names;
+    };
+    dialog.findChild<QRadioButton *>(QStringLiteral("rbKeep"))->setFocus();
+    const QStringList all = tabRound();
+    const auto position = [](const QStringList &names, const char *name) { return names.indexOf(QLatin1String(name)); };
+    QVERIFY2(position(all, "rbKeep") < position(all, "cbKeepJpegQuality"), qPrintable(all.join(' ')));
+    QVERIFY2(position(all, "cbKeepJpegQuality") < position(all, "rbInfoKeep"), qPrintable(all.join(' ')));
+    QVERIFY2(position(all, "rbInfoKeep") < position(all, "btnBurn"), qPrintable(all.join(' ')));
+
+    // As GIF: neither new choice is in the way.
+    dialog.findChild<QRadioButton *>(QStringLiteral("rbSaveAs"))->setChecked(true);
+    dialog.findChild<QRadioButton *>(QStringLiteral("rbGIF"))->setChecked(true);
+    dialog.findChild<QRadioButton *>(QStringLiteral("rbKeep"))->setFocus();
+    const QStringList asGif = tabRound();
+    QVERIFY2(!asGif.contains(QStringLiteral("cbKeepJpegQuality")), qPrintable(asGif.join(' ')));
+    QVERIFY2(!asGif.join(' ').contains(QStringLiteral("rbInfo")), qPrintable(asGif.join(' ')));
+    QVERIFY2(asGif.contains(QStringLiteral("btnBurn")), qPrintable(asGif.join(' ')));
 }
 
 QTEST_MAIN(TestBrandWizard)
