@@ -196,6 +196,20 @@ bool soundTable(const JHUFF_TBL *table)
     return true;
 }
 
+// Whether a table of the photo's components has a step of zero. Encoding
+// divides by every step; such a photo decodes (libjpeg multiplies), but its
+// blocks cannot be encoded again.
+bool zeroQuantizationStep(const jpeg_decompress_struct &cinfo)
+{
+    for (int ci = 0; ci < cinfo.num_components; ++ci) {
+        const int table = cinfo.comp_info[ci].quant_tbl_no;
+        const JQUANT_TBL *steps = table >= 0 && table < NUM_QUANT_TBLS ? cinfo.quant_tbl_ptrs[table] : nullptr;
+        if (steps && std::find(std::begin(steps->quantval), std::end(steps->quantval), 0) != std::end(steps->quantval))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 struct JpegBlockEditor::Private : JpegReading
@@ -266,15 +280,8 @@ QString JpegBlockEditor::unsupported() const
         if (cinfo.max_h_samp_factor % component.h_samp_factor || cinfo.max_v_samp_factor % component.v_samp_factor)
             return QStringLiteral("unusual chroma sampling");
     }
-    for (int ci = 0; ci < cinfo.num_components; ++ci) {
-        // Encoding divides by every step of the photo's tables; a photo
-        // that claims a step of zero decodes (libjpeg multiplies), but its
-        // blocks cannot be encoded again.
-        const int table = cinfo.comp_info[ci].quant_tbl_no;
-        const JQUANT_TBL *steps = table >= 0 && table < NUM_QUANT_TBLS ? cinfo.quant_tbl_ptrs[table] : nullptr;
-        if (steps && std::find(std::begin(steps->quantval), std::end(steps->quantval), 0) != std::end(steps->quantval))
-            return QStringLiteral("a quantization step of zero");
-    }
+    if (zeroQuantizationStep(cinfo))
+        return QStringLiteral("a quantization step of zero");
     switch (cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
         return cinfo.num_components == 1 ? QString() : QStringLiteral("%1 colour components").arg(cinfo.num_components);
@@ -300,6 +307,10 @@ void JpegBlockEditor::readBlocks()
         return;
     if (!jpegGuard(d->error, [&] { d->blocks = jpeg_read_coefficients(&d->cinfo); }) || !d->blocks)
         fail();
+    // Tables defined again between the scans are the ones the blocks are
+    // encoded with.
+    if (zeroQuantizationStep(d->cinfo))
+        CodecIO::failRead(d->name, QStringLiteral("its blocks cannot be kept (a quantization step of zero)"));
 }
 
 // The fast path, for a photo of one sequential scan: its coded data is
