@@ -24,6 +24,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include <memory>
@@ -184,6 +185,32 @@ Edited editBlocks(const QByteArray &source, const QRect &changed, int fill = 0,
     return result;
 }
 
+// The Huffman codes a JPEG file's DHT segments define, by table (class <<
+// 4 | number) and symbol: (code, length). The last definition counts.
+std::map<int, std::map<int, std::pair<unsigned, int>>> huffmanCodes(const QByteArray &file)
+{
+    std::map<int, std::map<int, std::pair<unsigned, int>>> result;
+    const auto byte = [&](qsizetype i) { return i < file.size() ? int(static_cast<unsigned char>(file[i])) : -1; };
+    qsizetype p = 2;
+    while (byte(p) == 0xFF && byte(p + 1) != 0xDA && byte(p + 1) >= 0) {
+        const qsizetype length = byte(p + 2) << 8 | byte(p + 3);
+        if (byte(p + 1) == 0xC4) {
+            for (qsizetype q = p + 4; q < p + 2 + length;) {
+                auto &table = result[byte(q)];
+                table.clear();
+                qsizetype symbol = q + 17;
+                unsigned code = 0;
+                for (int bits = 1; bits <= 16; ++bits, code <<= 1)
+                    for (int i = 0; i < byte(q + bits); ++i)
+                        table[byte(symbol++)] = {code++, bits};
+                q = symbol;
+            }
+        }
+        p += 2 + length;
+    }
+    return result;
+}
+
 // How far two pictures lie apart within `rect`, by channel.
 struct Difference
 {
@@ -238,6 +265,8 @@ private Q_SLOTS:
     void keepsTheInformationThePolicySays();
     void codedDataIsCopiedAroundTheChange_data();
     void codedDataIsCopiedAroundTheChange();
+    void splitCodesKeepTheOthersBits_data();
+    void splitCodesKeepTheOthersBits();
     void tablesLackingACodeFallBack_data();
     void tablesLackingACodeFallBack();
     void headerSegmentsStayButTheMetadata();
@@ -399,15 +428,12 @@ void TestKeepJpeg::stampelBesideThePhotoKeepsEveryBlock()
     compareBlocks(readCoefficients(source), readCoefficients(out + QStringLiteral("/photo.JPG")), QRect(), inside,
                   outside);
     QCOMPARE(inside + outside, 0);
-    // Tables that code every symbol are kept, and with them the very bytes
-    // of the picture data; tables made for the photo get codes for what they
-    // lack, and a progressive photo tables made anew: its size stays about
-    // the same.
-    if (!optimized)
+    // A sequential photo keeps its tables, and with them the very bytes of
+    // the picture data; a progressive photo gets tables made anew: its size
+    // stays about the same.
+    if (!progressive)
         QCOMPARE(written.mid(written.indexOf("\xFF\xDA")), original.mid(original.indexOf("\xFF\xDA")));
     else
-        // (Completed, the two AC and two DC tables may grow by a byte for each
-        // symbol they lacked.)
         QVERIFY2(written.size() <= original.size() * 103 / 100 + 2 * (162 + 12),
                  qPrintable(QStringLiteral("%1 bytes from %2").arg(written.size()).arg(original.size())));
 }
@@ -628,39 +654,56 @@ void TestKeepJpeg::codedDataIsCopiedAroundTheChange_data()
     QTest::addColumn<int>("restart");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QRect>("changed"); // stored pixels
+    QTest::addColumn<bool>("optimized"); // Huffman tables made for the photo
 
     // 101 × 70: at 4:2:0 seven MCUs across and five down, the last column
     // 5 pixels wide and the last row 6 pixels high.
     const QSize size(kStoredWidth, kStoredHeight);
     const QRect topLeft(0, 0, 20, 12), topRight(81, 0, 20, 12), bottomLeft(0, 58, 20, 12),
         bottomRight(81, 58, 20, 12), middle(40, 30, 20, 12);
-    QTest::newRow("4:2:0, bottom right") << 2 << 2 << false << 0 << size << bottomRight;
-    QTest::newRow("4:2:0, top left") << 2 << 2 << false << 0 << size << topLeft;
-    QTest::newRow("4:2:0, top right") << 2 << 2 << false << 0 << size << topRight;
-    QTest::newRow("4:2:0, bottom left") << 2 << 2 << false << 0 << size << bottomLeft;
-    QTest::newRow("4:2:0, middle") << 2 << 2 << false << 0 << size << middle;
-    QTest::newRow("4:2:0, left edge") << 2 << 2 << false << 0 << size << QRect(0, 30, 20, 12);
-    QTest::newRow("4:2:0, right edge") << 2 << 2 << false << 0 << size << QRect(81, 30, 20, 12);
-    QTest::newRow("4:2:0, top edge") << 2 << 2 << false << 0 << size << QRect(40, 0, 20, 12);
-    QTest::newRow("4:2:0, bottom edge") << 2 << 2 << false << 0 << size << QRect(40, 58, 20, 12);
-    QTest::newRow("4:2:0, the last pixel") << 2 << 2 << false << 0 << size << QRect(100, 69, 1, 1);
-    QTest::newRow("4:2:0, three MCU rows") << 2 << 2 << false << 0 << size << QRect(30, 10, 20, 40);
-    QTest::newRow("4:2:0, the whole photo") << 2 << 2 << false << 0 << size << QRect(QPoint(0, 0), size);
-    QTest::newRow("4:2:0, larger photo") << 2 << 2 << false << 0 << QSize(203, 150) << QRect(90, 70, 20, 12);
-    QTest::newRow("4:2:2, bottom right") << 2 << 1 << false << 0 << size << bottomRight;
-    QTest::newRow("4:2:2, top left") << 2 << 1 << false << 0 << size << topLeft;
-    QTest::newRow("4:4:4, bottom right") << 1 << 1 << false << 0 << size << bottomRight;
-    QTest::newRow("4:4:4, middle") << 1 << 1 << false << 0 << size << middle;
-    QTest::newRow("grayscale, bottom right") << 1 << 1 << true << 0 << size << bottomRight;
-    QTest::newRow("grayscale, top left") << 1 << 1 << true << 0 << size << topLeft;
-    QTest::newRow("grayscale, middle") << 1 << 1 << true << 0 << size << middle;
-    QTest::newRow("restart every MCU, middle") << 2 << 2 << false << 1 << size << middle;
-    QTest::newRow("restart every MCU, bottom right") << 2 << 2 << false << 1 << size << bottomRight;
-    QTest::newRow("restart every 3 MCUs, top left") << 2 << 2 << false << 3 << size << topLeft;
-    QTest::newRow("restart every 3 MCUs, bottom right") << 2 << 2 << false << 3 << size << bottomRight;
-    QTest::newRow("restart every 10 MCUs, across rows") << 2 << 2 << false << 10 << size << middle;
-    QTest::newRow("restart every 4 MCUs, grayscale") << 1 << 1 << true << 4 << size << middle;
-    QTest::newRow("restart every 2 MCUs, 4:4:4, top right") << 1 << 1 << false << 2 << size << topRight;
+    QTest::newRow("4:2:0, bottom right") << 2 << 2 << false << 0 << size << bottomRight << false;
+    QTest::newRow("4:2:0, top left") << 2 << 2 << false << 0 << size << topLeft << false;
+    QTest::newRow("4:2:0, top right") << 2 << 2 << false << 0 << size << topRight << false;
+    QTest::newRow("4:2:0, bottom left") << 2 << 2 << false << 0 << size << bottomLeft << false;
+    QTest::newRow("4:2:0, middle") << 2 << 2 << false << 0 << size << middle << false;
+    QTest::newRow("4:2:0, left edge") << 2 << 2 << false << 0 << size << QRect(0, 30, 20, 12) << false;
+    QTest::newRow("4:2:0, right edge") << 2 << 2 << false << 0 << size << QRect(81, 30, 20, 12) << false;
+    QTest::newRow("4:2:0, top edge") << 2 << 2 << false << 0 << size << QRect(40, 0, 20, 12) << false;
+    QTest::newRow("4:2:0, bottom edge") << 2 << 2 << false << 0 << size << QRect(40, 58, 20, 12) << false;
+    QTest::newRow("4:2:0, the last pixel") << 2 << 2 << false << 0 << size << QRect(100, 69, 1, 1) << false;
+    QTest::newRow("4:2:0, three MCU rows") << 2 << 2 << false << 0 << size << QRect(30, 10, 20, 40) << false;
+    QTest::newRow("4:2:0, the whole photo") << 2 << 2 << false << 0 << size << QRect(QPoint(0, 0), size) << false;
+    QTest::newRow("4:2:0, larger photo") << 2 << 2 << false << 0 << QSize(203, 150) << QRect(90, 70, 20, 12) << false;
+    QTest::newRow("4:2:2, bottom right") << 2 << 1 << false << 0 << size << bottomRight << false;
+    QTest::newRow("4:2:2, top left") << 2 << 1 << false << 0 << size << topLeft << false;
+    QTest::newRow("4:4:4, bottom right") << 1 << 1 << false << 0 << size << bottomRight << false;
+    QTest::newRow("4:4:4, middle") << 1 << 1 << false << 0 << size << middle << false;
+    QTest::newRow("grayscale, bottom right") << 1 << 1 << true << 0 << size << bottomRight << false;
+    QTest::newRow("grayscale, top left") << 1 << 1 << true << 0 << size << topLeft << false;
+    QTest::newRow("grayscale, middle") << 1 << 1 << true << 0 << size << middle << false;
+    QTest::newRow("restart every MCU, middle") << 2 << 2 << false << 1 << size << middle << false;
+    QTest::newRow("restart every MCU, bottom right") << 2 << 2 << false << 1 << size << bottomRight << false;
+    QTest::newRow("restart every 3 MCUs, top left") << 2 << 2 << false << 3 << size << topLeft << false;
+    QTest::newRow("restart every 3 MCUs, bottom right") << 2 << 2 << false << 3 << size << bottomRight << false;
+    QTest::newRow("restart every 10 MCUs, across rows") << 2 << 2 << false << 10 << size << middle << false;
+    QTest::newRow("restart every 4 MCUs, grayscale") << 1 << 1 << true << 4 << size << middle << false;
+    QTest::newRow("restart every 2 MCUs, 4:4:4, top right") << 1 << 1 << false << 2 << size << topRight << false;
+    // Tables made for the photo give all their code space away: what the
+    // new blocks need and they lack gets codes split off rare ones.
+    QTest::newRow("own tables, 4:2:0, bottom right") << 2 << 2 << false << 0 << size << bottomRight << true;
+    QTest::newRow("own tables, 4:2:0, middle") << 2 << 2 << false << 0 << size << middle << true;
+    QTest::newRow("own tables, 4:2:0, top left") << 2 << 2 << false << 0 << size << topLeft << true;
+    QTest::newRow("own tables, 4:2:0, larger photo")
+        << 2 << 2 << false << 0 << QSize(203, 150) << QRect(90, 70, 20, 12) << true;
+    QTest::newRow("own tables, 4:4:4, middle") << 1 << 1 << false << 0 << size << middle << true;
+    QTest::newRow("own tables, 4:4:4, top right") << 1 << 1 << false << 0 << size << topRight << true;
+    QTest::newRow("own tables, grayscale, middle") << 1 << 1 << true << 0 << size << middle << true;
+    QTest::newRow("own tables, grayscale, bottom right") << 1 << 1 << true << 0 << size << bottomRight << true;
+    QTest::newRow("own tables, restart every MCU, middle") << 2 << 2 << false << 1 << size << middle << true;
+    QTest::newRow("own tables, restart every 3 MCUs, top left") << 2 << 2 << false << 3 << size << topLeft << true;
+    QTest::newRow("own tables, restart every 10 MCUs, across rows")
+        << 2 << 2 << false << 10 << size << middle << true;
+    QTest::newRow("own tables, restart every 4 MCUs, grayscale") << 1 << 1 << true << 4 << size << middle << true;
 }
 
 void TestKeepJpeg::codedDataIsCopiedAroundTheChange()
@@ -671,11 +714,13 @@ void TestKeepJpeg::codedDataIsCopiedAroundTheChange()
     QFETCH(int, restart);
     QFETCH(QSize, size);
     QFETCH(QRect, changed);
+    QFETCH(bool, optimized);
     Layout layout;
-    layout.h = h, layout.v = v, layout.gray = gray, layout.restart = restart;
+    layout.h = h, layout.v = v, layout.gray = gray, layout.restart = restart, layout.optimize = optimized;
     const QByteArray source = makeJpeg(photo(size.width(), size.height(), 5), layout);
     const Edited edited = editBlocks(source, changed);
-    // Standard tables code every symbol: the coded data is copied.
+    // The coded data is copied, with the photo's tables or codes split off
+    // them.
     QVERIFY(edited.copied);
     QVERIFY(edited.keptTables);
 
@@ -712,6 +757,71 @@ void TestKeepJpeg::codedDataIsCopiedAroundTheChange()
                                .arg(ours.largest).arg(ours.mean).arg(yardstick.largest).arg(yardstick.mean);
     QVERIFY2(ours.largest <= yardstick.largest * 3 / 2 + 2, qPrintable(detail));
     QVERIFY2(ours.mean <= yardstick.mean * 1.5 + 0.5, qPrintable(detail));
+}
+
+void TestKeepJpeg::splitCodesKeepTheOthersBits_data()
+{
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("v");
+    QTest::addColumn<bool>("gray");
+    QTest::addColumn<int>("restart");
+    QTest::addColumn<QRect>("changed");
+    QTest::newRow("4:2:0, middle") << 2 << 2 << false << 0 << QRect(40, 30, 20, 12);
+    QTest::newRow("4:2:0, top left, restart markers") << 2 << 2 << false << 2 << QRect(0, 0, 20, 12);
+    QTest::newRow("4:4:4, bottom right") << 1 << 1 << false << 0 << QRect(81, 58, 20, 12);
+    QTest::newRow("grayscale, middle") << 1 << 1 << true << 0 << QRect(40, 30, 20, 12);
+}
+
+void TestKeepJpeg::splitCodesKeepTheOthersBits()
+{
+    QFETCH(int, h);
+    QFETCH(int, v);
+    QFETCH(bool, gray);
+    QFETCH(int, restart);
+    QFETCH(QRect, changed);
+    // Sharp stripes on a smooth photo need symbols its own tables lack.
+    Layout layout;
+    layout.h = h, layout.v = v, layout.gray = gray, layout.restart = restart, layout.optimize = true;
+    const QByteArray source = makeJpeg(photo(kStoredWidth, kStoredHeight, 2), layout);
+    const Edited edited = editBlocks(source, changed, -1);
+    QVERIFY(edited.copied);
+    QCOMPARE(warningsDecoding(edited.file), 0);
+    int inside = 0, outside = 0;
+    compareBlocks(readCoefficientsOf(source), readCoefficientsOf(edited.file), edited.area, inside, outside);
+    QCOMPARE(outside, 0);
+    QVERIFY(inside > 0);
+
+    // Every code of the photo keeps its bits, but for the split ones, which
+    // gain a 0 bit; the new codes are the split codes with a 1 bit, so no
+    // code is the start of another or all 1-bits.
+    const auto before = huffmanCodes(source), after = huffmanCodes(edited.file);
+    int split = 0, added = 0;
+    for (const auto &[table, codes] : after) {
+        const QString name = QStringLiteral("table %1").arg(table, 2, 16);
+        const auto old = before.find(table);
+        QVERIFY2(old != before.end(), qPrintable(name));
+        for (const auto &[symbol, code] : old->second) {
+            QVERIFY2(codes.count(symbol), qPrintable(name));
+            const auto now = codes.at(symbol);
+            if (now != code) {
+                QVERIFY2(now == std::make_pair(code.first << 1, code.second + 1), qPrintable(name));
+                ++split;
+            }
+        }
+        std::vector<std::pair<unsigned, int>> all;
+        for (const auto &[symbol, code] : codes) {
+            added += old->second.count(symbol) ? 0 : 1;
+            QVERIFY2(code.first != (1u << code.second) - 1, qPrintable(name));
+            all.push_back(code);
+        }
+        for (const auto &a : all)
+            for (const auto &b : all)
+                if (a != b && a.second <= b.second)
+                    QVERIFY2(b.first >> (b.second - a.second) != a.first, qPrintable(name));
+    }
+    QCOMPARE(after.size(), before.size());
+    QVERIFY(added > 0);
+    QVERIFY(split >= 1 && split <= added);
 }
 
 void TestKeepJpeg::tablesLackingACodeFallBack_data()

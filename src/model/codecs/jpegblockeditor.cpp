@@ -322,16 +322,15 @@ bool JpegBlockEditor::readCodedData()
     const jpeg_decompress_struct &cinfo = d->cinfo;
     if (cinfo.progressive_mode || cinfo.comps_in_scan != cinfo.num_components)
         return false;
-    // Tables made for the photo lack the symbols it did not use, and the
-    // stampel's blocks nearly always need some of them: then every block
-    // must be coded again with completed tables, which libjpeg's path does
-    // in one pass, while walking the coded data first would only add to it.
+    // Tables made for the photo lack the symbols it did not use; the scan
+    // gives those codes when it writes, where it can (else libjpeg's path
+    // writes the photo after all). A table with a symbol twice or more
+    // codes than its lengths allow is not taken.
     for (int i = 0; i < cinfo.comps_in_scan; ++i) {
         const jpeg_component_info *component = cinfo.cur_comp_info[i];
         if (component->dc_tbl_no < 0 || component->dc_tbl_no >= NUM_HUFF_TBLS || component->ac_tbl_no < 0
-            || component->ac_tbl_no >= NUM_HUFF_TBLS
-            || !codesEverySymbol(cinfo.dc_huff_tbl_ptrs[component->dc_tbl_no], true)
-            || !codesEverySymbol(cinfo.ac_huff_tbl_ptrs[component->ac_tbl_no], false))
+            || component->ac_tbl_no >= NUM_HUFF_TBLS || !soundTable(cinfo.dc_huff_tbl_ptrs[component->dc_tbl_no])
+            || !soundTable(cinfo.ac_huff_tbl_ptrs[component->ac_tbl_no]))
             return false;
     }
     QByteArray data = d->memory;
@@ -536,8 +535,9 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const PhotoM
     if (d->scan) {
         // The photo's own segments and coded data, coded again only where
         // the blocks changed; libjpeg writes it after all should a block
-        // hold values no code of its tables carries (a damaged photo's,
-        // which libjpeg then refuses).
+        // hold values no code can carry (a damaged photo's, which libjpeg
+        // then refuses) or the tables have no code to split off for a
+        // symbol they lack.
         QByteArray metadata;
         bool fits = true; // else libjpeg refuses it below
         for (const JpegSegment &segment : segments) {

@@ -26,6 +26,18 @@ struct Damaged
 // Codes of up to this many bits are found with one look into a table.
 constexpr int kLookBits = 9;
 
+// A table made for one photo has given all its code space away, so a symbol
+// it lacks gets a code only by splitting one: the last code of a length
+// group gains a 0 bit for its symbol and a 1 bit for the new one, every
+// other code keeps its bits, and only the MCUs that hold the split symbol
+// are coded again. The walk counts, for that, the last few symbols of each
+// length group, in AC tables only of the long codes (the rare ones: short
+// codes are read with their values in one step, which counting would
+// undo), and notes up to one past kVictimMcus MCUs each.
+constexpr int kCandidatesPerLength = 8;
+constexpr int kFirstAcCandidateLength = kLookBits;
+constexpr size_t kVictimMcus = 16;
+
 struct DecodeTable
 {
     // (length << 8) | symbol for every kLookBits-bit prefix that starts with
@@ -62,6 +74,15 @@ bool buildTables(const JHUFF_TBL *table, bool dc, DecodeTable &decode, EncodeTab
 {
     if (!table)
         return false;
+    // A symbol twice would have two codes, and splitting one of them
+    // could not say which MCUs hold it.
+    bool seen[256] = {};
+    for (int length = 1, p = 0; length <= 16; ++length)
+        for (int i = 0; i < table->bits[length]; ++i, ++p) {
+            if (p >= 256 || seen[table->huffval[p]])
+                return false;
+            seen[table->huffval[p]] = true;
+        }
     std::memcpy(decode.symbols, table->huffval, sizeof decode.symbols);
     unsigned code = 0;
     int p = 0;
@@ -255,6 +276,9 @@ struct Writer
     QByteArray &out;
     std::uint64_t acc = 0; // the last `count` bits are pending
     int count = 0;
+    // A trial run, which only finds out what the MCUs coded again need:
+    // nothing is copied.
+    bool trial = false;
 
     void put(std::uint32_t bits, int size)
     {
@@ -333,14 +357,44 @@ struct JpegScan::Private
     Position end;                         // right after the last MCU
     std::vector<std::unique_ptr<Row>> rows;
 
+    // The tables as the scan uses them, and as write() gives them codes
+    // for the symbols they lack (see addSymbol()).
+    JHUFF_TBL tables[2 * NUM_HUFF_TBLS] = {};
+    bool tableChanged[2 * NUM_HUFF_TBLS] = {};
+    // The symbols whose codes may be split: how often each occurs in the
+    // photo and in which MCUs (up to one past kVictimMcus).
+    struct Census
+    {
+        qint64 count = 0;
+        std::vector<qint64> mcus;
+    };
+    bool candidate[2 * NUM_HUFF_TBLS][256] = {};
+    Census census[2 * NUM_HUFF_TBLS][256];
+    bool added[2 * NUM_HUFF_TBLS][256] = {};
+    std::vector<qint64> victims; // the MCUs that hold a split symbol
+    qint64 walking = 0; // the MCU the walk is in
+    // The symbols the MCUs coded again need and their tables lack.
+    bool missing[2 * NUM_HUFF_TBLS][256] = {};
+
     bool parseMarkers();
-    template <bool Store>
+    void markCandidates(int t, bool dc);
+    void note(int t, int symbol)
+    {
+        Census &c = census[t][symbol];
+        ++c.count;
+        if (c.mcus.size() <= kVictimMcus && (c.mcus.empty() || c.mcus.back() != walking))
+            c.mcus.push_back(walking);
+    }
+    template <bool Store, bool Count = false>
     void mcu(Reader &reader, std::uint16_t *dc, Row *row, int column);
     void walk();
     Row &decodedRow(int index, int from, int to);
     Checkpoint locate(qint64 m);
+    bool code(Writer &writer, int t, int symbol);
     bool encodeMcus(Writer &writer, qint64 begin, qint64 end, int *dc);
     void copyBits(Writer &writer, Position from, Position to);
+    bool addSymbol(int t, int symbol);
+    bool writeData(Writer &writer, const std::vector<std::pair<qint64, qint64>> &spans);
 };
 
 // The segments before the first scan, bounded by the data. Anything but
@@ -374,10 +428,33 @@ bool JpegScan::Private::parseMarkers()
     }
 }
 
+void JpegScan::Private::markCandidates(int t, bool dc)
+{
+    const JHUFF_TBL &table = tables[t];
+    int end = 0;
+    for (int length = 1; length < 16; ++length) {
+        end += table.bits[length];
+        if (!dc && length < kFirstAcCandidateLength)
+            continue;
+        for (int i = end - std::min(int(table.bits[length]), kCandidatesPerLength); i < end; ++i) {
+            const int symbol = table.huffval[i];
+            candidate[t][symbol] = true;
+            // A DC category is known however it was read; an AC symbol
+            // only where its code is read on its own.
+            const int size = encodeTables[t].size[symbol];
+            if (!dc && size + (symbol & 15) <= kSkipBits) {
+                const int shift = kSkipBits - size;
+                for (unsigned rest = 0; rest < (1u << shift); ++rest)
+                    skipTables[t].skip[(unsigned(encodeTables[t].code[symbol]) << shift) | rest] = 0;
+            }
+        }
+    }
+}
+
 // One MCU: every block of every scan component, each a DC difference and
 // the AC coefficients up to the end of the block. With `Store`, the
 // coefficients go into `row` at MCU column `column`.
-template <bool Store>
+template <bool Store, bool Count>
 void JpegScan::Private::mcu(Reader &reader, std::uint16_t *dc, Row *row, int column)
 {
     for (size_t c = 0; c < scan.size(); ++c) {
@@ -391,8 +468,10 @@ void JpegScan::Private::mcu(Reader &reader, std::uint16_t *dc, Row *row, int col
                 if (reader.count < 32)
                     reader.fill();
                 const unsigned quick = dcQuick.skip[reader.acc >> (64 - kSkipBits)];
+                int category;
                 if (quick) {
-                    const int length = int(quick >> 4), category = int(quick & 15);
+                    const int length = int(quick >> 4);
+                    category = int(quick & 15);
                     if (length + category > reader.count)
                         throw Damaged();
                     if (category) {
@@ -401,8 +480,12 @@ void JpegScan::Private::mcu(Reader &reader, std::uint16_t *dc, Row *row, int col
                     }
                     reader.acc <<= length + category;
                     reader.count -= length + category;
-                } else if (const int category = reader.decode(dcTable)) {
+                } else if ((category = reader.decode(dcTable))) {
                     dc[c] = std::uint16_t(dc[c] + reader.receive(category));
+                }
+                if constexpr (Count) {
+                    if (candidate[component.dc][category])
+                        note(component.dc, category);
                 }
                 JCOEF *block = nullptr;
                 if constexpr (Store) {
@@ -428,6 +511,10 @@ void JpegScan::Private::mcu(Reader &reader, std::uint16_t *dc, Row *row, int col
                     if (reader.count < 32)
                         reader.fill();
                     const int symbol = reader.decode(acTable);
+                    if constexpr (Count) {
+                        if (candidate[component.ac][symbol])
+                            note(component.ac, symbol);
+                    }
                     const int run = symbol >> 4, s = symbol & 15;
                     if (s) {
                         k += run;
@@ -465,7 +552,8 @@ void JpegScan::Private::walk()
                 start.at = reader.position();
                 std::copy(std::begin(dc), std::end(dc), start.dc);
             }
-            mcu<false>(reader, dc, nullptr, x);
+            walking = m;
+            mcu<false, true>(reader, dc, nullptr, x);
         }
     end = reader.position();
     eoi = reader.marker();
@@ -576,6 +664,10 @@ bool JpegScan::open(const QByteArray &file, const jpeg_decompress_struct &cinfo)
             || !buildTables(cinfo.ac_huff_tbl_ptrs[component->ac_tbl_no], false, d->decodeTables[c.ac],
                             d->encodeTables[c.ac], d->skipTables[c.ac]))
             return false;
+        d->tables[c.dc] = *cinfo.dc_huff_tbl_ptrs[component->dc_tbl_no];
+        d->tables[c.ac] = *cinfo.ac_huff_tbl_ptrs[component->ac_tbl_no];
+        d->markCandidates(c.dc, true);
+        d->markCandidates(c.ac, false);
         d->compH[c.ci] = c.h;
         d->compV[c.ci] = c.v;
         blocksInMcu += c.h * c.v;
@@ -631,6 +723,19 @@ std::vector<JpegScan::Change> JpegScan::changes() const
     return result;
 }
 
+// Puts the code of `symbol` of table `t`. In a trial, a symbol without a
+// code is noted as missing; otherwise it cannot be coded.
+bool JpegScan::Private::code(Writer &writer, int t, int symbol)
+{
+    const EncodeTable &table = encodeTables[t];
+    if (table.size[symbol]) {
+        writer.put(table.code[symbol], table.size[symbol]);
+        return true;
+    }
+    missing[t][symbol] = true;
+    return writer.trial;
+}
+
 // Codes the MCUs `begin` to `end` (exclusive) again from their
 // coefficients, `dc` the predictions they start with; restart markers where
 // the photo has them, but none before the first.
@@ -650,8 +755,6 @@ bool JpegScan::Private::encodeMcus(Writer &writer, qint64 begin, qint64 end, int
             }
             for (size_t c = 0; c < scan.size(); ++c) {
                 const ScanComponent &component = scan[c];
-                const EncodeTable &dcTable = encodeTables[component.dc];
-                const EncodeTable &acTable = encodeTables[component.ac];
                 const int across = mcusAcross * component.h;
                 for (int by = 0; by < component.v; ++by)
                     for (int bx = 0; bx < component.h; ++bx) {
@@ -661,9 +764,8 @@ bool JpegScan::Private::encodeMcus(Writer &writer, qint64 begin, qint64 end, int
                         const int diff = int(block[0]) - dc[c];
                         dc[c] = block[0];
                         int nbits = bitLength(std::abs(diff));
-                        if (nbits > 11 || !dcTable.size[nbits])
+                        if (nbits > 11 || !code(writer, component.dc, nbits))
                             return false;
-                        writer.put(dcTable.code[nbits], dcTable.size[nbits]);
                         if (nbits)
                             writer.put(std::uint32_t(diff < 0 ? diff - 1 : diff), nbits);
                         int run = 0;
@@ -673,24 +775,17 @@ bool JpegScan::Private::encodeMcus(Writer &writer, qint64 begin, qint64 end, int
                                 ++run;
                                 continue;
                             }
-                            for (; run > 15; run -= 16) {
-                                if (!acTable.size[0xF0])
+                            for (; run > 15; run -= 16)
+                                if (!code(writer, component.ac, 0xF0))
                                     return false;
-                                writer.put(acTable.code[0xF0], acTable.size[0xF0]);
-                            }
                             nbits = bitLength(std::abs(value));
-                            const int symbol = run << 4 | nbits;
-                            if (nbits > 10 || !acTable.size[symbol])
+                            if (nbits > 10 || !code(writer, component.ac, run << 4 | nbits))
                                 return false;
-                            writer.put(acTable.code[symbol], acTable.size[symbol]);
                             writer.put(std::uint32_t(value < 0 ? value - 1 : value), nbits);
                             run = 0;
                         }
-                        if (run) {
-                            if (!acTable.size[0x00])
-                                return false;
-                            writer.put(acTable.code[0x00], acTable.size[0x00]);
-                        }
+                        if (run && !code(writer, component.ac, 0x00))
+                            return false;
                     }
             }
         }
@@ -703,6 +798,8 @@ bool JpegScan::Private::encodeMcus(Writer &writer, qint64 begin, qint64 end, int
 // over as they are).
 void JpegScan::Private::copyBits(Writer &writer, Position from, Position to)
 {
+    if (writer.trial)
+        return;
     if (writer.count == 0 && from.bit == 0) {
         writer.out.append(reinterpret_cast<const char *>(data + from.raw), to.raw - from.raw);
     } else {
@@ -724,9 +821,172 @@ void JpegScan::Private::copyBits(Writer &writer, Position from, Position to)
         writer.put(std::uint32_t(data[to.raw] >> (8 - to.bit)), to.bit);
 }
 
+// Gives `symbol` a code in table `t` by splitting the last code of a length
+// group: its symbol V, code v of L bits, moves to the front of group L + 1
+// with the code v0, and the new symbol follows it with v1. The codes of
+// group L + 1 start at (v + 1) << 1 as before, so no other code changes, and
+// v1 is never all 1-bits, as v is not. Of the groups' last symbols, the one
+// in the fewest MCUs is split (a symbol given a code here is in none); the
+// MCUs that hold it join `victims`, to be coded again. False when
+// every one is in too many MCUs or the table is full.
+bool JpegScan::Private::addSymbol(int t, int symbol)
+{
+    JHUFF_TBL &table = tables[t];
+    int total = 0;
+    for (int length = 1; length <= 16; ++length)
+        total += table.bits[length];
+    if (total >= 256)
+        return false;
+    int best = 0, bestLast = 0;
+    qint64 bestCount = 0;
+    for (int length = 1, end = 0; length < 16; ++length) {
+        end += table.bits[length];
+        if (!table.bits[length])
+            continue;
+        const int v = table.huffval[end - 1];
+        qint64 count;
+        if (added[t][v])
+            count = 0;
+        else if (candidate[t][v] && census[t][v].mcus.size() <= kVictimMcus)
+            count = census[t][v].count;
+        else
+            continue;
+        if (!best || count < bestCount) {
+            best = length;
+            bestLast = end - 1;
+            bestCount = count;
+        }
+    }
+    if (!best)
+        return false;
+    const int v = table.huffval[bestLast];
+    // V stays where it is, now the first of group L + 1; the new symbol
+    // goes right after it.
+    std::memmove(table.huffval + bestLast + 2, table.huffval + bestLast + 1, size_t(total - bestLast - 1));
+    table.huffval[bestLast + 1] = UINT8(symbol);
+    --table.bits[best];
+    table.bits[best + 1] = UINT8(table.bits[best + 1] + 2);
+    added[t][symbol] = true;
+    tableChanged[t] = true;
+    if (!added[t][v])
+        victims.insert(victims.end(), census[t][v].mcus.begin(), census[t][v].mcus.end());
+    return true;
+}
+
+// The coded data: the MCUs of `spans` (sorted, each [first, last)) coded
+// again, the others copied.
+bool JpegScan::Private::writeData(Writer &writer, const std::vector<std::pair<qint64, qint64>> &spans)
+{
+    const qint64 total = qint64(mcusAcross) * mcuRows;
+    int dc[MAX_COMPONENTS] = {};
+    const auto predictions = [&](const Checkpoint &at) {
+        for (int c = 0; c < MAX_COMPONENTS; ++c)
+            dc[c] = std::int16_t(at.dc[c]);
+    };
+    Position copyFrom{scanBegin, 0};
+    qint64 done = 0; // MCUs before it are written
+    for (const auto &[spanFirst, spanLast] : spans) {
+        const qint64 first = std::max(done, spanFirst);
+        qint64 last = spanLast;
+        if (first >= last)
+            continue;
+        if (interval)
+            // Coded again up to the next restart marker, from where the
+            // data goes over byte for byte.
+            last = std::min(total, (last + interval - 1) / interval * interval);
+        if (first > done || done == 0 || interval) {
+            // (After a restart marker this finds the predictions reset.)
+            const Checkpoint at = locate(first);
+            copyBits(writer, copyFrom, at.at);
+            predictions(at);
+        }
+        if (!encodeMcus(writer, first, last, dc))
+            return false;
+        done = last;
+        if (done >= total)
+            break;
+        if (interval) {
+            writer.pad();
+            const qint64 k = done / interval - 1;
+            writer.out.append(char(0xFF));
+            writer.out.append(char(0xD0 + (k & 7)));
+            copyFrom = Position{restartStarts[size_t(k)], 0};
+            continue;
+        }
+        // The first MCU after a change codes its DC as a difference from
+        // the last changed one: where that moved, it is coded again too,
+        // after which the predictions are the photo's.
+        Checkpoint next = locate(done);
+        bool same = true;
+        for (size_t c = 0; c < scan.size(); ++c)
+            same = same && dc[c] == std::int16_t(next.dc[c]);
+        if (!same) {
+            if (!encodeMcus(writer, done, done + 1, dc))
+                return false;
+            ++done;
+            if (done < total)
+                next = locate(done);
+        }
+        copyFrom = next.at;
+    }
+    if (done < total)
+        copyBits(writer, copyFrom, end);
+    return true;
+}
+
 bool JpegScan::write(QByteArray &out, const QByteArray &metadata)
 {
     out.clear();
+    const std::vector<Change> changed = changes();
+    const qint64 across = d->mcusAcross;
+    std::vector<std::pair<qint64, qint64>> spans;
+    for (const Change &change : changed)
+        spans.emplace_back(change.row * across + change.from, change.row * across + change.to);
+    try {
+        if (!spans.empty()) {
+            // A trial finds the symbols the MCUs coded again need and the
+            // tables lack; those get codes, and the MCUs whose codes that
+            // lengthens are coded again as well.
+            for (auto &table : d->missing)
+                std::fill(std::begin(table), std::end(table), false);
+            QByteArray scratch;
+            Writer trial{scratch};
+            trial.trial = true;
+            if (!d->writeData(trial, spans))
+                return false;
+            for (int t = 0; t < 2 * NUM_HUFF_TBLS; ++t)
+                for (int symbol = 0; symbol < 256; ++symbol)
+                    if (d->missing[t][symbol] && !d->addSymbol(t, symbol))
+                        return false;
+            for (int t = 0; t < 2 * NUM_HUFF_TBLS; ++t) {
+                if (!d->tableChanged[t])
+                    continue;
+                // Only the codes are made again: the photo's data is still
+                // read with its own.
+                auto decode = std::make_unique<DecodeTable>();
+                auto skip = std::make_unique<SkipTable>();
+                d->encodeTables[t] = EncodeTable();
+                if (!buildTables(&d->tables[t], t < NUM_HUFF_TBLS, *decode, d->encodeTables[t], *skip))
+                    return false;
+            }
+            for (const qint64 m : d->victims)
+                spans.emplace_back(m, m + 1);
+            // Spans that touch become one: the MCU after a span is
+            // checked for its DC prediction, which needs it outside every
+            // span.
+            std::sort(spans.begin(), spans.end());
+            std::vector<std::pair<qint64, qint64>> merged;
+            for (const auto &span : spans)
+                if (!merged.empty() && span.first <= merged.back().second)
+                    merged.back().second = std::max(merged.back().second, span.second);
+                else
+                    merged.push_back(span);
+            spans = std::move(merged);
+        }
+    } catch (const Damaged &) {
+        return false;
+    }
+
     out.reserve(d->size + metadata.size() + 1024);
     out.append("\xFF\xD8", 2);
     // JFIF first where the photo has it, as the format wants; then the
@@ -748,89 +1008,50 @@ bool JpegScan::write(QByteArray &out, const QByteArray &metadata)
     if (jfif)
         out.append(reinterpret_cast<const char *>(d->data + jfif->begin), jfif->end - jfif->begin);
     out.append(metadata);
+    const bool newTables = std::find(std::begin(d->tableChanged), std::end(d->tableChanged), true)
+        != std::end(d->tableChanged);
     for (const Private::Segment &segment : d->segments) {
         if (&segment == jfif)
             continue;
         const bool app = segment.marker >= 0xE0 && segment.marker <= 0xEF;
         if ((app && !(segment.marker == 0xEE && tagged(segment, "Adobe", 5))) || segment.marker == 0xFE)
             continue;
+        if (newTables && segment.marker == 0xC4)
+            continue; // the tables the scan uses follow in one segment
         out.append(reinterpret_cast<const char *>(d->data + segment.begin), segment.end - segment.begin);
+    }
+    if (newTables) {
+        QByteArray dht;
+        bool written[2 * NUM_HUFF_TBLS] = {};
+        for (const Private::ScanComponent &component : d->scan)
+            for (const int t : {component.dc, component.ac}) {
+                if (written[t])
+                    continue;
+                written[t] = true;
+                const JHUFF_TBL &table = d->tables[t];
+                dht.append(char(t < NUM_HUFF_TBLS ? t : 0x10 | (t - NUM_HUFF_TBLS)));
+                int count = 0;
+                for (int length = 1; length <= 16; ++length) {
+                    dht.append(char(table.bits[length]));
+                    count += table.bits[length];
+                }
+                dht.append(reinterpret_cast<const char *>(table.huffval), count);
+            }
+        const qsizetype length = dht.size() + 2;
+        out.append(char(0xFF)).append(char(0xC4)).append(char(length >> 8)).append(char(length & 0xFF));
+        out.append(dht);
     }
     out.append(reinterpret_cast<const char *>(d->data + d->sosBegin), d->scanBegin - d->sosBegin);
 
-    const std::vector<Change> changed = changes();
     if (changed.empty()) {
         out.append(reinterpret_cast<const char *>(d->data + d->scanBegin), d->eoi - d->scanBegin);
         out.append("\xFF\xD9", 2);
         return true;
     }
-    const qint64 across = d->mcusAcross;
-    const qint64 total = across * d->mcuRows;
     Writer writer{out};
-    int dc[MAX_COMPONENTS] = {};
-    const auto predictions = [&](const Private::Checkpoint &at) {
-        for (int c = 0; c < MAX_COMPONENTS; ++c)
-            dc[c] = std::int16_t(at.dc[c]);
-    };
     try {
-        const qint64 begin = changed.front().row * across + changed.front().from;
-        const Private::Checkpoint start = d->locate(begin);
-        predictions(start);
-        d->copyBits(writer, Position{d->scanBegin, 0}, start.at);
-        if (d->interval) {
-            // Coded again up to the restart marker after the last change,
-            // from where the data goes over byte for byte.
-            const qint64 last = changed.back().row * across + changed.back().to;
-            const qint64 until = std::min(total, (last + d->interval - 1) / d->interval * d->interval);
-            if (!d->encodeMcus(writer, begin, until, dc))
-                return false;
-            if (until < total) {
-                writer.pad();
-                const qint64 k = until / d->interval - 1;
-                out.append(char(0xFF));
-                out.append(char(0xD0 + (k & 7)));
-                d->copyBits(writer, Position{d->restartStarts[size_t(k)], 0}, d->end);
-            }
-        } else {
-            // Each row's changed MCUs are coded again; the MCUs between are
-            // copied, moved by as many bits as the new codes differ in
-            // length. The first MCU after a change codes its DC as a
-            // difference from the last changed one: where that moved, it
-            // is coded again too, after which the predictions are the
-            // photo's.
-            qint64 done = begin; // MCUs before it are written
-            Position copyFrom = start.at;
-            for (const Change &change : changed) {
-                const qint64 first = std::max(done, change.row * across + change.from);
-                const qint64 last = change.row * across + change.to;
-                if (first >= last)
-                    continue;
-                if (first > done) {
-                    const Private::Checkpoint at = d->locate(first);
-                    d->copyBits(writer, copyFrom, at.at);
-                    predictions(at);
-                }
-                if (!d->encodeMcus(writer, first, last, dc))
-                    return false;
-                done = last;
-                if (done < total) {
-                    Private::Checkpoint next = d->locate(done);
-                    bool same = true;
-                    for (size_t c = 0; c < d->scan.size(); ++c)
-                        same = same && dc[c] == std::int16_t(next.dc[c]);
-                    if (!same) {
-                        if (!d->encodeMcus(writer, done, done + 1, dc))
-                            return false;
-                        ++done;
-                        if (done < total)
-                            next = d->locate(done);
-                    }
-                    copyFrom = next.at;
-                }
-            }
-            if (done < total)
-                d->copyBits(writer, copyFrom, d->end);
-        }
+        if (!d->writeData(writer, spans))
+            return false;
     } catch (const Damaged &) {
         return false;
     }

@@ -70,10 +70,15 @@ public:
     // `metadata` (whole segments, markers and lengths included), put right
     // after the JFIF header where there is one (the JFIF and Adobe headers,
     // which say how the colours are coded, stay); then the coded data.
-    // False, with `out` undefined, when the photo's Huffman tables lack a
-    // code the changed blocks need (a table made for one picture leaves out
-    // what that picture did not use) or a block holds values no baseline
-    // code can carry: the caller then writes the blocks with libjpeg.
+    // Where the photo's Huffman tables lack a code the changed blocks need
+    // (a table made for one picture leaves out what that picture did not
+    // use, and gives all its code space away), the symbol gets one split
+    // off the last code of a length group whose symbol is in few MCUs:
+    // that code gains a bit, the others keep theirs, and the MCUs that hold
+    // it are coded again too; the tables are written anew. False, with
+    // `out` undefined, when no such code is to be had or a block holds
+    // values no baseline code can carry: the caller then writes the blocks
+    // with libjpeg.
     bool write(QByteArray &out, const QByteArray &metadata);
 
 private:
