@@ -30,13 +30,15 @@ constexpr int kLookBits = 9;
 // it lacks gets a code only by splitting one: the last code of a length
 // group gains a 0 bit for its symbol and a 1 bit for the new one, every
 // other code keeps its bits, and only the MCUs that hold the split symbol
-// are coded again. The walk counts, for that, the last few symbols of each
-// length group, in AC tables only of the long codes (the rare ones: short
-// codes are read with their values in one step, which counting would
-// undo), and notes up to one past kVictimMcus MCUs each.
+// are coded again (their codes read and written with the new lengths,
+// their values' bits as they are). The walk counts, for that, the last few
+// symbols of each length group of a table that lacks symbols, in AC tables
+// only of the long codes (the rare ones: short codes are read with their
+// values in one step, which counting would undo), and notes where the MCUs
+// that hold them start, up to one past kVictimMcus MCUs each.
 constexpr int kCandidatesPerLength = 8;
 constexpr int kFirstAcCandidateLength = kLookBits;
-constexpr size_t kVictimMcus = 16;
+constexpr size_t kVictimMcus = 2048;
 
 struct DecodeTable
 {
@@ -235,12 +237,25 @@ struct Reader
     // Where the next bit to read lies. The bytes loaded but not wholly
     // read are counted back from `pos`: a 0x00 after 0xFF is always the
     // stuffing of that 0xFF, as no marker lies between.
-    Position position() const
+    Position position() const { return positionOf(pos, count); }
+    // The same for a state saved before (`pos` and `count`).
+    Position positionOf(qsizetype loaded, int bits) const
     {
-        qsizetype p = pos;
-        for (int unread = (count + 7) >> 3; unread > 0; --unread)
+        qsizetype p = loaded;
+        for (int unread = (bits + 7) >> 3; unread > 0; --unread)
             p -= p >= 2 && data[p - 1] == 0 && data[p - 2] == 0xFF ? 2 : 1;
-        return Position{p, (8 - (count & 7)) & 7};
+        return Position{p, (8 - (bits & 7)) & 7};
+    }
+
+    // The next `s` (1 to 16) bits as they are.
+    std::uint32_t raw(int s)
+    {
+        if (s > count)
+            throw Damaged();
+        const auto v = std::uint32_t(acc >> (64 - s));
+        acc <<= s;
+        count -= s;
+        return v;
     }
 
     // Where the marker after the data read so far starts (past fill bytes);
@@ -363,16 +378,25 @@ struct JpegScan::Private
     bool tableChanged[2 * NUM_HUFF_TBLS] = {};
     // The symbols whose codes may be split: how often each occurs in the
     // photo and in which MCUs (up to one past kVictimMcus).
+    struct Victim
+    {
+        qint64 mcu;
+        Position at; // where it starts
+        bool operator<(const Victim &other) const { return mcu < other.mcu; }
+    };
     struct Census
     {
         qint64 count = 0;
-        std::vector<qint64> mcus;
+        std::vector<Victim> mcus;
     };
     bool candidate[2 * NUM_HUFF_TBLS][256] = {};
     Census census[2 * NUM_HUFF_TBLS][256];
     bool added[2 * NUM_HUFF_TBLS][256] = {};
-    std::vector<qint64> victims; // the MCUs that hold a split symbol
-    qint64 walking = 0; // the MCU the walk is in
+    std::vector<Victim> victims; // the MCUs that hold a split symbol
+    qint64 walking = 0; // the MCU the walk is in, and the reader where it starts
+    qsizetype walkingPos = 0;
+    int walkingCount = 0;
+    const Reader *walker = nullptr;
     // The symbols the MCUs coded again need and their tables lack.
     bool missing[2 * NUM_HUFF_TBLS][256] = {};
 
@@ -382,8 +406,8 @@ struct JpegScan::Private
     {
         Census &c = census[t][symbol];
         ++c.count;
-        if (c.mcus.size() <= kVictimMcus && (c.mcus.empty() || c.mcus.back() != walking))
-            c.mcus.push_back(walking);
+        if (c.mcus.size() <= kVictimMcus && (c.mcus.empty() || c.mcus.back().mcu != walking))
+            c.mcus.push_back(Victim{walking, walker->positionOf(walkingPos, walkingCount)});
     }
     template <bool Store, bool Count = false>
     void mcu(Reader &reader, std::uint16_t *dc, Row *row, int column);
@@ -392,6 +416,7 @@ struct JpegScan::Private
     Checkpoint locate(qint64 m);
     bool code(Writer &writer, int t, int symbol);
     bool encodeMcus(Writer &writer, qint64 begin, qint64 end, int *dc);
+    bool transcodeMcu(Reader &reader, Writer &writer);
     void copyBits(Writer &writer, Position from, Position to);
     bool addSymbol(int t, int symbol);
     bool writeData(Writer &writer, const std::vector<std::pair<qint64, qint64>> &spans);
@@ -431,6 +456,14 @@ bool JpegScan::Private::parseMarkers()
 void JpegScan::Private::markCandidates(int t, bool dc)
 {
     const JHUFF_TBL &table = tables[t];
+    bool complete = true;
+    for (int symbol = 0; symbol < 256 && complete; ++symbol) {
+        const int run = symbol >> 4, bits = symbol & 15;
+        const bool needed = dc ? symbol <= 11 : bits ? bits <= 10 : run == 0 || run == 15;
+        complete = !needed || encodeTables[t].size[symbol];
+    }
+    if (complete)
+        return; // nothing to split for
     int end = 0;
     for (int length = 1; length < 16; ++length) {
         end += table.bits[length];
@@ -537,6 +570,7 @@ void JpegScan::Private::mcu(Reader &reader, std::uint16_t *dc, Row *row, int col
 void JpegScan::Private::walk()
 {
     Reader reader{data, size, scanBegin};
+    walker = &reader;
     std::uint16_t dc[MAX_COMPONENTS] = {};
     rowStarts.resize(size_t(mcuRows));
     for (int r = 0; r < mcuRows; ++r)
@@ -553,8 +587,11 @@ void JpegScan::Private::walk()
                 std::copy(std::begin(dc), std::end(dc), start.dc);
             }
             walking = m;
+            walkingPos = reader.pos;
+            walkingCount = reader.count;
             mcu<false, true>(reader, dc, nullptr, x);
         }
+    walker = nullptr;
     end = reader.position();
     eoi = reader.marker();
     if (data[eoi + 1] != 0xD9)
@@ -811,11 +848,25 @@ void JpegScan::Private::copyBits(Writer &writer, Position from, Position to)
                 return;
             p += data[p] == 0xFF ? 2 : 1;
         }
+        // Whole bytes, moved by the bits pending: written straight into
+        // the output (room made for a stuffed 0x00 after each), as this
+        // copies most of the photo once an MCU near its top is coded again.
+        const qsizetype start = writer.out.size();
+        writer.out.resize(start + 2 * (to.raw - p));
+        char *o = writer.out.data() + start;
+        std::uint64_t acc = writer.acc;
+        const int pending = writer.count;
         while (p < to.raw) {
             const std::uint8_t b = data[p];
-            writer.put(b, 8);
             p += b == 0xFF ? 2 : 1;
+            acc = acc << 8 | b;
+            const auto byte = std::uint8_t(acc >> pending);
+            *o++ = char(byte);
+            if (byte == 0xFF)
+                *o++ = '\0';
         }
+        writer.acc = acc;
+        writer.out.resize(o - writer.out.constData());
     }
     if (to.bit)
         writer.put(std::uint32_t(data[to.raw] >> (8 - to.bit)), to.bit);
@@ -873,8 +924,46 @@ bool JpegScan::Private::addSymbol(int t, int symbol)
     return true;
 }
 
-// The coded data: the MCUs of `spans` (sorted, each [first, last)) coded
-// again, the others copied.
+// Copies one MCU from `reader` to `writer`, its codes read with the photo's
+// tables and written with the current ones, the bits of its values as they
+// are (its DC differences too: what it predicts from stays the same).
+bool JpegScan::Private::transcodeMcu(Reader &reader, Writer &writer)
+{
+    for (const ScanComponent &component : scan)
+        for (int b = 0; b < component.h * component.v; ++b) {
+            if (reader.count < 32)
+                reader.fill();
+            const int category = reader.decode(decodeTables[component.dc]);
+            if (!code(writer, component.dc, category))
+                return false;
+            if (category)
+                writer.put(reader.raw(category), category);
+            for (int k = 1; k < DCTSIZE2;) {
+                if (reader.count < 32)
+                    reader.fill();
+                const int symbol = reader.decode(decodeTables[component.ac]);
+                if (!code(writer, component.ac, symbol))
+                    return false;
+                const int run = symbol >> 4, bits = symbol & 15;
+                if (bits) {
+                    k += run;
+                    if (k >= DCTSIZE2)
+                        throw Damaged();
+                    writer.put(reader.raw(bits), bits);
+                    ++k;
+                } else if (run == 15) {
+                    k += 16;
+                } else {
+                    break;
+                }
+            }
+        }
+    return true;
+}
+
+// The coded data: the MCUs of `spans` (sorted, apart, each [first, last))
+// coded again from their blocks, those of `victims` copied code by code,
+// the others copied as they are.
 bool JpegScan::Private::writeData(Writer &writer, const std::vector<std::pair<qint64, qint64>> &spans)
 {
     const qint64 total = qint64(mcusAcross) * mcuRows;
@@ -884,17 +973,56 @@ bool JpegScan::Private::writeData(Writer &writer, const std::vector<std::pair<qi
             dc[c] = std::int16_t(at.dc[c]);
     };
     Position copyFrom{scanBegin, 0};
-    qint64 done = 0; // MCUs before it are written
+    qint64 done = 0;      // MCUs before it are written
+    bool carried = false; // and `dc` holds the predictions for it
+    // At a restart marker (`done` past the interval): the marker, and the
+    // data after it goes over byte for byte.
+    const auto restart = [&] {
+        writer.pad();
+        const qint64 k = done / interval - 1;
+        writer.out.append(char(0xFF));
+        writer.out.append(char(0xD0 + (k & 7)));
+        copyFrom = Position{restartStarts[size_t(k)], 0};
+        carried = false;
+    };
+    size_t nextVictim = 0;
+    // The victims before MCU `limit`, each up to the next restart marker
+    // where the photo has them (the bits after it no longer end on a byte
+    // where the marker wants one) or to `limit`.
+    const auto victimsBefore = [&](qint64 limit) {
+        for (; nextVictim < victims.size() && victims[nextVictim].mcu < limit; ++nextVictim) {
+            const Victim &victim = victims[nextVictim];
+            if (victim.mcu < done)
+                continue;
+            copyBits(writer, copyFrom, victim.at);
+            Reader reader{data, size, 0};
+            reader.seek(victim.at);
+            qint64 m = victim.mcu;
+            do {
+                if (!transcodeMcu(reader, writer))
+                    return false;
+                ++m;
+            } while (interval && m % interval && m < total && m < limit);
+            done = m;
+            carried = false;
+            if (interval && done % interval == 0 && done < total)
+                restart();
+            else
+                copyFrom = reader.position();
+        }
+        return true;
+    };
     for (const auto &[spanFirst, spanLast] : spans) {
+        if (!victimsBefore(spanFirst))
+            return false;
         const qint64 first = std::max(done, spanFirst);
         qint64 last = spanLast;
         if (first >= last)
             continue;
         if (interval)
-            // Coded again up to the next restart marker, from where the
-            // data goes over byte for byte.
+            // Coded again up to the next restart marker.
             last = std::min(total, (last + interval - 1) / interval * interval);
-        if (first > done || done == 0 || interval) {
+        if (first > done || !carried || interval) {
             // (After a restart marker this finds the predictions reset.)
             const Checkpoint at = locate(first);
             copyBits(writer, copyFrom, at.at);
@@ -903,14 +1031,11 @@ bool JpegScan::Private::writeData(Writer &writer, const std::vector<std::pair<qi
         if (!encodeMcus(writer, first, last, dc))
             return false;
         done = last;
+        carried = true;
         if (done >= total)
             break;
         if (interval) {
-            writer.pad();
-            const qint64 k = done / interval - 1;
-            writer.out.append(char(0xFF));
-            writer.out.append(char(0xD0 + (k & 7)));
-            copyFrom = Position{restartStarts[size_t(k)], 0};
+            restart();
             continue;
         }
         // The first MCU after a change codes its DC as a difference from
@@ -929,6 +1054,8 @@ bool JpegScan::Private::writeData(Writer &writer, const std::vector<std::pair<qi
         }
         copyFrom = next.at;
     }
+    if (!victimsBefore(total))
+        return false;
     if (done < total)
         copyBits(writer, copyFrom, end);
     return true;
@@ -942,6 +1069,17 @@ bool JpegScan::write(QByteArray &out, const QByteArray &metadata)
     std::vector<std::pair<qint64, qint64>> spans;
     for (const Change &change : changed)
         spans.emplace_back(change.row * across + change.from, change.row * across + change.to);
+    {
+        // Spans that touch become one: the MCU after a span is checked for
+        // its DC prediction, which needs it outside every span.
+        std::vector<std::pair<qint64, qint64>> merged;
+        for (const auto &span : spans)
+            if (!merged.empty() && span.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, span.second);
+            else
+                merged.push_back(span);
+        spans = std::move(merged);
+    }
     try {
         if (!spans.empty()) {
             // A trial finds the symbols the MCUs coded again need and the
@@ -969,19 +1107,10 @@ bool JpegScan::write(QByteArray &out, const QByteArray &metadata)
                 if (!buildTables(&d->tables[t], t < NUM_HUFF_TBLS, *decode, d->encodeTables[t], *skip))
                     return false;
             }
-            for (const qint64 m : d->victims)
-                spans.emplace_back(m, m + 1);
-            // Spans that touch become one: the MCU after a span is
-            // checked for its DC prediction, which needs it outside every
-            // span.
-            std::sort(spans.begin(), spans.end());
-            std::vector<std::pair<qint64, qint64>> merged;
-            for (const auto &span : spans)
-                if (!merged.empty() && span.first <= merged.back().second)
-                    merged.back().second = std::max(merged.back().second, span.second);
-                else
-                    merged.push_back(span);
-            spans = std::move(merged);
+            std::sort(d->victims.begin(), d->victims.end());
+            d->victims.erase(std::unique(d->victims.begin(), d->victims.end(),
+                                         [](const auto &a, const auto &b) { return a.mcu == b.mcu; }),
+                             d->victims.end());
         }
     } catch (const Damaged &) {
         return false;
