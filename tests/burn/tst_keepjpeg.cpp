@@ -835,8 +835,8 @@ void TestKeepJpeg::tablesLackingACodeFallBack()
 {
     QFETCH(int, restart);
     // A flat grey photo with tables made for it: they code little more
-    // than the end of a block, and the stripes need far more; every code
-    // they have is in every MCU, so none is split for a new one.
+    // than the end of a block, and the stripes need far more; an AC code as
+    // short as that one is never split for a new one.
     TSBitmap grey(64, 48);
     for (int y = 0; y < grey.height(); ++y)
         std::memset(grey.scanLine(y), 128, size_t(grey.width()) * 3);
