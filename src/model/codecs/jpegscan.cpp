@@ -389,6 +389,9 @@ struct JpegScan::Private
         qint64 count = 0;
         std::vector<Victim> mcus;
     };
+    // Whether a table of the scan lacks a symbol a block can need: only
+    // then does the walk count candidates and write() try its MCUs first.
+    bool lacking = false;
     bool candidate[2 * NUM_HUFF_TBLS][256] = {};
     Census census[2 * NUM_HUFF_TBLS][256];
     bool added[2 * NUM_HUFF_TBLS][256] = {};
@@ -464,6 +467,7 @@ void JpegScan::Private::markCandidates(int t, bool dc)
     }
     if (complete)
         return; // nothing to split for
+    lacking = true;
     int end = 0;
     for (int length = 1; length < 16; ++length) {
         end += table.bits[length];
@@ -585,6 +589,10 @@ void JpegScan::Private::walk()
                 Checkpoint &start = rowStarts[size_t(r)];
                 start.at = reader.position();
                 std::copy(std::begin(dc), std::end(dc), start.dc);
+            }
+            if (!lacking) {
+                mcu<false>(reader, dc, nullptr, x);
+                continue;
             }
             walking = m;
             walkingPos = reader.pos;
@@ -1081,7 +1089,7 @@ bool JpegScan::write(QByteArray &out, const QByteArray &metadata)
         spans = std::move(merged);
     }
     try {
-        if (!spans.empty()) {
+        if (!spans.empty() && d->lacking) {
             // A trial finds the symbols the MCUs coded again need and the
             // tables lack; those get codes, and the MCUs whose codes that
             // lengthens are coded again as well.
