@@ -5,6 +5,7 @@
 #include "burn/ui/modalscript.h"
 #include "platform/files.h"
 #include "testeditor.h"
+#include "mainwindowtest.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -74,10 +75,7 @@ void TestBurnCommand::cleanup()
 
 TfrmMain *TestBurnCommand::makeWindow()
 {
-    m_window = std::make_unique<TfrmMain>();
-    m_window->resize(900, 600);
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
+    if (!showMainWindow(m_window))
         qWarning("main window not exposed");
     return m_window.get();
 }

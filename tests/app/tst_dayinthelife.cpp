@@ -18,6 +18,7 @@
 #include "platform/inifile.h"
 #include "support/files.h"
 #include "support/idle.h"
+#include "mainwindowtest.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -142,10 +143,7 @@ void TestDayInTheLife::cleanup()
 
 void TestDayInTheLife::makeWindow()
 {
-    m_window = std::make_unique<TfrmMain>();
-    m_window->resize(1200, 900);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(showMainWindow(m_window, QSize(1200, 900)));
 }
 
 void TestDayInTheLife::aDayWithStampelier()

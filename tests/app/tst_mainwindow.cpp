@@ -7,6 +7,7 @@
 #include "platform/inifile.h"
 #include "testeditor.h"
 #include "support/files.h"
+#include "mainwindowtest.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -106,10 +107,7 @@ void TestMainWindow::writeIni(const QByteArray &content)
 
 TfrmMain *TestMainWindow::makeWindow()
 {
-    m_window = std::make_unique<TfrmMain>();
-    m_window->resize(900, 600);
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
+    if (!showMainWindow(m_window))
         qWarning("main window not exposed");
     return m_window.get();
 }

@@ -6,6 +6,7 @@
 #include "editor/frmbrandmerk.h"
 #include "model/brandmerk.h"
 #include "platform/files.h"
+#include "mainwindowtest.h"
 
 #include <QAction>
 #include <QLabel>
@@ -67,10 +68,7 @@ void TestOpenStampel::cleanup()
 
 void TestOpenStampel::makeWindow()
 {
-    m_window = std::make_unique<TfrmMain>();
-    m_window->resize(900, 600);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(showMainWindow(m_window));
 }
 
 void TestOpenStampel::runOpen(const std::function<void(TfrmExplorer *)> &act)

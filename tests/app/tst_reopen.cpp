@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "support/files.h"
 #include "platform/inifile.h"
+#include "mainwindowtest.h"
 
 #include <QAction>
 #include <QMenu>
@@ -63,10 +64,7 @@ void TestReopen::cleanup()
 
 void TestReopen::makeWindow()
 {
-    m_window = std::make_unique<TfrmMain>();
-    m_window->resize(900, 600);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(showMainWindow(m_window));
 }
 
 QList<QAction *> TestReopen::reopenItems() const

@@ -10,6 +10,7 @@
 #include "platform/inifile.h"
 #include "support/files.h"
 #include "support/idle.h"
+#include "mainwindowtest.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -96,10 +97,7 @@ void TestStampelCommands::cleanup()
 
 void TestStampelCommands::makeWindow()
 {
-    m_window = std::make_unique<TfrmMain>();
-    m_window->resize(900, 600);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(showMainWindow(m_window));
 }
 
 void TestStampelCommands::newThroughTheWizard()
