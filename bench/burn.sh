@@ -19,24 +19,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source bench/common.sh
 rounds=3
-wait_quiet=0
-while (($#)); do
-  case "$1" in
-    --rounds) rounds=$2; shift ;;
-    --wait-quiet) wait_quiet=1 ;;
-    *) echo "usage: bench/burn.sh [--rounds N] [--wait-quiet]" >&2; exit 2 ;;
-  esac
-  shift
-done
-
-script/bootstrap --bench >&2
-build_dir=${STAMPELIER_BUILD_DIR:-build}
-# Configured anew: a build folder made before bench/ existed lacks its targets.
-cmake -S . -B "$build_dir" -G Ninja >/dev/null
-cmake --build "$build_dir" --target stampel bench_floor stampelier_resources >/dev/null
-# Absolute from here on, whether the folder was given relative or absolute.
-build_dir=$(cd "$build_dir" && pwd)
+bench_options "bench/burn.sh [--rounds N] [--wait-quiet]" "$@"
+bench_build stampel bench_floor
 stampel=$build_dir/bin/stampel
 floor=$build_dir/bench/bench_floor
 
@@ -51,13 +37,9 @@ gnutime=/usr/bin/time
 
 work=$PWD/bench/work
 rm -rf "$work"
-mkdir -p "$work"/many "$work"/big "$work"/out
+mkdir -p "$work"/big "$work"/out
 backgrounds=/usr/share/backgrounds/mate
-for i in 1 2 3 4; do
-  for photo in "$backgrounds"/nature/*.jpg; do
-    cp "$photo" "$work/many/$(basename "$photo" .jpg)_$i.jpg"
-  done
-done
+bench_workload "$work/many"
 for i in 1 2 3 4 5 6 7 8; do
   cp "$backgrounds/abstract/Elephants_5640x3172.jpg" "$work/big/Elephants_$i.jpg"
 done
@@ -160,14 +142,7 @@ print(f"{kind}, {sampling}, {huffman} Huffman tables")
 EOF
 }
 
-if ((wait_quiet)); then
-  for ((i = 0; i < 90; ++i)); do
-    load=$(cut -d' ' -f1 /proc/loadavg)
-    awk -v l="$load" 'BEGIN { exit !(l < 0.5) }' && break
-    echo "waiting for a quiet machine: load $load" >&2
-    sleep 20
-  done
-fi
+bench_wait_quiet
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; libjpeg-turbo $(dpkg-query -W -f='${Version}' libjpeg62-turbo);" \
      "ImageMagick $(dpkg-query -W -f='${Version}' imagemagick-6.q16); libvips $(dpkg-query -W -f='${Version}' libvips-tools)"

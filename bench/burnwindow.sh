@@ -14,43 +14,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source bench/common.sh
 rounds=3
-wait_quiet=0
-while (($#)); do
-  case "$1" in
-    --rounds) rounds=$2; shift ;;
-    --wait-quiet) wait_quiet=1 ;;
-    *) echo "usage: bench/burnwindow.sh [--rounds N] [--wait-quiet]" >&2; exit 2 ;;
-  esac
-  shift
-done
-
-script/bootstrap --bench >&2
-build_dir=${STAMPELIER_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja >/dev/null
-cmake --build "$build_dir" --target stampel bench_burnwindow stampelier_resources >/dev/null
+bench_options "bench/burnwindow.sh [--rounds N] [--wait-quiet]" "$@"
+bench_build stampel bench_burnwindow
 
 work=$PWD/bench/work-window
 rm -rf "$work"
-mkdir -p "$work/many"
 backgrounds=/usr/share/backgrounds/mate
-for i in 1 2 3 4; do
-  for photo in "$backgrounds"/nature/*.jpg; do
-    cp "$photo" "$work/many/$(basename "$photo" .jpg)_$i.jpg"
-  done
-done
+bench_workload "$work/many"
 convert=/usr/bin/convert-im6.q16
 "$convert" "$backgrounds/abstract/Elephants_5640x3172.jpg" -resize '6000x4000!' -sampling-factor 2x2 -quality 90 "$work/big1.jpg"
 "$convert" "$backgrounds/abstract/Elephants_5640x3172.jpg" -flop -resize '6000x4000!' -sampling-factor 2x2 -quality 90 "$work/big2.jpg"
 
-if ((wait_quiet)); then
-  for _ in $(seq 180); do
-    awk '{exit !($1 < 0.5)}' /proc/loadavg && break
-    sleep 10
-  done
-fi
+bench_wait_quiet
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
-QT_QPA_PLATFORM=offscreen "$build_dir/bench/bench_burnwindow" "$work" "$PWD/$build_dir/bin/stampel" \
-  "$PWD/$build_dir/bin/markfile/Credit line.bmk" "$work/big1.jpg" "$work/big2.jpg" "$rounds" "$work"/many/*.jpg
+QT_QPA_PLATFORM=offscreen "$build_dir/bench/bench_burnwindow" "$work" "$build_dir/bin/stampel" \
+  "$build_dir/bin/markfile/Credit line.bmk" "$work/big1.jpg" "$work/big2.jpg" "$rounds" "$work"/many/*.jpg
 echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -16,45 +16,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source bench/common.sh
 rounds=3
-wait_quiet=0
-while (($#)); do
-  case "$1" in
-    --rounds) rounds=$2; shift ;;
-    --wait-quiet) wait_quiet=1 ;;
-    *) echo "usage: bench/keepjpeg.sh [--rounds N] [--wait-quiet]" >&2; exit 2 ;;
-  esac
-  shift
-done
-
-script/bootstrap --bench >&2
+bench_options "bench/keepjpeg.sh [--rounds N] [--wait-quiet]" "$@"
+bench_build stampel bench_floor
 command -v jpegtran >/dev/null || { echo "jpegtran (libjpeg-turbo-progs) is missing" >&2; exit 1; }
-build_dir=${STAMPELIER_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja >/dev/null
-cmake --build "$build_dir" --target stampel bench_floor stampelier_resources >/dev/null
-stampel=$PWD/$build_dir/bin/stampel
-floor=$PWD/$build_dir/bench/bench_floor
+stampel=$build_dir/bin/stampel
+floor=$build_dir/bench/bench_floor
 gnutime=/usr/bin/time
 
 work=$PWD/bench/work-keepjpeg
 rm -rf "$work"
-mkdir -p "$work"/optimized "$work"/standard
-for i in 1 2 3 4; do
-  for photo in /usr/share/backgrounds/mate/nature/*.jpg; do
-    name=$(basename "$photo" .jpg)_$i.jpg
-    cp "$photo" "$work/optimized/$name"
-    jpegtran -copy all "$photo" >"$work/standard/$name"
-  done
+mkdir -p "$work"/standard
+bench_workload "$work/optimized"
+for photo in "$work"/optimized/*.jpg; do
+  jpegtran -copy all "$photo" >"$work/standard/$(basename "$photo")"
 done
 # The mark of bench/burn.sh: the sample credit line at 30 % see-through.
 sed 's/^watermerk=.*/watermerk=30/' "$build_dir/bin/markfile/Credit line.bmk" >"$work/Bench.bmk"
 
-if ((wait_quiet)); then
-  for ((i = 0; i < 180; ++i)); do
-    awk '{ exit !($1 < 0.5) }' /proc/loadavg && break
-    sleep 10
-  done
-fi
+bench_wait_quiet
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; libjpeg-turbo $(dpkg-query -W -f='${Version}' libjpeg62-turbo)"
 
 forms=(floor plain keep_1 keep_2 jpegtran)

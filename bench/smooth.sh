@@ -18,46 +18,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source bench/common.sh
 rounds=5
 jobs=1
-wait_quiet=0
-while (($#)); do
-  case "$1" in
-    --rounds) rounds=$2; shift ;;
-    --jobs) jobs=$2; shift ;;
-    --wait-quiet) wait_quiet=1 ;;
-    *) echo "usage: bench/smooth.sh [--rounds N] [--jobs N] [--wait-quiet]" >&2; exit 2 ;;
-  esac
-  shift
-done
-
-script/bootstrap --bench >&2
-build_dir=${STAMPELIER_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja >/dev/null
-cmake --build "$build_dir" --target stampel stampelier_resources >/dev/null
-build_dir=$(cd "$build_dir" && pwd)
+bench_options "bench/smooth.sh [--rounds N] [--jobs N] [--wait-quiet]" "$@"
+bench_build stampel
 stampel=$build_dir/bin/stampel
 
 work=$PWD/bench/work/smooth
 rm -rf "$work"
-mkdir -p "$work"/many "$work"/out
-for i in 1 2 3 4; do
-  for photo in /usr/share/backgrounds/mate/nature/*.jpg; do
-    cp "$photo" "$work/many/$(basename "$photo" .jpg)_$i.jpg"
-  done
-done
+mkdir -p "$work"/out
+bench_workload "$work/many"
 sed 's/^watermerk=.*/watermerk=30/' "$build_dir/bin/markfile/Credit line.bmk" >"$work/Bench.bmk"
 files=("$work"/many/*.jpg)
 cat "${files[@]}" >/dev/null # into the page cache for both forms alike
 
-if ((wait_quiet)); then
-  for ((i = 0; i < 90; ++i)); do
-    load=$(cut -d' ' -f1 /proc/loadavg)
-    awk -v l="$load" 'BEGIN { exit !(l < 0.5) }' && break
-    echo "waiting for a quiet machine: load $load" >&2
-    sleep 20
-  done
-fi
+bench_wait_quiet
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; --jobs $jobs; best of $rounds rounds"
 
 # One burn: wall milliseconds.
