@@ -17,6 +17,7 @@
 # IPTC). Run it on a quiet machine: another build doubles the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 
 rounds=5
 jobs=2
@@ -31,20 +32,12 @@ while (($#)); do
   shift
 done
 
-script/bootstrap --bench >&2
-build_dir=${STAMPELIER_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja >/dev/null
-cmake --build "$build_dir" --target stampel bench_informphotos stampelier_resources >/dev/null
-stampel=$PWD/$build_dir/bin/stampel
+bench_build stampel bench_informphotos
+stampel=$build_dir/bin/stampel
 
 work=$PWD/bench/work-metadata
 rm -rf "$work"
-mkdir -p "$work/photos"
-for i in 1 2 3 4; do
-  for photo in /usr/share/backgrounds/mate/nature/*.jpg; do
-    cp "$photo" "$work/photos/$(basename "$photo" .jpg)_$i.jpg"
-  done
-done
+bench_workload "$work/photos"
 "$build_dir/bench/bench_informphotos" "$work"/photos/*.jpg 2>/dev/null
 mark="$build_dir/bin/markfile/Credit line.bmk"
 cat "$work"/photos/*.jpg >/dev/null # into the page cache
