@@ -6,6 +6,7 @@
 #include "model/brandmerk.h"
 #include "model/tsbitmap.h"
 #include "platform/inifile.h"
+#include "support/files.h" // writeFile
 
 #include <QApplication>
 #include <QDateTime>
@@ -23,14 +24,6 @@
 #include <sys/stat.h>
 
 namespace explorerfixture {
-
-inline void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 inline QByteArray readFile(const QString &path)
 {
