@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frmmain.h"
+#include "support/files.h"
 
 #include <QSize>
 #include <QTest>
@@ -18,3 +19,28 @@ inline bool showMainWindow(std::unique_ptr<TfrmMain> &window, QSize size = QSize
     window->show();
     return QTest::qWaitForWindowExposed(window.get());
 }
+
+// For test classes whose every test starts the program afresh, in a program
+// folder of its own with the start-up tip off:
+//
+//     class TestX : public QObject, protected MainWindowTest
+//     ... init() { newProgramFolder(); }  cleanup() { closeProgram(); }
+//     ... a test lays out its files, then makeWindow().
+class MainWindowTest
+{
+protected:
+    void newProgramFolder()
+    {
+        m_folder = std::make_unique<ProgramFolder>();
+        writeFile(m_folder->filePath(QStringLiteral("stampel.ini")), "[setting]\ntip=0\n");
+    }
+    void closeProgram()
+    {
+        m_window.reset();
+        m_folder.reset();
+    }
+    void makeWindow() { QVERIFY(showMainWindow(m_window)); }
+
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<TfrmMain> m_window;
+};

@@ -19,7 +19,7 @@ using explorerfixture::writeTextStampel;
 // Stampel > Reopen: the list of mark files opened lately, rebuilt each time
 // the menu opens, kept across a restart, and opening what each entry stands
 // for.
-class TestReopen : public QObject
+class TestReopen : public QObject, protected MainWindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -37,7 +37,6 @@ private:
     {
         return m_folder->filePath(QStringLiteral("markfile/") + name + QStringLiteral(".bmk"));
     }
-    void makeWindow();
     // Opens the "Stampel" menu as the user does and returns what "Reopen"
     // then holds.
     QList<QAction *> reopenItems() const;
@@ -45,26 +44,16 @@ private:
     // Chooses the entry of "Reopen" that stands for `fileName`.
     void reopen(const QString &fileName);
     void closeEditors();
-
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<TfrmMain> m_window;
 };
 
 void TestReopen::init()
 {
-    m_folder = std::make_unique<ProgramFolder>();
-    writeFile(m_folder->filePath(QStringLiteral("stampel.ini")), "[setting]\ntip=0\n");
+    newProgramFolder();
 }
 
 void TestReopen::cleanup()
 {
-    m_window.reset();
-    m_folder.reset();
-}
-
-void TestReopen::makeWindow()
-{
-    QVERIFY(showMainWindow(m_window));
+    closeProgram();
 }
 
 QList<QAction *> TestReopen::reopenItems() const

@@ -47,7 +47,7 @@ private:
 
 // The main window's commands that make and store stampels: New through the
 // wizard, Save and Save As, and what the editor shows afterwards.
-class TestStampelCommands : public QObject
+class TestStampelCommands : public QObject, protected MainWindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -67,7 +67,6 @@ private:
     {
         return Files::withSeparator(Files::stampelFolder()) + name + QStringLiteral(".bmk");
     }
-    void makeWindow();
     // Opens a text stampel stored as `name` and moves it 9 pixels from the
     // left, unsaved.
     TBrandmerk *openChanged(const QString &name);
@@ -78,26 +77,16 @@ private:
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
     // Lets the program be idle once, as it is between the user's actions.
     static void idle() { letProgramIdle(); }
-
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<TfrmMain> m_window;
 };
 
 void TestStampelCommands::init()
 {
-    m_folder = std::make_unique<ProgramFolder>();
-    writeFile(m_folder->filePath(QStringLiteral("stampel.ini")), "[setting]\ntip=0\n");
+    newProgramFolder();
 }
 
 void TestStampelCommands::cleanup()
 {
-    m_window.reset();
-    m_folder.reset();
-}
-
-void TestStampelCommands::makeWindow()
-{
-    QVERIFY(showMainWindow(m_window));
+    closeProgram();
 }
 
 void TestStampelCommands::newThroughTheWizard()
