@@ -10,6 +10,7 @@
 #include "app/modaldriver.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
+#include "support/filedialog.h"
 #include "support/files.h"
 #include "support/pixels.h"
 
@@ -324,8 +325,7 @@ void TestEditorWindow::browseAddsToTheProgramsList()
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
         title = dialog->windowTitle();
-        dialog->selectFile(picture("photo.png"));
-        static_cast<QDialog *>(dialog)->accept();
+        chooseInFileDialog(dialog, picture("photo.png"));
     });
     editor->findChild<QAbstractButton *>("SpeedButton1")->click();
     QCOMPARE(title, QStringLiteral("Open example picture"));

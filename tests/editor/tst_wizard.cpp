@@ -4,6 +4,7 @@
 #include "model/brandmerk.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
+#include "support/filedialog.h"
 #include "support/files.h"
 #include "support/idle.h"
 
@@ -415,8 +416,7 @@ void TestWizard::selectImageThroughTheDialog()
         [&](QFileDialog *dialog) {
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
-            dialog->selectFile(picture(QStringLiteral("logo.png")));
-            static_cast<QDialog *>(dialog)->accept();  // as its Open button does
+            chooseInFileDialog(dialog, picture(QStringLiteral("logo.png")));
         },
         &missed);
     button(wizard.get(), "btnSelect")->click();
