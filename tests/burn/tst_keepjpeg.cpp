@@ -46,6 +46,7 @@ struct Layout
     int orientation = 1;      // EXIF orientation, none for 1
     int quality = 85;
     bool optimize = false;    // Huffman tables made for the picture
+    std::map<int, JHUFF_TBL> acTables; // by number, in place of libjpeg's
 };
 
 // An APP1 payload with an EXIF block that holds the orientation among other
@@ -88,6 +89,13 @@ QByteArray makeJpeg(const TSBitmap &picture, const Layout &layout)
     cinfo.optimize_coding = layout.optimize;
     if (layout.progressive)
         jpeg_simple_progression(&cinfo);
+    for (const auto &[number, table] : layout.acTables) {
+        JHUFF_TBL *&to = cinfo.ac_huff_tbl_ptrs[number];
+        if (!to)
+            to = jpeg_alloc_huff_table(reinterpret_cast<j_common_ptr>(&cinfo));
+        *to = table;
+        cinfo.optimize_coding = FALSE;
+    }
     jpeg_start_compress(&cinfo, TRUE);
     if (layout.orientation != 1) {
         const QByteArray exif = exifPayload(layout.orientation);
@@ -111,6 +119,55 @@ QByteArray makeJpeg(const TSBitmap &picture, const Layout &layout)
     QByteArray data(reinterpret_cast<const char *>(out), qsizetype(outSize));
     std::free(out);
     return data;
+}
+
+// The AC tables libjpeg makes for `picture` in `layout`, by number.
+std::map<int, JHUFF_TBL> madeAcTables(const TSBitmap &picture, Layout layout)
+{
+    layout.optimize = true;
+    const QByteArray made = makeJpeg(picture, layout);
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(made.constData()), static_cast<unsigned long>(made.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    std::map<int, JHUFF_TBL> result;
+    for (int number = 0; number < NUM_HUFF_TBLS; ++number)
+        if (cinfo.ac_huff_tbl_ptrs[number]) {
+            result[number] = *cinfo.ac_huff_tbl_ptrs[number];
+            result[number].sent_table = FALSE;
+        }
+    jpeg_destroy_decompress(&cinfo);
+    return result;
+}
+
+// The n-th of the AC symbols no block of an 8-bit photo has: values of more
+// than 10 bits.
+UINT8 unusedSymbol(int n)
+{
+    return UINT8((n / 5) << 4 | (11 + n % 5));
+}
+
+// The AC tables libjpeg makes for `picture` in `layout`, filled up as a
+// large photo's are: a code of each length after their longest, up to 16
+// bits, for symbols no block has, so that a symbol they lack gets a code
+// only by splitting one. The all-1s code stays free, as the format wants.
+std::map<int, JHUFF_TBL> fullAcTables(const TSBitmap &picture, const Layout &layout)
+{
+    std::map<int, JHUFF_TBL> result = madeAcTables(picture, layout);
+    for (auto &[number, table] : result) {
+        int count = 0, last = 0;
+        for (int length = 1; length <= 16; ++length) {
+            count += table.bits[length];
+            last = table.bits[length] ? length : last;
+        }
+        for (int length = last + 1, unused = 0; length <= 16; ++length, ++unused) {
+            ++table.bits[length];
+            table.huffval[count++] = unusedSymbol(unused);
+        }
+    }
+    return result;
 }
 
 // Decodes `data` whole with libjpeg and returns how many warnings it gave
@@ -367,7 +424,7 @@ void TestKeepJpeg::blocksOutsideTheStampelStay()
     // under it.
     const Coefficients before = readCoefficients(source);
     const Coefficients after = readCoefficients(written);
-    QCOMPARE(after.progressive, progressive);
+    QVERIFY(!after.progressive); // a progressive photo is written sequential
     const QRect mcus = mcuAligned(stored, QSize(8 * before.maxH, 8 * before.maxV));
     int inside = 0, outside = 0;
     compareBlocks(before, after, mcus, inside, outside);
@@ -766,10 +823,13 @@ void TestKeepJpeg::splitCodesKeepTheOthersBits_data()
     QTest::addColumn<bool>("gray");
     QTest::addColumn<int>("restart");
     QTest::addColumn<QRect>("changed");
-    QTest::newRow("4:2:0, middle") << 2 << 2 << false << 0 << QRect(40, 30, 20, 12);
-    QTest::newRow("4:2:0, top left, restart markers") << 2 << 2 << false << 2 << QRect(0, 0, 20, 12);
-    QTest::newRow("4:4:4, bottom right") << 1 << 1 << false << 0 << QRect(81, 58, 20, 12);
-    QTest::newRow("grayscale, middle") << 1 << 1 << true << 0 << QRect(40, 30, 20, 12);
+    QTest::addColumn<bool>("full"); // else the tables have codes to spare
+    QTest::newRow("4:2:0, middle") << 2 << 2 << false << 0 << QRect(40, 30, 20, 12) << true;
+    QTest::newRow("4:2:0, top left, restart markers") << 2 << 2 << false << 2 << QRect(0, 0, 20, 12) << true;
+    QTest::newRow("4:4:4, bottom right") << 1 << 1 << false << 0 << QRect(81, 58, 20, 12) << true;
+    QTest::newRow("grayscale, middle") << 1 << 1 << true << 0 << QRect(40, 30, 20, 12) << true;
+    QTest::newRow("spare codes, 4:2:0, middle") << 2 << 2 << false << 0 << QRect(40, 30, 20, 12) << false;
+    QTest::newRow("spare codes, restart markers") << 2 << 2 << false << 2 << QRect(0, 0, 20, 12) << false;
 }
 
 void TestKeepJpeg::splitCodesKeepTheOthersBits()
@@ -779,10 +839,18 @@ void TestKeepJpeg::splitCodesKeepTheOthersBits()
     QFETCH(bool, gray);
     QFETCH(int, restart);
     QFETCH(QRect, changed);
-    // Sharp stripes on a smooth photo need symbols its own tables lack.
+    QFETCH(bool, full);
+    // Sharp stripes on a smooth photo need symbols its own tables lack;
+    // full tables have no code left for them, others give them codes of 16
+    // bits they have to spare.
     Layout layout;
-    layout.h = h, layout.v = v, layout.gray = gray, layout.restart = restart, layout.optimize = true;
-    const QByteArray source = makeJpeg(photo(kStoredWidth, kStoredHeight, 2), layout);
+    layout.h = h, layout.v = v, layout.gray = gray, layout.restart = restart;
+    const TSBitmap picture = photo(kStoredWidth, kStoredHeight, 2);
+    if (full)
+        layout.acTables = fullAcTables(picture, layout);
+    else
+        layout.optimize = true;
+    const QByteArray source = makeJpeg(picture, layout);
     const Edited edited = editBlocks(source, changed, -1);
     QVERIFY(edited.copied);
     QCOMPARE(warningsDecoding(edited.file), 0);
@@ -792,8 +860,9 @@ void TestKeepJpeg::splitCodesKeepTheOthersBits()
     QVERIFY(inside > 0);
 
     // Every code of the photo keeps its bits, but for the split ones, which
-    // gain a 0 bit; the new codes are the split codes with a 1 bit, so no
-    // code is the start of another or all 1-bits.
+    // gain a 0 bit for each split (a symbol no block holds may be split
+    // again); the new codes are split codes with a 1 bit, so no code is the
+    // start of another or all 1-bits.
     const auto before = huffmanCodes(source), after = huffmanCodes(edited.file);
     int split = 0, added = 0;
     for (const auto &[table, codes] : after) {
@@ -804,7 +873,8 @@ void TestKeepJpeg::splitCodesKeepTheOthersBits()
             QVERIFY2(codes.count(symbol), qPrintable(name));
             const auto now = codes.at(symbol);
             if (now != code) {
-                QVERIFY2(now == std::make_pair(code.first << 1, code.second + 1), qPrintable(name));
+                const int gained = now.second - code.second;
+                QVERIFY2(gained > 0 && now.first == code.first << gained, qPrintable(name));
                 ++split;
             }
         }
@@ -821,7 +891,10 @@ void TestKeepJpeg::splitCodesKeepTheOthersBits()
     }
     QCOMPARE(after.size(), before.size());
     QVERIFY(added > 0);
-    QVERIFY(split >= 1 && split <= added);
+    if (full)
+        QVERIFY(split >= 1 && split <= added);
+    else
+        QCOMPARE(split, 0);
 }
 
 void TestKeepJpeg::tablesLackingACodeFallBack_data()
@@ -834,16 +907,48 @@ void TestKeepJpeg::tablesLackingACodeFallBack_data()
 void TestKeepJpeg::tablesLackingACodeFallBack()
 {
     QFETCH(int, restart);
-    // A flat grey photo with tables made for it: they code little more
-    // than the end of a block, and the stripes need far more; an AC code as
-    // short as that one is never split for a new one.
-    TSBitmap grey(64, 48);
-    for (int y = 0; y < grey.height(); ++y)
-        std::memset(grey.scanLine(y), 128, size_t(grey.width()) * 3);
+    // A gray photo of one 8 x 8 tile over and over, in more MCUs than the
+    // walk follows a split symbol through, with a full AC table whose codes
+    // of 9 bits and more are all of symbols every block holds: none of
+    // them can be split for the symbols the stripes need, and a short code
+    // is never split.
+    TSBitmap tiled(512, 264);
+    for (int y = 0; y < tiled.height(); ++y)
+        for (int x = 0; x < 3 * tiled.width(); ++x)
+            tiled.scanLine(y)[x] = static_cast<unsigned char>((x / 3 % 8 * 37 + y % 8 * 91 + (x / 3 % 8) * (y % 8) * 13) % 256);
     Layout layout;
-    layout.optimize = true;
+    layout.gray = true;
     layout.restart = restart;
-    const QByteArray source = makeJpeg(grey, layout);
+    JHUFF_TBL full = madeAcTables(tiled, layout).at(0); // the symbols the tile has
+    std::vector<UINT8> used;
+    for (int length = 1, i = 0; length <= 16; ++length)
+        for (int k = 0; k < full.bits[length]; ++k, ++i)
+            if ((full.huffval[i] & 15) <= 10)
+                used.push_back(full.huffval[i]);
+    QVERIFY2(used.size() >= 8, qPrintable(QString::number(used.size())));
+    // Lengths 1 to 8 for symbols no block has; then one code of each length
+    // from 9 to 16 (255 of the 65535 sixteenths of a bit left), split until
+    // there is one for every symbol used.
+    std::vector<int> lengths{9, 10, 11, 12, 13, 14, 15, 16};
+    while (lengths.size() < used.size()) {
+        const auto shortest = std::min_element(lengths.begin(), lengths.end());
+        QVERIFY(*shortest < 16);
+        ++*shortest;
+        lengths.push_back(*shortest);
+    }
+    std::sort(lengths.begin(), lengths.end());
+    full = JHUFF_TBL();
+    int count = 0;
+    for (int length = 1; length <= 8; ++length, ++count) {
+        full.bits[length] = 1;
+        full.huffval[count] = unusedSymbol(count);
+    }
+    for (size_t i = 0; i < used.size(); ++i, ++count) {
+        ++full.bits[lengths[i]];
+        full.huffval[count] = used[i];
+    }
+    layout.acTables = {{0, full}};
+    const QByteArray source = makeJpeg(tiled, layout);
     const QRect changed(20, 16, 20, 12);
     const Edited edited = editBlocks(source, changed, -1);
     // Every block is coded again, by libjpeg, with the photo's tables

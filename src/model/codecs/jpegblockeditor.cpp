@@ -606,11 +606,11 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const PhotoM
             cinfo.optimize_coding = FALSE;
         } else {
             // Tables made for the photo's coefficients keep the file about
-            // the size it was; a progressive photo stays progressive for
-            // the same reason.
+            // the size it was. A progressive photo is written sequential:
+            // about as small with such tables, and its ten or so scans,
+            // each coded twice to make their tables, would cost three times
+            // the time of reading it.
             cinfo.optimize_coding = TRUE;
-            if (d->cinfo.progressive_mode)
-                jpeg_simple_progression(&cinfo);
         }
         jpeg_write_coefficients(&cinfo, d->blocks);
         writeJpegMetadata(&cinfo, segments);

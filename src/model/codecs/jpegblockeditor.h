@@ -118,8 +118,8 @@ public:
     // Writes the photo with its blocks: its quantization tables, sampling
     // and restart interval. A sequential photo keeps its Huffman tables
     // (where tables made for the photo lack symbols the new blocks may
-    // need, those get the longest codes); a progressive one gets tables
-    // optimized for it and stays progressive. `blocks` are written as they
+    // need, those get the longest codes); a progressive one is written
+    // sequential, with tables optimized for it. `blocks` are written as they
     // stand after the JFIF header (jpegMetadataSegments): build them with
     // metadataFor and the photo's own orientation, since its pixels keep
     // the frame they were stored in. The file is made in memory and then

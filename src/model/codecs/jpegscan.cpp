@@ -63,6 +63,28 @@ struct SkipTable
     std::uint16_t skip[1 << kSkipBits] = {};
 };
 
+// Where the walk needs no values, the codes are read a run at a time: for
+// every kRunBits-bit prefix, as many whole AC codes with their value bits as
+// it holds from the top (stopping after an end of block, before a symbol the
+// walk counts, and before the run would move past the block's last
+// coefficient from its second): bits | moves << 4 | end of block << 11; 0
+// where not even the first one fits.
+constexpr int kRunBits = 12;
+struct RunTable
+{
+    std::uint16_t run[1 << kRunBits] = {};
+};
+
+// The start of a block the same way, for a scan component's pair of tables:
+// the DC code's length | its category << 5, then the AC run that follows
+// within the prefix (counted from the first AC coefficient, so always
+// valid) as its bits << 9 | moves << 14 | end of block << 21; 0 where the
+// DC code is longer than the prefix.
+struct BlockStartTable
+{
+    std::uint32_t start[1 << kRunBits] = {};
+};
+
 struct EncodeTable
 {
     std::uint16_t code[256] = {};
@@ -123,6 +145,102 @@ bool buildTables(const JHUFF_TBL *table, bool dc, DecodeTable &decode, EncodeTab
         code <<= 1;
     }
     return true;
+}
+
+// The symbol whose code starts the low `width` bits of `window` (the top
+// one first) into `symbol`, and the code's length; 0 when no code of at
+// most `width` bits does.
+int codeAt(const DecodeTable &table, unsigned window, int width, int &symbol)
+{
+    for (int length = 1; length <= width && length <= 16; ++length) {
+        const int code = int(window >> (width - length));
+        if (code <= table.maxCode[length]) {
+            const int index = table.symbolOffset[length] + code;
+            if (index < 0 || index > 255)
+                return 0;
+            symbol = table.symbols[index];
+            return length;
+        }
+    }
+    return 0;
+}
+
+// The whole AC codes with their value bits that the low `width` bits of
+// `window` hold from the top, as RunTable describes them, moving at most
+// `room` coefficients.
+struct Run
+{
+    int bits = 0, moves = 0;
+    bool end = false;
+};
+Run runAt(const DecodeTable &ac, const bool *counted, unsigned window, int width, int room)
+{
+    Run run;
+    while (run.bits < width) {
+        const int rest = width - run.bits;
+        int symbol = 0;
+        const int length = codeAt(ac, window & ((1u << rest) - 1), rest, symbol);
+        if (!length || counted[symbol])
+            break;
+        const int zeros = symbol >> 4, size = symbol & 15;
+        if (length + size > rest)
+            break;
+        if (!size && zeros != 15) {
+            run.bits += length;
+            run.end = true;
+            break;
+        }
+        const int moves = size ? zeros + 1 : 16;
+        if (run.moves + moves > room)
+            break;
+        run.bits += length + size;
+        run.moves += moves;
+    }
+    return run;
+}
+
+void buildRunTable(const DecodeTable &ac, const bool *counted, RunTable &table)
+{
+    for (unsigned prefix = 0; prefix < (1u << kRunBits); ++prefix) {
+        const Run run = runAt(ac, counted, prefix, kRunBits, DCTSIZE2 - 1);
+        table.run[prefix] = run.bits ? std::uint16_t(run.bits | run.moves << 4 | int(run.end) << 11) : 0;
+    }
+}
+
+void buildBlockStartTable(const DecodeTable &dc, const DecodeTable &ac, const bool *counted, BlockStartTable &table)
+{
+    for (unsigned prefix = 0; prefix < (1u << kRunBits); ++prefix) {
+        int category = 0;
+        const int length = codeAt(dc, prefix, kRunBits, category);
+        if (!length || category > 15) {
+            table.start[prefix] = 0;
+            continue;
+        }
+        Run run;
+        if (length + category < kRunBits) {
+            const int rest = kRunBits - length - category;
+            run = runAt(ac, counted, prefix & ((1u << rest) - 1), rest, DCTSIZE2 - 1);
+            // An end of block right after the last coefficient would be
+            // the next block's.
+            if (run.end && run.moves == DCTSIZE2 - 1)
+                run = Run();
+        }
+        table.start[prefix] = std::uint32_t(length | category << 5 | run.bits << 9 | run.moves << 14 | int(run.end) << 21);
+    }
+}
+
+// How many codes of 16 bits follow a table's last code, none all 1-bits:
+// symbols put at the end of its group of 16 take them and change no other
+// code. A table made for one photo leaves none: it is full.
+int spareCodes(const JHUFF_TBL &table)
+{
+    unsigned code = 0;
+    for (int length = 1; length <= 16; ++length) {
+        code += table.bits[length];
+        if (length < 16)
+            code <<= 1;
+    }
+    return code < 0xFFFFu ? int(0xFFFFu - code) : 0;
 }
 
 // A position in the coded data: the byte (never a stuffed 0x00) and how
@@ -390,8 +508,14 @@ struct JpegScan::Private
         std::vector<Victim> mcus;
     };
     // Whether a table of the scan lacks a symbol a block can need: only
-    // then does the walk count candidates and write() try its MCUs first.
+    // then does write() try its MCUs first; and whether one has no code
+    // left to give it without splitting one: only then does the walk count
+    // candidates.
+    bool incomplete = false;
     bool lacking = false;
+    // Where the data written is first moved off its bytes: at the first
+    // MCU coded again or that of a split symbol chosen so far.
+    qsizetype shiftFrom = 0;
     bool candidate[2 * NUM_HUFF_TBLS][256] = {};
     Census census[2 * NUM_HUFF_TBLS][256];
     bool added[2 * NUM_HUFF_TBLS][256] = {};
@@ -412,8 +536,12 @@ struct JpegScan::Private
         if (c.mcus.size() <= kVictimMcus && (c.mcus.empty() || c.mcus.back().mcu != walking))
             c.mcus.push_back(Victim{walking, walker->positionOf(walkingPos, walkingCount)});
     }
-    template <bool Store, bool Count = false>
-    void mcu(Reader &reader, std::uint16_t *dc, Row *row, int column);
+    void decodeMcu(Reader &reader, std::uint16_t *dc, Row &row, int column);
+    template <bool Count = false>
+    void skipMcu(Reader &reader, std::uint16_t *dc);
+    // The tables skipMcu() reads with: by AC table, and by scan component.
+    std::unique_ptr<RunTable> runTables[2 * NUM_HUFF_TBLS];
+    std::unique_ptr<BlockStartTable> blockStarts[MAX_COMPONENTS];
     void walk();
     Row &decodedRow(int index, int from, int to);
     Checkpoint locate(qint64 m);
@@ -459,56 +587,47 @@ bool JpegScan::Private::parseMarkers()
 void JpegScan::Private::markCandidates(int t, bool dc)
 {
     const JHUFF_TBL &table = tables[t];
-    bool complete = true;
-    for (int symbol = 0; symbol < 256 && complete; ++symbol) {
+    int lacks = 0;
+    for (int symbol = 0; symbol < 256; ++symbol) {
         const int run = symbol >> 4, bits = symbol & 15;
         const bool needed = dc ? symbol <= 11 : bits ? bits <= 10 : run == 0 || run == 15;
-        complete = !needed || encodeTables[t].size[symbol];
+        lacks += needed && !encodeTables[t].size[symbol];
     }
-    if (complete)
-        return; // nothing to split for
+    if (!lacks)
+        return;
+    incomplete = true;
+    if (lacks <= spareCodes(table))
+        return; // each gets a code of its own, splitting none
     lacking = true;
     int end = 0;
     for (int length = 1; length < 16; ++length) {
         end += table.bits[length];
         if (!dc && length < kFirstAcCandidateLength)
             continue;
-        for (int i = end - std::min(int(table.bits[length]), kCandidatesPerLength); i < end; ++i) {
-            const int symbol = table.huffval[i];
-            candidate[t][symbol] = true;
-            // A DC category is known however it was read; an AC symbol
-            // only where its code is read on its own.
-            const int size = encodeTables[t].size[symbol];
-            if (!dc && size + (symbol & 15) <= kSkipBits) {
-                const int shift = kSkipBits - size;
-                for (unsigned rest = 0; rest < (1u << shift); ++rest)
-                    skipTables[t].skip[(unsigned(encodeTables[t].code[symbol]) << shift) | rest] = 0;
-            }
-        }
+        for (int i = end - std::min(int(table.bits[length]), kCandidatesPerLength); i < end; ++i)
+            candidate[t][table.huffval[i]] = true;
     }
 }
 
-// One MCU: every block of every scan component, each a DC difference and
-// the AC coefficients up to the end of the block. With `Store`, the
-// coefficients go into `row` at MCU column `column`.
-template <bool Store, bool Count>
-void JpegScan::Private::mcu(Reader &reader, std::uint16_t *dc, Row *row, int column)
+// One MCU, its coefficients stored into `row` at MCU column `column`:
+// every block of every scan component, each a DC difference and the AC
+// coefficients up to the end of the block.
+void JpegScan::Private::decodeMcu(Reader &reader, std::uint16_t *dc, Row &row, int column)
 {
     for (size_t c = 0; c < scan.size(); ++c) {
         const ScanComponent &component = scan[c];
         const DecodeTable &dcTable = decodeTables[component.dc];
         const DecodeTable &acTable = decodeTables[component.ac];
-        const SkipTable &skipTable = skipTables[component.ac];
         const SkipTable &dcQuick = skipTables[component.dc];
+        const int across = mcusAcross * component.h;
         for (int by = 0; by < component.v; ++by)
             for (int bx = 0; bx < component.h; ++bx) {
                 if (reader.count < 32)
                     reader.fill();
                 const unsigned quick = dcQuick.skip[reader.acc >> (64 - kSkipBits)];
-                int category;
                 if (quick) {
                     const int length = int(quick >> 4);
-                    category = int(quick & 15);
+                    const int category = int(quick & 15);
                     if (length + category > reader.count)
                         throw Damaged();
                     if (category) {
@@ -517,49 +636,22 @@ void JpegScan::Private::mcu(Reader &reader, std::uint16_t *dc, Row *row, int col
                     }
                     reader.acc <<= length + category;
                     reader.count -= length + category;
-                } else if ((category = reader.decode(dcTable))) {
+                } else if (const int category = reader.decode(dcTable)) {
                     dc[c] = std::uint16_t(dc[c] + reader.receive(category));
                 }
-                if constexpr (Count) {
-                    if (candidate[component.dc][category])
-                        note(component.dc, category);
-                }
-                JCOEF *block = nullptr;
-                if constexpr (Store) {
-                    const int across = mcusAcross * component.h;
-                    block = row->blocks[component.ci].data()
-                        + size_t(by * across + column * component.h + bx) * DCTSIZE2;
-                    std::fill(block, block + DCTSIZE2, JCOEF(0));
-                    block[0] = JCOEF(std::int16_t(dc[c]));
-                }
+                JCOEF *block = row.blocks[component.ci].data() + size_t(by * across + column * component.h + bx) * DCTSIZE2;
+                std::fill(block, block + DCTSIZE2, JCOEF(0));
+                block[0] = JCOEF(std::int16_t(dc[c]));
                 for (int k = 1; k < DCTSIZE2;) {
-                    if constexpr (!Store) {
-                        if (reader.count < kSkipBits)
-                            reader.fill();
-                        const unsigned skip = skipTable.skip[reader.acc >> (64 - kSkipBits)];
-                        if (skip) {
-                            reader.take(int(skip >> 7));
-                            k += int(skip & 127);
-                            if (k > DCTSIZE2 && (skip & 127) != 64)
-                                throw Damaged();
-                            continue;
-                        }
-                    }
                     if (reader.count < 32)
                         reader.fill();
                     const int symbol = reader.decode(acTable);
-                    if constexpr (Count) {
-                        if (candidate[component.ac][symbol])
-                            note(component.ac, symbol);
-                    }
                     const int run = symbol >> 4, s = symbol & 15;
                     if (s) {
                         k += run;
                         if (k >= DCTSIZE2)
                             throw Damaged();
-                        const int value = reader.receive(s);
-                        if constexpr (Store)
-                            block[kZigzag[k]] = JCOEF(value);
+                        block[kZigzag[k]] = JCOEF(reader.receive(s));
                         ++k;
                     } else if (run == 15) {
                         k += 16;
@@ -569,6 +661,121 @@ void JpegScan::Private::mcu(Reader &reader, std::uint16_t *dc, Row *row, int col
                 }
             }
     }
+}
+
+// One MCU passed over, only its DC differences summed: most codes are read
+// a run at a time (see RunTable), the others one by one as decodeMcu()
+// does.
+template <bool Count>
+void JpegScan::Private::skipMcu(Reader &reader, std::uint16_t *dc)
+{
+    // The reader's bits in registers; it has them back whenever it reads.
+    std::uint64_t acc = reader.acc;
+    int count = reader.count;
+    const auto refill = [&] {
+        reader.acc = acc;
+        reader.count = count;
+        reader.fill();
+        acc = reader.acc;
+        count = reader.count;
+    };
+    const auto lend = [&] {
+        reader.acc = acc;
+        reader.count = count;
+    };
+    const auto takeBack = [&] {
+        acc = reader.acc;
+        count = reader.count;
+    };
+    for (size_t c = 0; c < scan.size(); ++c) {
+        const ScanComponent &component = scan[c];
+        const BlockStartTable &starts = *blockStarts[c];
+        const RunTable &runs = *runTables[component.ac];
+        const DecodeTable &acTable = decodeTables[component.ac];
+        for (int b = component.h * component.v; b > 0; --b) {
+            if (count < 32)
+                refill();
+            const std::uint32_t start = starts.start[acc >> (64 - kRunBits)];
+            int k = 1;
+            if (start) {
+                const int length = int(start & 31), category = int(start >> 5 & 15);
+                const int taken = length + category + int(start >> 9 & 31);
+                if (taken > count)
+                    throw Damaged();
+                if (category) {
+                    const int v = int((acc << length) >> (64 - category));
+                    dc[c] = std::uint16_t(dc[c] + (v < (1 << (category - 1)) ? v - (1 << category) + 1 : v));
+                }
+                if constexpr (Count) {
+                    if (candidate[component.dc][category]) {
+                        lend();
+                        note(component.dc, category);
+                    }
+                }
+                acc <<= taken;
+                count -= taken;
+                k += int(start >> 14 & 127);
+                if (start >> 21 || k == DCTSIZE2)
+                    continue;
+            } else {
+                lend();
+                const int category = reader.decode(decodeTables[component.dc]);
+                if (category)
+                    dc[c] = std::uint16_t(dc[c] + reader.receive(category));
+                takeBack();
+                if constexpr (Count) {
+                    if (candidate[component.dc][category])
+                        note(component.dc, category);
+                }
+            }
+            for (;;) {
+                if (count < 16)
+                    refill();
+                const unsigned run = runs.run[acc >> (64 - kRunBits)];
+                const int moves = int(run >> 4 & 127), end = int(run >> 11);
+                if (run && k + moves + end <= DCTSIZE2) {
+                    const int bits = int(run & 15);
+                    if (bits > count)
+                        throw Damaged();
+                    acc <<= bits;
+                    count -= bits;
+                    k += moves;
+                    if (end || k == DCTSIZE2)
+                        break;
+                    continue;
+                }
+                if (count < 32)
+                    refill();
+                lend();
+                const int symbol = reader.decode(acTable);
+                takeBack();
+                if constexpr (Count) {
+                    if (candidate[component.ac][symbol])
+                        note(component.ac, symbol);
+                }
+                const int zeros = symbol >> 4, size = symbol & 15;
+                if (size) {
+                    k += zeros;
+                    if (k >= DCTSIZE2 || size > count)
+                        throw Damaged();
+                    acc <<= size;
+                    count -= size;
+                    if (++k == DCTSIZE2)
+                        break;
+                } else if (zeros == 15) {
+                    k += 16;
+                    if (k >= DCTSIZE2) {
+                        if (k > DCTSIZE2)
+                            throw Damaged();
+                        break;
+                    }
+                } else {
+                    break;
+                }
+            }
+        }
+    }
+    lend();
 }
 
 void JpegScan::Private::walk()
@@ -591,13 +798,13 @@ void JpegScan::Private::walk()
                 std::copy(std::begin(dc), std::end(dc), start.dc);
             }
             if (!lacking) {
-                mcu<false>(reader, dc, nullptr, x);
+                skipMcu(reader, dc);
                 continue;
             }
             walking = m;
             walkingPos = reader.pos;
             walkingCount = reader.count;
-            mcu<false, true>(reader, dc, nullptr, x);
+            skipMcu<true>(reader, dc);
         }
     walker = nullptr;
     end = reader.position();
@@ -635,9 +842,9 @@ JpegScan::Private::Row &JpegScan::Private::decodedRow(int index, int from, int t
             std::fill(std::begin(dc), std::end(dc), std::uint16_t(0));
         }
         if (x >= from && (x < row->decodedFrom || x >= row->decodedTo))
-            mcu<true>(reader, dc, row.get(), x);
+            decodeMcu(reader, dc, *row, x);
         else
-            mcu<false>(reader, dc, nullptr, x);
+            skipMcu(reader, dc);
     }
     row->decodedFrom = from;
     row->decodedTo = to;
@@ -662,7 +869,7 @@ JpegScan::Private::Checkpoint JpegScan::Private::locate(qint64 m)
             std::fill(std::begin(result.dc), std::end(result.dc), std::uint16_t(0));
         }
         if (x < column)
-            mcu<false>(reader, result.dc, nullptr, x);
+            skipMcu(reader, result.dc);
     }
     result.at = reader.position();
     return result;
@@ -720,6 +927,17 @@ bool JpegScan::open(const QByteArray &file, const jpeg_decompress_struct &cinfo)
     }
     if (blocksInMcu > D_MAX_BLOCKS_IN_MCU)
         return false;
+    // Made once every table's counted symbols are known.
+    for (size_t c = 0; c < d->scan.size(); ++c) {
+        const Private::ScanComponent &component = d->scan[c];
+        if (!d->runTables[component.ac]) {
+            d->runTables[component.ac] = std::make_unique<RunTable>();
+            buildRunTable(d->decodeTables[component.ac], d->candidate[component.ac], *d->runTables[component.ac]);
+        }
+        d->blockStarts[c] = std::make_unique<BlockStartTable>();
+        buildBlockStartTable(d->decodeTables[component.dc], d->decodeTables[component.ac],
+                             d->candidate[component.ac], *d->blockStarts[c]);
+    }
     d->mcusAcross = int((cinfo.image_width + 8u * unsigned(maxH) - 1) / (8u * unsigned(maxH)));
     d->mcuRows = int((cinfo.image_height + 8u * unsigned(maxV) - 1) / (8u * unsigned(maxV)));
     d->interval = int(cinfo.restart_interval);
@@ -880,14 +1098,17 @@ void JpegScan::Private::copyBits(Writer &writer, Position from, Position to)
         writer.put(std::uint32_t(data[to.raw] >> (8 - to.bit)), to.bit);
 }
 
-// Gives `symbol` a code in table `t` by splitting the last code of a length
-// group: its symbol V, code v of L bits, moves to the front of group L + 1
-// with the code v0, and the new symbol follows it with v1. The codes of
-// group L + 1 start at (v + 1) << 1 as before, so no other code changes, and
-// v1 is never all 1-bits, as v is not. Of the groups' last symbols, the one
-// in the fewest MCUs is split (a symbol given a code here is in none); the
-// MCUs that hold it join `victims`, to be coded again. False when
-// every one is in too many MCUs or the table is full.
+// Gives `symbol` a code in table `t`: a spare one of 16 bits where the table
+// has any, else by splitting the last code of a length group: its symbol V,
+// code v of L bits, moves to the front of group L + 1 with the code v0, and
+// the new symbol follows it with v1. The codes of group L + 1 start at
+// (v + 1) << 1 as before, so no other code changes, and v1 is never all
+// 1-bits, as v is not. The MCUs that hold V join `victims`, to be coded
+// again, and from the first of them on the data is copied moved by a few
+// bits; so the symbol split is the one whose first MCU lies after the first
+// MCU coded again (or the latest), and of those the one in the fewest MCUs
+// (a symbol given a code here is in none). False when every one is in too
+// many MCUs or the table is full.
 bool JpegScan::Private::addSymbol(int t, int symbol)
 {
     JHUFF_TBL &table = tables[t];
@@ -896,24 +1117,38 @@ bool JpegScan::Private::addSymbol(int t, int symbol)
         total += table.bits[length];
     if (total >= 256)
         return false;
+    if (spareCodes(table) > 0) {
+        table.huffval[total] = UINT8(symbol);
+        ++table.bits[16];
+        added[t][symbol] = true;
+        tableChanged[t] = true;
+        return true;
+    }
+    // What a victim costs, in bytes copied moved: those before the shift
+    // starts now, and about what coding an MCU again costs for each of its.
+    constexpr qint64 kMcuCost = 1024;
     int best = 0, bestLast = 0;
-    qint64 bestCount = 0;
+    qint64 bestCost = 0;
     for (int length = 1, end = 0; length < 16; ++length) {
         end += table.bits[length];
         if (!table.bits[length])
             continue;
         const int v = table.huffval[end - 1];
-        qint64 count;
-        if (added[t][v])
-            count = 0;
-        else if (candidate[t][v] && census[t][v].mcus.size() <= kVictimMcus)
-            count = census[t][v].count;
-        else
+        qint64 cost;
+        if (added[t][v]) {
+            cost = 0;
+        } else if (candidate[t][v] && census[t][v].mcus.size() <= kVictimMcus) {
+            const std::vector<Victim> &in = census[t][v].mcus;
+            cost = qint64(in.size()) * kMcuCost;
+            if (!in.empty() && in.front().at.raw < shiftFrom)
+                cost += shiftFrom - in.front().at.raw;
+        } else {
             continue;
-        if (!best || count < bestCount) {
+        }
+        if (!best || cost < bestCost) {
             best = length;
             bestLast = end - 1;
-            bestCount = count;
+            bestCost = cost;
         }
     }
     if (!best)
@@ -927,8 +1162,10 @@ bool JpegScan::Private::addSymbol(int t, int symbol)
     table.bits[best + 1] = UINT8(table.bits[best + 1] + 2);
     added[t][symbol] = true;
     tableChanged[t] = true;
-    if (!added[t][v])
+    if (!added[t][v] && !census[t][v].mcus.empty()) {
         victims.insert(victims.end(), census[t][v].mcus.begin(), census[t][v].mcus.end());
+        shiftFrom = std::min(shiftFrom, census[t][v].mcus.front().at.raw);
+    }
     return true;
 }
 
@@ -1089,7 +1326,7 @@ bool JpegScan::write(QByteArray &out, const QByteArray &metadata)
         spans = std::move(merged);
     }
     try {
-        if (!spans.empty() && d->lacking) {
+        if (!spans.empty() && d->incomplete) {
             // A trial finds the symbols the MCUs coded again need and the
             // tables lack; those get codes, and the MCUs whose codes that
             // lengthens are coded again as well.
@@ -1100,6 +1337,7 @@ bool JpegScan::write(QByteArray &out, const QByteArray &metadata)
             trial.trial = true;
             if (!d->writeData(trial, spans))
                 return false;
+            d->shiftFrom = d->locate(spans.front().first).at.raw;
             for (int t = 0; t < 2 * NUM_HUFF_TBLS; ++t)
                 for (int symbol = 0; symbol < 256; ++symbol)
                     if (d->missing[t][symbol] && !d->addSymbol(t, symbol))
