@@ -243,6 +243,13 @@ int spareCodes(const JHUFF_TBL &table)
     return code < 0xFFFFu ? int(0xFFFFu - code) : 0;
 }
 
+// Whether one of the eight bytes of `word` is 0xFF.
+bool hasFF(std::uint64_t word)
+{
+    const std::uint64_t inverted = ~word;
+    return (inverted - 0x0101010101010101ULL) & ~inverted & 0x8080808080808080ULL;
+}
+
 // A position in the coded data: the byte (never a stuffed 0x00) and how
 // many of its bits, from the top, lie before it.
 struct Position
@@ -282,8 +289,7 @@ struct Reader
             std::uint64_t word;
             std::memcpy(&word, data + pos, 8);
             word = qFromBigEndian(word);
-            const std::uint64_t inverted = ~word;
-            if (!((inverted - 0x0101010101010101ULL) & ~inverted & 0x8080808080808080ULL)) {
+            if (!hasFF(word)) {
                 const int bytes = (64 - count) >> 3;
                 acc |= (word & (~std::uint64_t(0) << (64 - 8 * bytes))) >> count;
                 count += 8 * bytes;
@@ -1083,6 +1089,23 @@ void JpegScan::Private::copyBits(Writer &writer, Position from, Position to)
         std::uint64_t acc = writer.acc;
         const int pending = writer.count;
         while (p < to.raw) {
+            // Eight bytes at a time where neither they nor the bytes they
+            // make hold an 0xFF (stuffing to take out or put in).
+            if (p + 8 <= to.raw) {
+                std::uint64_t word;
+                std::memcpy(&word, data + p, 8);
+                word = qFromBigEndian(word);
+                if (!hasFF(word)) {
+                    const std::uint64_t made = pending ? acc << (64 - pending) | word >> pending : word;
+                    if (!hasFF(made)) {
+                        qToBigEndian(made, o);
+                        o += 8;
+                        p += 8;
+                        acc = word;
+                        continue;
+                    }
+                }
+            }
             const std::uint8_t b = data[p];
             p += b == 0xFF ? 2 : 1;
             acc = acc << 8 | b;
