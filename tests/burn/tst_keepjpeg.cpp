@@ -731,6 +731,13 @@ void TestKeepJpeg::codedDataIsCopiedAroundTheChange_data()
     QTest::newRow("4:2:0, three MCU rows") << 2 << 2 << false << 0 << size << QRect(30, 10, 20, 40) << false;
     QTest::newRow("4:2:0, the whole photo") << 2 << 2 << false << 0 << size << QRect(QPoint(0, 0), size) << false;
     QTest::newRow("4:2:0, larger photo") << 2 << 2 << false << 0 << QSize(203, 150) << QRect(90, 70, 20, 12) << false;
+    // 25 MCUs across: the change lies past the walk's notes of the row.
+    const QSize wide(400, 60);
+    const QRect farRight(300, 20, 40, 12);
+    QTest::newRow("wide photo, far right") << 2 << 2 << false << 0 << wide << farRight << false;
+    QTest::newRow("wide photo, restart every 3 MCUs") << 2 << 2 << false << 3 << wide << farRight << false;
+    QTest::newRow("wide photo, restart every 8 MCUs") << 2 << 2 << false << 8 << wide << farRight << false;
+    QTest::newRow("wide photo, own tables") << 2 << 2 << false << 0 << wide << farRight << true;
     QTest::newRow("4:2:2, bottom right") << 2 << 1 << false << 0 << size << bottomRight << false;
     QTest::newRow("4:2:2, top left") << 2 << 1 << false << 0 << size << topLeft << false;
     QTest::newRow("4:4:4, bottom right") << 1 << 1 << false << 0 << size << bottomRight << false;

@@ -40,6 +40,9 @@ constexpr int kCandidatesPerLength = 8;
 constexpr int kFirstAcCandidateLength = kLookBits;
 constexpr size_t kVictimMcus = 2048;
 
+// How many MCUs apart the walk notes where they start.
+constexpr int kStopEvery = 8;
+
 struct DecodeTable
 {
     // (length << 8) | symbol for every kLookBits-bit prefix that starts with
@@ -491,7 +494,14 @@ struct JpegScan::Private
     EncodeTable encodeTables[2 * NUM_HUFF_TBLS];
     int mcusAcross = 0, mcuRows = 0;
     int interval = 0;
-    std::vector<Checkpoint> rowStarts;
+    // Where every kStopEvery-th MCU of each row starts (the first one
+    // included), so that finding an MCU takes only a few MCUs' walk.
+    std::vector<Checkpoint> stops;
+    int stopsPerRow = 0;
+    const Checkpoint &stopBefore(int row, int column) const
+    {
+        return stops[size_t(row) * size_t(stopsPerRow) + size_t(column / kStopEvery)];
+    }
     std::vector<qsizetype> restartStarts; // the data after each RSTn marker
     Position end;                         // right after the last MCU
     std::vector<std::unique_ptr<Row>> rows;
@@ -789,7 +799,8 @@ void JpegScan::Private::walk()
     Reader reader{data, size, scanBegin};
     walker = &reader;
     std::uint16_t dc[MAX_COMPONENTS] = {};
-    rowStarts.resize(size_t(mcuRows));
+    stopsPerRow = (mcusAcross + kStopEvery - 1) / kStopEvery;
+    stops.resize(size_t(mcuRows) * size_t(stopsPerRow));
     for (int r = 0; r < mcuRows; ++r)
         for (int x = 0; x < mcusAcross; ++x) {
             const qint64 m = qint64(r) * mcusAcross + x;
@@ -798,10 +809,10 @@ void JpegScan::Private::walk()
                 std::fill(std::begin(dc), std::end(dc), std::uint16_t(0));
                 restartStarts.push_back(reader.pos);
             }
-            if (x == 0) {
-                Checkpoint &start = rowStarts[size_t(r)];
-                start.at = reader.position();
-                std::copy(std::begin(dc), std::end(dc), start.dc);
+            if (x % kStopEvery == 0) {
+                Checkpoint &stop = stops[size_t(r) * size_t(stopsPerRow) + size_t(x / kStopEvery)];
+                stop.at = reader.position();
+                std::copy(std::begin(dc), std::end(dc), stop.dc);
             }
             if (!lacking) {
                 skipMcu(reader, dc);
@@ -836,14 +847,15 @@ JpegScan::Private::Row &JpegScan::Private::decodedRow(int index, int from, int t
         from = std::min(from, row->decodedFrom);
         to = std::max(to, row->decodedTo);
     }
-    const Checkpoint &start = rowStarts[size_t(index)];
+    const int first = from / kStopEvery * kStopEvery;
+    const Checkpoint &start = stopBefore(index, first);
     Reader reader{data, size, 0};
     reader.seek(start.at);
     std::uint16_t dc[MAX_COMPONENTS];
     std::copy(std::begin(start.dc), std::end(start.dc), dc);
-    for (int x = 0; x < to; ++x) {
+    for (int x = first; x < to; ++x) {
         const qint64 m = qint64(index) * mcusAcross + x;
-        if (x && interval && m % interval == 0) {
+        if (x > first && interval && m % interval == 0) {
             reader.restart(int((m / interval - 1) & 7));
             std::fill(std::begin(dc), std::end(dc), std::uint16_t(0));
         }
@@ -862,15 +874,16 @@ JpegScan::Private::Row &JpegScan::Private::decodedRow(int index, int from, int t
 JpegScan::Private::Checkpoint JpegScan::Private::locate(qint64 m)
 {
     const qint64 index = m / mcusAcross;
-    Checkpoint result = rowStarts[size_t(index)];
     const int column = int(m % mcusAcross);
-    if (column == 0)
+    const int first = column / kStopEvery * kStopEvery;
+    Checkpoint result = stopBefore(int(index), column);
+    if (column == first)
         return result;
     Reader reader{data, size, 0};
     reader.seek(result.at);
-    for (int x = 0; x <= column; ++x) {
+    for (int x = first; x <= column; ++x) {
         const qint64 n = index * mcusAcross + x;
-        if (x && interval && n % interval == 0) {
+        if (x > first && interval && n % interval == 0) {
             reader.restart(int((n / interval - 1) & 7));
             std::fill(std::begin(result.dc), std::end(result.dc), std::uint16_t(0));
         }
