@@ -155,7 +155,16 @@ bool buildTables(const JHUFF_TBL *table, bool dc, DecodeTable &decode, EncodeTab
 // most `width` bits does.
 int codeAt(const DecodeTable &table, unsigned window, int width, int &symbol)
 {
-    for (int length = 1; length <= width && length <= 16; ++length) {
+    // A short code is looked up; a prefix-free code longer than the window
+    // (which the look-up may find) leaves no code that fits.
+    const unsigned prefix = width >= kLookBits ? window >> (width - kLookBits) : window << (kLookBits - width);
+    if (const unsigned look = table.look[prefix & ((1u << kLookBits) - 1)]) {
+        if (int(look >> 8) > width)
+            return 0;
+        symbol = int(look & 0xFF);
+        return int(look >> 8);
+    }
+    for (int length = kLookBits + 1; length <= width && length <= 16; ++length) {
         const int code = int(window >> (width - length));
         if (code <= table.maxCode[length]) {
             const int index = table.symbolOffset[length] + code;
