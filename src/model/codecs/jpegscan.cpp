@@ -1171,7 +1171,7 @@ bool JpegScan::Private::addSymbol(int t, int symbol)
     }
     // What a victim costs, in bytes copied moved: those before the shift
     // starts now, and about what coding an MCU again costs for each of its.
-    constexpr qint64 kMcuCost = 1024;
+    constexpr qint64 kMcuCost = 8192;
     int best = 0, bestLast = 0;
     qint64 bestCost = 0;
     for (int length = 1, end = 0; length < 16; ++length) {

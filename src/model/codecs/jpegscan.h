@@ -16,7 +16,8 @@
 // open() walks the whole scan once without keeping any coefficient: it
 // proves that the coded data is sound (every code known, the right number
 // of MCUs, restart markers in order, the end marker right after the last
-// MCU) and notes where each MCU row starts and with which DC predictions.
+// MCU) and notes where every eighth MCU of each row starts and with which
+// DC predictions.
 // Anything it does not find exactly so makes open() return false, and the
 // caller reads the photo with libjpeg instead, which takes or reports it as
 // it always has.
