@@ -421,26 +421,48 @@ struct Reader
     }
 };
 
-// Writes coded data, putting a 0x00 after every 0xFF byte.
+// Writes coded data, putting a 0x00 after every 0xFF byte. The bytes go
+// through a small buffer of its own: bytes() hands over the output with
+// all of them in it.
 struct Writer
 {
     QByteArray &out;
     std::uint64_t acc = 0; // the last `count` bits are pending
     int count = 0;
     // A trial run, which only finds out what the MCUs coded again need:
-    // nothing is copied.
+    // nothing is written.
     bool trial = false;
+    char buffer[64] = {};
+    int buffered = 0;
+
+    ~Writer() { flush(); }
+    void flush()
+    {
+        out.append(buffer, buffered);
+        buffered = 0;
+    }
+    QByteArray &bytes()
+    {
+        flush();
+        return out;
+    }
 
     void put(std::uint32_t bits, int size)
     {
+        if (trial)
+            return;
         acc = (acc << size) | (bits & ((1u << size) - 1));
         count += size;
+        if (count < 8)
+            return;
+        if (buffered > int(sizeof buffer) - 8)
+            flush();
         while (count >= 8) {
             count -= 8;
             const char b = char(acc >> count);
-            out.append(b);
+            buffer[buffered++] = b;
             if (b == char(0xFF))
-                out.append('\0');
+                buffer[buffered++] = '\0';
         }
     }
 
@@ -1040,8 +1062,7 @@ bool JpegScan::Private::encodeMcus(Writer &writer, qint64 begin, qint64 end, int
             const qint64 m = r * mcusAcross + x;
             if (m > begin && interval && m % interval == 0) {
                 writer.pad();
-                writer.out.append(char(0xFF));
-                writer.out.append(char(0xD0 + ((m / interval - 1) & 7)));
+                writer.bytes().append(char(0xFF)).append(char(0xD0 + ((m / interval - 1) & 7)));
                 std::fill(dc, dc + MAX_COMPONENTS, 0);
             }
             for (size_t c = 0; c < scan.size(); ++c) {
@@ -1092,7 +1113,7 @@ void JpegScan::Private::copyBits(Writer &writer, Position from, Position to)
     if (writer.trial)
         return;
     if (writer.count == 0 && from.bit == 0) {
-        writer.out.append(reinterpret_cast<const char *>(data + from.raw), to.raw - from.raw);
+        writer.bytes().append(reinterpret_cast<const char *>(data + from.raw), to.raw - from.raw);
     } else {
         qsizetype p = from.raw;
         if (from.bit) {
@@ -1105,9 +1126,10 @@ void JpegScan::Private::copyBits(Writer &writer, Position from, Position to)
         // Whole bytes, moved by the bits pending: written straight into
         // the output (room made for a stuffed 0x00 after each), as this
         // copies most of the photo once an MCU near its top is coded again.
-        const qsizetype start = writer.out.size();
-        writer.out.resize(start + 2 * (to.raw - p));
-        char *o = writer.out.data() + start;
+        QByteArray &out = writer.bytes();
+        const qsizetype start = out.size();
+        out.resize(start + 2 * (to.raw - p));
+        char *o = out.data() + start;
         std::uint64_t acc = writer.acc;
         const int pending = writer.count;
         while (p < to.raw) {
@@ -1137,7 +1159,7 @@ void JpegScan::Private::copyBits(Writer &writer, Position from, Position to)
                 *o++ = '\0';
         }
         writer.acc = acc;
-        writer.out.resize(o - writer.out.constData());
+        out.resize(o - out.constData());
     }
     if (to.bit)
         writer.put(std::uint32_t(data[to.raw] >> (8 - to.bit)), to.bit);
@@ -1270,8 +1292,7 @@ bool JpegScan::Private::writeData(Writer &writer, const std::vector<std::pair<qi
     const auto restart = [&] {
         writer.pad();
         const qint64 k = done / interval - 1;
-        writer.out.append(char(0xFF));
-        writer.out.append(char(0xD0 + (k & 7)));
+        writer.bytes().append(char(0xFF)).append(char(0xD0 + (k & 7)));
         copyFrom = Position{restartStarts[size_t(k)], 0};
         carried = false;
     };
@@ -1476,6 +1497,6 @@ bool JpegScan::write(QByteArray &out, const QByteArray &metadata)
         return false;
     }
     writer.pad();
-    out.append("\xFF\xD9", 2);
+    writer.bytes().append("\xFF\xD9", 2);
     return true;
 }
