@@ -33,8 +33,8 @@ constexpr int kLookBits = 9;
 // are coded again (their codes read and written with the new lengths,
 // their values' bits as they are). The walk counts, for that, the last few
 // symbols of each length group of a table that lacks symbols, in AC tables
-// only of the long codes (the rare ones: short codes are read with their
-// values in one step, which counting would undo), and notes where the MCUs
+// only of the long codes (the rare ones: the walk reads the others a run
+// at a time, which counting would undo), and notes where the MCUs
 // that hold them start, up to one past kVictimMcus MCUs each.
 constexpr int kCandidatesPerLength = 8;
 constexpr int kFirstAcCandidateLength = kLookBits;
@@ -55,11 +55,10 @@ struct DecodeTable
     std::uint8_t symbols[256] = {};
 };
 
-// Codes read with their values in one step: for every kSkipBits-bit prefix
-// that holds a whole code and the bits of its value, for an AC table
-// (bits << 7) | how far the code moves in the block (64 at the end of the
-// block), for a DC table (code length << 4) | category; 0 where code and
-// value are longer.
+// A DC code read with its value in one step where the coefficients are
+// decoded: for every kSkipBits-bit prefix that holds a whole DC code and
+// the bits of its value, (code length << 4) | category; 0 where code and
+// value are longer. (Only DC tables have one.)
 constexpr int kSkipBits = 11;
 struct SkipTable
 {
@@ -130,16 +129,10 @@ bool buildTables(const JHUFF_TBL *table, bool dc, DecodeTable &decode, EncodeTab
                 for (unsigned rest = 0; rest < (1u << shift); ++rest)
                     decode.look[(code << shift) | rest] = std::uint16_t(length << 8 | symbol);
             }
-            const int run = symbol >> 4, valueBits = symbol & 15;
             if (dc && length + symbol <= kSkipBits) {
                 const int shift = kSkipBits - length;
                 for (unsigned rest = 0; rest < (1u << shift); ++rest)
                     skip.skip[(code << shift) | rest] = std::uint16_t(length << 4 | symbol);
-            } else if (!dc && length + valueBits <= kSkipBits) {
-                const int moves = valueBits ? run + 1 : run == 15 ? 16 : 64;
-                const int shift = kSkipBits - length;
-                for (unsigned rest = 0; rest < (1u << shift); ++rest)
-                    skip.skip[(code << shift) | rest] = std::uint16_t((length + valueBits) << 7 | moves);
             }
         }
         decode.maxCode[length] = table->bits[length] ? int(code) - 1 : -1;
