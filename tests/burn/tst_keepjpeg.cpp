@@ -21,7 +21,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -174,30 +173,25 @@ std::map<int, JHUFF_TBL> fullAcTables(const TSBitmap &picture, const Layout &lay
 // (damaged data, extra bytes before a marker...), -1 when it failed.
 int warningsDecoding(const QByteArray &data)
 {
-    struct Manager
-    {
-        jpeg_error_mgr pub;
-        std::jmp_buf jump;
-    } manager;
+    QuietJpegErrors errors;
     jpeg_decompress_struct cinfo;
-    cinfo.err = jpeg_std_error(&manager.pub);
-    manager.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<Manager *>(c->err)->jump, 1); };
-    manager.pub.output_message = [](j_common_ptr) {};
+    cinfo.err = installQuietErrors(errors);
     jpeg_create_decompress(&cinfo);
-    if (setjmp(manager.jump)) {
+    std::vector<unsigned char> row; // before the jump's target, so that it ends as ever
+    if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return -1;
     }
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
-    std::vector<unsigned char> row(size_t(cinfo.output_width) * size_t(cinfo.output_components));
+    row.resize(size_t(cinfo.output_width) * size_t(cinfo.output_components));
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW r = row.data();
         jpeg_read_scanlines(&cinfo, &r, 1);
     }
     jpeg_finish_decompress(&cinfo);
-    const int warnings = int(manager.pub.num_warnings);
+    const int warnings = int(errors.pub.num_warnings);
     jpeg_destroy_decompress(&cinfo);
     return warnings;
 }
