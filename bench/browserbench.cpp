@@ -14,8 +14,8 @@
 // 7) per step. The folder is made in a temporary folder and removed at the
 // end; the files are fresh, so the system's file cache holds them.
 
-#include "editor/explorerentries.h"
-#include "editor/frmexplorer.h"
+#include "desktop/explorerentries.h"
+#include "desktop/frmexplorer.h"
 #include "model/brandmerk.h"
 #include "platform/files.h"
 

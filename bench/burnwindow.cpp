@@ -16,11 +16,11 @@
 // (two, so that no round finds the other's file in a cache of its own);
 // the PHOTOs are burnt in part 3. Prints Markdown tables.
 
-#include "burn/ui/folderfilemodel.h"
-#include "burn/ui/frmbranden.h"
-#include "burn/ui/frmbranddialog.h"
-#include "burn/ui/frmformaatdialog.h"
 #include "burn/burnengine.h"
+#include "burnwindows/folderfilemodel.h"
+#include "burnwindows/frmbranddialog.h"
+#include "burnwindows/frmbranden.h"
+#include "burnwindows/frmformaatdialog.h"
 #include "platform/files.h"
 
 #include <QApplication>

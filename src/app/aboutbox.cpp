@@ -1,7 +1,7 @@
 #include "app/aboutbox.h"
 
-#include "app/appresources.h"
-#include "app/screenplacement.h"
+#include "desktop/appresources.h"
+#include "desktop/screenplacement.h"
 
 #include <QDesktopServices>
 #include <QFrame>

@@ -1,16 +1,16 @@
 #include "app/frmmain.h"
 
 #include "app/aboutbox.h"
-#include "app/appresources.h"
-#include "app/editorwindow.h"
-#include "app/helpfile.h"
 #include "app/showtipdialog.h"
 #include "app/unlockall.h"
-#include "burn/ui/frmbranden.h"
-#include "burn/ui/frmbrandwizard.h"
+#include "burnwindows/frmbranden.h"
+#include "burnwindows/frmbrandwizard.h"
+#include "desktop/appresources.h"
+#include "desktop/editorwindow.h"
+#include "desktop/frmexplorer.h"
+#include "desktop/helpfile.h"
 #include "editor/frmbrandmerk.h"
 #include "editor/frmeigenschappen.h"
-#include "editor/frmexplorer.h"
 #include "editor/frmwizard.h"
 #include "model/brandmerk.h"
 #include "platform/error.h"
@@ -242,13 +242,14 @@ QMdiSubWindow *TfrmMain::addEditorWindow(TEditorWindow *editor)
 {
     QMdiSubWindow *window = m_frame->addSubWindow(editor);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(editor, &TEditorWindow::aboutToSave, this, &TfrmMain::commitPropertyEdits);
     if (auto *frmBrandmerk = qobject_cast<TfrmBrandmerk *>(editor)) {
         frmBrandmerk->setCommands(actBrandmerkEigenschappen, actBrand);
         // A drop re-anchors the stampel; a properties window showing it
         // shows the new anchors and distances at once, not at the next idle.
-        connect(frmBrandmerk, &TfrmBrandmerk::brandmerkPlaced, this, [this](TBrandmerk *brandmerk) {
+        connect(frmBrandmerk, &TfrmBrandmerk::brandmerkPlaced, this, [this, frmBrandmerk](TBrandmerk *brandmerk) {
             if (m_frmEigenschappen && m_frmEigenschappen->isVisible())
-                m_frmEigenschappen->ShowFor(brandmerk);
+                m_frmEigenschappen->ShowFor(brandmerk, frmBrandmerk->Watch());
         });
     }
     return window;
@@ -399,9 +400,10 @@ void TfrmMain::followActiveEditor()
         m_frmEigenschappen->hide();
         return;
     }
-    TBrandmerk *brandmerk = activeBrandmerk();
+    TEditorWindow *editor = activeEditor();
+    TBrandmerk *brandmerk = editor ? editor->Brandmerk() : nullptr;
     if (brandmerk && m_frmEigenschappen->isVisible() && m_frmEigenschappen->Brandmerk() != brandmerk)
-        m_frmEigenschappen->ShowFor(brandmerk);
+        m_frmEigenschappen->ShowFor(brandmerk, editor->Watch());
 }
 
 // --- commands ---------------------------------------------------------------
@@ -441,45 +443,14 @@ void TfrmMain::actOpenBrandmerkExecute()
 
 void TfrmMain::actSaveBrandmerkExecute()
 {
-    TBrandmerk *brandmerk = activeBrandmerk();
-    if (!brandmerk)
-        return;
-    // A stampel that never had a file is named in the browser first.
-    if (brandmerk->IsNew()) {
-        actSaveAsExecute();
-        return;
-    }
-    commitPropertyEdits();
-    try {
-        brandmerk->SaveToFile(brandmerk->FileName());
-    } catch (const StampelError &error) {
-        // The stampel keeps its changes (still marked modified): the user
-        // can make room or choose another place with Save As.
-        QMessageBox::critical(this, kTitle, error.message());
-    }
+    if (TEditorWindow *editor = activeEditor())
+        editor->save();
 }
 
 void TfrmMain::actSaveAsExecute()
 {
-    TEditorWindow *editor = activeEditor();
-    TBrandmerk *brandmerk = editor ? editor->Brandmerk() : nullptr;
-    if (!brandmerk)
-        return;
-    commitPropertyEdits();
-    TfrmExplorer explorer(this);
-    explorer.SetFolder(Files::stampelFolder(true));
-    explorer.SetMode(TfrmExplorer::SaveMode);
-    explorer.SetInitialFile(brandmerk->FileName());
-    if (!explorer.Execute())
-        return;
-    try {
-        brandmerk->SaveToFile(explorer.SelectedFile());
-    } catch (const StampelError &error) {
-        QMessageBox::critical(this, kTitle, error.message());
-    }
-    // Also after a failure: the stampel may have taken the new name before
-    // the write failed, and the title says which file it now belongs to.
-    editor->RefreshView();
+    if (TEditorWindow *editor = activeEditor())
+        editor->saveAs();
 }
 
 void TfrmMain::commitPropertyEdits()
@@ -494,19 +465,9 @@ void TfrmMain::actBrandExecute()
 {
     // A burn reads the mark file from disk: unsaved changes are offered for
     // saving first.
-    if (TEditorWindow *editor = activeEditor(); editor && editor->Brandmerk()->Modified()) {
-        const QPointer<TEditorWindow> guard(editor);
-        const auto answer = QMessageBox::question(this, kTitle, QStringLiteral("Stampel has been modified. Save changes?"),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel)
-            return;
-        if (answer == QMessageBox::Yes) {
-            actSaveBrandmerkExecute();
-            // Save As abandoned: nothing is burnt.
-            if (!guard || guard->Brandmerk()->Modified())
-                return;
-        }
-    }
+    // Save As given up: nothing is burnt.
+    if (TEditorWindow *editor = activeEditor(); editor && !editor->maybeSave())
+        return;
     const TBrandmerk *active = activeBrandmerk();
     TfrmBrandWizard wizard(this);
     wizard.SetBrandmerkFile(active ? active->FileName() : QString());
@@ -524,14 +485,14 @@ void TfrmMain::actBrandExecute()
 
 void TfrmMain::actBrandmerkEigenschappenExecute()
 {
-    TBrandmerk *brandmerk = activeBrandmerk();
-    if (!brandmerk)
+    TEditorWindow *editor = activeEditor();
+    if (!editor)
         return;
     // One window for the whole run, floating over this one; closing it only
     // hides it.
     if (!m_frmEigenschappen)
         m_frmEigenschappen = new TfrmEigenschappen(this);
-    m_frmEigenschappen->ShowFor(brandmerk);
+    m_frmEigenschappen->ShowFor(editor->Brandmerk(), editor->Watch());
     m_frmEigenschappen->activateWindow();
 }
 

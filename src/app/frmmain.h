@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings.h"
+#include "desktop/settings.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -3,9 +3,9 @@
 // main window closes.
 
 #include "app/aboutbox.h"
-#include "app/appresources.h"
 #include "app/frmmain.h"
 #include "app/splash.h"
+#include "desktop/appresources.h"
 
 #include <QApplication>
 #include <QThread>

@@ -1,8 +1,8 @@
 #include "app/showtipdialog.h"
 
-#include "app/appresources.h"
 #include "app/makerinfo.h"
-#include "app/screenplacement.h"
+#include "desktop/appresources.h"
+#include "desktop/screenplacement.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

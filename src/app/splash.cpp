@@ -1,7 +1,7 @@
 #include "app/splash.h"
 
-#include "app/appresources.h"
-#include "app/screenplacement.h"
+#include "desktop/appresources.h"
+#include "desktop/screenplacement.h"
 #include "model/imagefiles.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"

@@ -1,11 +1,11 @@
 #include "editor/frmbrandmerk.h"
 
-#include "app/appresources.h"
-#include "app/settings.h"
 #include "burn/burnimage.h"
+#include "desktop/appresources.h"
+#include "desktop/frmexplorer.h"
+#include "desktop/settings.h"
 #include "editor/dragobject.h"
 #include "editor/exampleview.h"
-#include "editor/frmexplorer.h"
 #include "model/imagefiles.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -53,7 +53,8 @@ TfrmBrandmerk::TfrmBrandmerk(Settings *settings, QWidget *parent)
 {
     createControls();
     createMarkControl();
-    m_brandmerk->OnChange = [this](TBrandmerk *) { RefreshView(); };
+    m_watch = std::make_unique<StampelWatch>(m_brandmerk.get());
+    connect(m_watch.get(), &StampelWatch::changed, this, &TfrmBrandmerk::RefreshView);
     m_brandmerk->OnGetBackground = [this](TBrandmerk *, TSBitmap &target) { backgroundProvider(target); };
     fillExampleBox();
     ShowExample(ComboBox1->currentText());
@@ -61,7 +62,9 @@ TfrmBrandmerk::TfrmBrandmerk(Settings *settings, QWidget *parent)
 
 TfrmBrandmerk::~TfrmBrandmerk()
 {
-    // The stampel goes first: its callbacks point into this window.
+    // The stampel goes first: its callbacks point into this window (and its
+    // watch before it).
+    m_watch.reset();
     m_brandmerk.reset();
 }
 
@@ -517,23 +520,21 @@ void TfrmBrandmerk::markReleased(TDragObject *control, Qt::MouseButton, QPoint)
     const QSize area = ScrollBox1->placementArea();
     const QRect image(QPoint(-ScrollBox1->scrollX(), -ScrollBox1->scrollY()), area);
     const TAnchors anchors = AnchorsAfterDrop(m_brandmerk->Anchor(), control->geometry(), old, image);
-    try {
-        m_brandmerk->SetAnchor(anchors);
-        if (anchors & akLeft)
-            m_brandmerk->SetLeft(control->DistLeft());
-        if (anchors & akRight)
-            m_brandmerk->SetRight(control->DistRight());
-        if (anchors & akTop)
-            m_brandmerk->SetTop(control->DistTop());
-        if (anchors & akBottom)
-            m_brandmerk->SetBottom(control->DistBottom());
-    } catch (const StampelError &error) {
+    m_brandmerk->SetAnchor(anchors);
+    if (anchors & akLeft)
+        m_brandmerk->SetLeft(control->DistLeft());
+    if (anchors & akRight)
+        m_brandmerk->SetRight(control->DistRight());
+    if (anchors & akTop)
+        m_brandmerk->SetTop(control->DistTop());
+    if (anchors & akBottom)
+        m_brandmerk->SetBottom(control->DistBottom());
+    RefreshView();
+    if (const QString error = m_watch->lockError(); !error.isEmpty()) {
         // The mark file's lock could not be written; the new place is held
         // all the same and saving will say whether the file can be written.
-        RefreshView();
-        showError(error.message());
+        showError(error);
     }
-    RefreshView();
     Q_EMIT brandmerkPlaced(m_brandmerk.get());
 }
 
@@ -550,46 +551,17 @@ void TfrmBrandmerk::showError(const QString &message)
     QMessageBox::critical(this, kTitle, message);
 }
 
-bool TfrmBrandmerk::save()
-{
-    try {
-        if (m_brandmerk->FileName().isEmpty()) {
-            // Never stored: the user names it in the stampel folder first.
-            TfrmExplorer explorer(this);
-            explorer.SetFolder(Files::stampelFolder(true));
-            explorer.SetMode(TfrmExplorer::SaveMode);
-            explorer.HelpTopic = QStringLiteral("04");
-            if (!explorer.Execute())
-                return false;
-            m_brandmerk->SetFileName(explorer.SelectedFile());
-        }
-        m_brandmerk->SaveToFile(m_brandmerk->FileName());
-        return true;
-    } catch (const StampelError &error) {
-        showError(error.message());
-        return false;
-    }
-}
-
 bool TfrmBrandmerk::queryClose()
 {
-    if (m_brandmerk->Modified()) {
-        const QMessageBox::StandardButton answer = QMessageBox::question(
-            this, kTitle, QStringLiteral("Stampel has been modified. Save changes?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        if (answer == QMessageBox::Cancel)
-            return false;
-        if (answer == QMessageBox::Yes && !save())
-            return false;
-    }
+    if (!maybeSave())
+        return false;
     delete m_placeholder;
-    try {
-        // Releases the lock in the mark file, also for changes not saved.
-        m_brandmerk->Changed(0);
-    } catch (const StampelError &error) {
+    // Releases the lock in the mark file, also for changes not saved.
+    m_brandmerk->Changed(0);
+    if (const QString error = m_watch->lockError(); !error.isEmpty()) {
         // Staying open would not make the file writable; the next start of
         // the program clears the lock where it can.
-        showError(error.message());
+        showError(error);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/editorwindow.h"
+#include "desktop/editorwindow.h"
+#include "desktop/stampelwatch.h"
 #include "editor/dragobject.h"
 #include "model/brandmerk.h"
 #include "model/tsbitmap.h"
@@ -40,6 +41,7 @@ public:
     ~TfrmBrandmerk() override;
 
     TBrandmerk *Brandmerk() const override { return m_brandmerk.get(); }
+    StampelWatch *Watch() const override { return m_watch.get(); }
     // Around the example picture at its own size, once one is shown.
     QSize sizeHint() const override;
 
@@ -124,11 +126,11 @@ private:
     void markPressed(TDragObject *control, Qt::MouseButton button, QPoint position);
     void markReleased(TDragObject *control, Qt::MouseButton button, QPoint position);
     void openContextMenu(QPoint globalPosition);
-    bool save();
     void showError(const QString &message);
 
     Settings *m_settings;
     std::unique_ptr<TBrandmerk> m_brandmerk;
+    std::unique_ptr<StampelWatch> m_watch; // after the stampel: goes first
 
     QWidget *Panel1 = nullptr;
     QLabel *Label1 = nullptr;

@@ -1,7 +1,7 @@
 #include "editor/frmeigenschappen.h"
 
-#include "app/editorwindow.h"
-#include "app/helpfile.h"
+#include "desktop/helpfile.h"
+#include "desktop/stampelwatch.h"
 #include "editor/anchorpanel.h"
 #include "editor/anchorset.h"
 #include "editor/angledlabel.h"
@@ -459,14 +459,14 @@ void TfrmEigenschappen::connectControls()
 
 // --- binding ----------------------------------------------------------------
 
-void TfrmEigenschappen::ShowFor(TBrandmerk *brandmerk)
+void TfrmEigenschappen::ShowFor(TBrandmerk *brandmerk, StampelWatch *watch)
 {
-    Bind(brandmerk);
+    Bind(brandmerk, watch);
     show();
     raise();
 }
 
-void TfrmEigenschappen::Bind(TBrandmerk *brandmerk)
+void TfrmEigenschappen::Bind(TBrandmerk *brandmerk, StampelWatch *watch)
 {
     // What the user typed for the stampel bound so far goes there first.
     commitPendingEdits();
@@ -478,35 +478,25 @@ void TfrmEigenschappen::Bind(TBrandmerk *brandmerk)
     if (brandmerk != m_brandmerk)
         m_reportedError.clear();
     m_brandmerk = brandmerk;
-    watchOwnerOf(brandmerk);
+    watchOwner(brandmerk ? watch : nullptr);
     if (!brandmerk)
         return;
     fillControls();
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), brandmerk->MarkType == 0);
 }
 
-void TfrmEigenschappen::watchOwnerOf(TBrandmerk *brandmerk)
+void TfrmEigenschappen::watchOwner(StampelWatch *watch)
 {
-    // The editor window owns the stampel; when it goes, so does the stampel,
-    // and this window must not write into it any more.
-    QObject *owner = nullptr;
-    if (brandmerk) {
-        const QWidgetList widgets = QApplication::allWidgets();
-        for (QWidget *widget : widgets) {
-            auto *editor = qobject_cast<TEditorWindow *>(widget);
-            if (editor && editor->Brandmerk() == brandmerk) {
-                owner = editor;
-                break;
-            }
-        }
-    }
-    if (owner == m_owner)
+    // The editor window owns the stampel and its watch; when they go, this
+    // window must not write into the stampel any more.
+    if (watch == m_watch)
         return;
     disconnect(m_ownerWatch);
-    m_owner = owner;
-    if (owner) {
-        m_ownerWatch = connect(owner, &QObject::destroyed, this, [this] {
+    m_watch = watch;
+    if (watch) {
+        m_ownerWatch = connect(watch, &QObject::destroyed, this, [this] {
             m_brandmerk = nullptr;
+            m_watch = nullptr;
             m_tekstPending = m_seeThroughPending = false;
         });
     }
@@ -559,16 +549,16 @@ void TfrmEigenschappen::write(Change change)
         commitPendingEdits();
     if (!m_brandmerk)
         return;
-    try {
-        change(*m_brandmerk);
-    } catch (const StampelError &error) {
+    change(*m_brandmerk);
+    const QString error = m_watch ? m_watch->lockError() : QString();
+    if (!error.isEmpty()) {
         // The value is held; what failed is marking the mark file as being
         // edited (a read-only file or folder), and it would fail again at
         // every key: said once for this stampel. Saving says so again.
-        if (error.message() == m_reportedError)
+        if (error == m_reportedError)
             return;
-        m_reportedError = error.message();
-        QMessageBox::warning(this, windowTitle(), error.message());
+        m_reportedError = error;
+        QMessageBox::warning(this, windowTitle(), error);
     }
 }
 

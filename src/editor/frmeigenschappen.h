@@ -18,6 +18,7 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class StampelWatch;
 class TAnchorPanel;
 class TAngledLabel;
 class TColorComboBox;
@@ -28,8 +29,10 @@ class TColorComboBox;
 // picture follows each change.
 //
 // The window only borrows the stampel it is bound to; the editor window
-// owns it. When the editor that owns the bound stampel is destroyed, the
-// window lets go of it and its controls do nothing until the next ShowFor.
+// owns it, and is named to the window by the stampel's watch (the edit lock
+// its changes set, see StampelWatch). When that watch goes with its editor,
+// the window lets go of the stampel and its controls do nothing until the
+// next ShowFor.
 //
 // The main window keeps one instance for the run (Properties > Edit), binds
 // it to the active editor's stampel at idle and hides it when the last
@@ -51,10 +54,12 @@ public:
     // Binds the window to `brandmerk`, fills the controls from it, shows the
     // window and brings it to the front (it does not take the focus; the
     // caller activates it when the user asked for it).
-    void ShowFor(TBrandmerk *brandmerk);
+    // `watch`: that of the editor owning the stampel; none for a stampel
+    // that is in no editor (the wizard's).
+    void ShowFor(TBrandmerk *brandmerk, StampelWatch *watch = nullptr);
     // The same without showing: for an instance whose text panel is lent
     // out (see takeTextPanel).
-    void Bind(TBrandmerk *brandmerk);
+    void Bind(TBrandmerk *brandmerk, StampelWatch *watch = nullptr);
     // The bound stampel; null before the first binding and once its editor
     // is gone.
     TBrandmerk *Brandmerk() const { return m_brandmerk; }
@@ -105,7 +110,7 @@ private:
     QWidget *createColorPage();
     void connectControls();
 
-    void watchOwnerOf(TBrandmerk *brandmerk);
+    void watchOwner(StampelWatch *watch);
     void fillControls();
     void showAnchors(TAnchors set);
     void turnExample(int angle);
@@ -123,7 +128,7 @@ private:
     void write(Change change);
 
     TBrandmerk *m_brandmerk = nullptr;
-    QPointer<QObject> m_owner;
+    StampelWatch *m_watch = nullptr;
     QMetaObject::Connection m_ownerWatch;
     TAnchors m_anchors = 0;
     bool m_filling = false;

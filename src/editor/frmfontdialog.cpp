@@ -1,6 +1,6 @@
 #include "editor/frmfontdialog.h"
 
-#include "app/helpfile.h"
+#include "desktop/helpfile.h"
 #include "editor/colorcombobox.h"
 #include "model/brandmerk.h"
 #include "model/tsbitmap.h"

@@ -1,8 +1,8 @@
 #include "editor/frmwizard.h"
 
-#include "app/helpfile.h"
+#include "desktop/frmexplorer.h"
+#include "desktop/helpfile.h"
 #include "editor/frmeigenschappen.h"
-#include "editor/frmexplorer.h"
 #include "model/brandmerk.h"
 #include "model/imagefiles.h"
 #include "model/tsbitmap.h"
@@ -501,8 +501,7 @@ bool TfrmWizard::SelectImage(const QString &path)
     }
 
     m_brandmerk->LogoFileName = path;
-    m_brandmerk->Logo.Assign(picture);
-    // The logo has no setter: the stampel draws it anew after this.
+    m_brandmerk->SetLogo(picture);
     m_brandmerk->Changed(1);
     m_brandmerk->SetWidth(picture.width());
     m_brandmerk->SetHeight(picture.height());

@@ -1,50 +1,40 @@
 #pragma once
 
-#include "model/blend.h"
 #include "model/color.h"
+#include "model/stampelrenderer.h"
+#include "model/stampelsettings.h"
 #include "model/tsbitmap.h"
 #include "model/tsfont.h"
 
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QImage;
-class QTimer;
-class TSCanvas;
-struct TextLayout;
 
-// The anchor set: which edges of a picture a stampel's offsets are measured
-// from. Bit values as the program holds them; the mark file stores another
-// encoding (anchorWord).
-enum TAnchor { akLeft = 1, akRight = 2, akTop = 4, akBottom = 8, akCenter = 16 };
-using TAnchors = int;
-
-// The stampel document: every setting of one stampel, the raster they render
-// into, and the mark file (.bmk, an INI file, with a companion .bmp) they are
-// stored in.
+// The stampel document: every setting of one stampel (a StampelSettings
+// value), the raster they render into (drawn and kept by a StampelRenderer)
+// and the mark file they are stored in (MarkFile).
 //
 // Settings with a setter (SetLeft, SetColor, ...) are read through the getter
 // of the same name; a setter ignores a value equal to the one held, otherwise
 // it stores the value and calls Changed(1). The settings without a setter
 // (MarkType, Font, Outline, OutlineColor, OutlineTransparent, Shadow,
-// ShadowColor, Logo, LogoFileName) are public fields: callers assign them and
-// then call Changed(1) once.
+// ShadowColor) are public fields: callers assign them and then call
+// Changed(1) once. The logo is read through Logo and replaced with SetLogo.
 //
-// Changed(1) marks the stampel modified, sets the edit lock (status/modified
-// = 1) in its mark file when that exists, and 500 ms after the last change
-// of a burst calls OnChange once. The lock is written only when the file
-// holds the other value, so a burst of changes writes the file once. The
-// raster is rendered again before anyone reads Bitmap() after a change.
+// Setters never throw and write nothing: Changed marks the stampel modified
+// or clean and tells its owner through OnModified. The edit lock in the
+// mark file and the notice after a burst of changes are the editor's (see
+// StampelWatch). The raster is rendered again before anyone reads Bitmap()
+// after a change.
 //
-// Rendering keeps the stampel as drawn (laid out, rotated, not yet blended)
-// until a setting changes, so rendering the same stampel over many pictures
-// costs only the blend of its area per picture (RenderOver, BlendOver).
-//
-// Single-threaded except BlendOver, which only reads.
+// Single-threaded except BlendOver and BlendOverPart, which only read.
 class TBrandmerk
 {
+    // First: the public fields below refer into it.
+    StampelSettings m_settings;
+
 public:
     TBrandmerk();
     ~TBrandmerk();
@@ -53,28 +43,28 @@ public:
 
     // --- settings with setters ------------------------------------------
 
-    QString Tekst() const { return m_tekst; }              // lines separated by CR LF
-    int Alignment() const { return m_alignment; }          // 0 left, 1 right, 2 centred (a byte)
-    int Width() const { return m_width; }                  // pixels, before rotation
-    int Height() const { return m_height; }
-    TAnchors Anchor() const { return m_anchor; }
-    int Left() const { return m_left; }                    // pixels from the picture's edges
-    int Right() const { return m_right; }
-    int Top() const { return m_top; }
-    int Bottom() const { return m_bottom; }
-    int Angle() const { return m_angle; }                  // 1 right, 2 half, 3 left turn (a byte)
-    TColor Color() const { return m_color; }               // background; keyed out when Transparent
-    bool Transparent() const { return m_transparent; }
-    int SeeThrough() const { return m_seeThrough; }        // percent of the picture showing through
-    bool Border() const { return m_border; }
-    TColor BorderColor() const { return m_borderColor; }
-    int HorzShadow() const { return m_horzShadow; }        // 0 to the left, otherwise to the right
-    int VertShadow() const { return m_vertShadow; }        // 0 upwards, otherwise downwards
-    int ShadowDepth() const { return m_shadowDepth; }      // pixels, 1..15
+    QString Tekst() const { return m_settings.tekst; }              // lines separated by CR LF
+    int Alignment() const { return m_settings.alignment; }          // 0 left, 1 right, 2 centred (a byte)
+    int Width() const { return m_settings.width; }                  // pixels, before rotation
+    int Height() const { return m_settings.height; }
+    TAnchors Anchor() const { return m_settings.anchor; }
+    int Left() const { return m_settings.left; }                    // pixels from the picture's edges
+    int Right() const { return m_settings.right; }
+    int Top() const { return m_settings.top; }
+    int Bottom() const { return m_settings.bottom; }
+    int Angle() const { return m_settings.angle; }                  // 1 right, 2 half, 3 left turn (a byte)
+    TColor Color() const { return m_settings.color; }               // background; keyed out when Transparent
+    bool Transparent() const { return m_settings.transparent; }
+    int SeeThrough() const { return m_settings.seeThrough; }        // percent of the picture showing through
+    bool Border() const { return m_settings.border; }
+    TColor BorderColor() const { return m_settings.borderColor; }
+    int HorzShadow() const { return m_settings.horzShadow; }        // 0 to the left, otherwise to the right
+    int VertShadow() const { return m_settings.vertShadow; }        // 0 upwards, otherwise downwards
+    int ShadowDepth() const { return m_settings.shadowDepth; }      // pixels, 1..15
     // Letters, outlines and shadow drawn with smoothed edges, each edge pixel
     // composed over the photo by how much of it the letter covers; the frame
     // stays crisp. Off for every mark file written before the setting existed.
-    bool SmoothEdges() const { return m_smoothEdges; }
+    bool SmoothEdges() const { return m_settings.smoothEdges; }
     QString FileName() const { return m_fileName; }        // the .bmk path; empty while never stored
 
     void SetTekst(const QString &value);
@@ -108,27 +98,35 @@ public:
     void SetFileName(const QString &value);
 
     // --- settings without setters: assign, then Changed(1) ---------------
+    // (fields of the settings value, under their own names)
 
-    quint8 MarkType = 0;                // 0 text, 1 logo
-    TSFont Font;                        // face, colour and style; the size is the renderer's
-    bool Outline = false;               // letters drawn as contours in the font colour
-    TColor OutlineColor = 16777215;     // fill of outlined letters
-    bool OutlineTransparent = true;     // outlined letters left hollow
-    bool Shadow = false;
-    TColor ShadowColor = 8421504;
-    TSBitmap Logo;                      // the picture of a logo stampel
-    QString LogoFileName;               // where the user picked it; not stored
+    quint8 &MarkType = m_settings.markType;                 // 0 text, 1 logo
+    TSFont &Font = m_settings.font;                         // face, colour and style; the size is the renderer's
+    bool &Outline = m_settings.outline;                     // letters drawn as contours in the font colour
+    TColor &OutlineColor = m_settings.outlineColor;         // fill of outlined letters
+    bool &OutlineTransparent = m_settings.outlineTransparent; // outlined letters left hollow
+    bool &Shadow = m_settings.shadow;
+    TColor &ShadowColor = m_settings.shadowColor;
+    QString LogoFileName;                                   // where the user picked it; not stored
+
+    // The picture of a logo stampel: read here, replaced with SetLogo (then
+    // Changed(1)), never changed in place, so that whether the kept raster
+    // is current is one comparison of settings, not of pixels.
+    const TSBitmap &Logo = m_settings.logo.picture;
+    void SetLogo(const TSBitmap &picture);
+
+    // All settings as one value.
+    const StampelSettings &Settings() const { return m_settings; }
 
     // --- state ----------------------------------------------------------
 
     bool IsNew() const { return m_isNew; }          // never loaded or saved
     int Modified() const { return m_modified; }     // 0 clean, 1 modified
     bool Updating() const { return m_updating; }    // while loading or saving
-    // Whether a change notification is pending (the change timer exists).
-    bool ChangePending() const { return m_changeTimer != nullptr; }
 
-    // Called 500 ms after the last change of a burst.
-    std::function<void(TBrandmerk *sender)> OnChange;
+    // Called by Changed outside loading and saving, with its kind. Must not
+    // throw.
+    std::function<void(TBrandmerk *sender, int kind)> OnModified;
     // Asked by Render for the part of the picture the stampel will cover:
     // paint it into `target`, which has the size of the rendered raster.
     // Called synchronously from within Render.
@@ -147,12 +145,8 @@ public:
     void Render();
 
     // Change handling: kind 0 = clean, 1 = modified. Outside loading and
-    // saving it sets the lock in the mark file to match, writing only when
-    // the file holds the other value (throws StampelError when that write
-    // fails), and schedules OnChange.
+    // saving it marks the raster for rendering and calls OnModified.
     void Changed(int kind);
-    // Writes status/modified as 1 or 0 into the mark file, if it exists.
-    void WriteStatusModified(bool modified);
 
     // Reads a mark file (the extension of `path` is replaced by .bmk) and its
     // companion bitmap. A missing file or key takes the reader's default.
@@ -163,7 +157,8 @@ public:
     // stampel as rendered without the blend). Throws StampelError when a file
     // cannot be written.
     void SaveToFile(const QString &path);
-    // Copies another stampel's settings and logo; ends clean.
+    // Copies another stampel's settings (a copy of the value) and file name;
+    // ends clean.
     void Assign(const TBrandmerk &source);
 
     // --- rendering for a burn --------------------------------------------
@@ -206,7 +201,7 @@ public:
     QRect BlendOverPart(const TSBitmap &picture, int x, int y, const QRect &part, TSBitmap &out) const;
     // How many times the stampel was laid out and drawn (not blended): for
     // diagnostics and tests of the kept raster.
-    quint64 DrawCount() const { return m_drawCount; }
+    quint64 DrawCount() const { return m_renderer.drawCount(); }
 
     // The `tekst` value of a mark file: LF as "|2", CR as "|1", "|" as "||".
     static QString EncodeTekst(const QString &text);
@@ -230,52 +225,16 @@ public:
     static TColor drawnColor(TColor color);
 
 private:
-    bool lookIsCurrent() const;
-    void drawUnblended();
-    void drawForeground(TSBitmap &layer, bool coverage, const TextLayout &layout) const;
-    void drawSmoothForeground(TSBitmap &layer, TSBitmap &coverage, const TextLayout &layout) const;
-    SmoothEdgeLayers edgeLayers(QPoint origin) const;
-    void DrawTextLine(TSCanvas &canvas, bool coverage, int x, int y, bool shadowPass,
-                      const QString &line) const;
     void ApplySeeThrough();
-    void finishBitmap(TSBitmap &bitmap) const;
-    void updateStatusModified(bool modified);
-    void changeTimerTicked();
-    void discardChangeTimer();
     bool setOffset(int &field, int value);
 
-    QString m_tekst;
-    int m_alignment = 0;
-    int m_width = 300;
-    int m_height = 200;
-    TAnchors m_anchor = akRight | akBottom;
-    int m_left = 1;
-    int m_right = 1;
-    int m_top = 1;
-    int m_bottom = 1;
-    int m_angle = 0;
-    TColor m_color = 16777215;
-    bool m_transparent = true;
-    int m_seeThrough = 0;
-    bool m_border = false;
-    TColor m_borderColor = 0;
-    int m_horzShadow = 1;
-    int m_vertShadow = 1;
-    int m_shadowDepth = 2;
-    bool m_smoothEdges = false;
     QString m_fileName;
 
     bool m_isNew = true;
     int m_modified = 0;
     bool m_updating = false;
-    QTimer *m_changeTimer = nullptr;
 
     TSBitmap m_bitmap;
     bool m_bitmapStale = false;
-    quint64 m_drawCount = 0;
-
-    // The kept rendering: what it was drawn from, the raster as drawn and
-    // rotated, and its foreground coverage.
-    struct Kept;
-    std::unique_ptr<Kept> m_kept;
+    StampelRenderer m_renderer;
 };

@@ -1,11 +1,11 @@
 #include "app/frmmain.h"
 #include "burn/burnfixtures.h"
-#include "burn/ui/frmbranden.h"
-#include "burn/ui/frmbrandwizard.h"
-#include "burn/ui/modalscript.h"
+#include "burnwindows/frmbranden.h"
+#include "burnwindows/frmbrandwizard.h"
+#include "burnwindows/modalscript.h"
+#include "mainwindowtest.h"
 #include "platform/files.h"
 #include "testeditor.h"
-#include "mainwindowtest.h"
 
 #include <QAbstractButton>
 #include <QAction>

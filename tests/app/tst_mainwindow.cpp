@@ -1,13 +1,13 @@
 #include "app/aboutbox.h"
 #include "app/frmmain.h"
-#include "app/helpfile.h"
-#include "app/helpwindow.h"
+#include "desktop/helpfile.h"
+#include "desktop/helpwindow.h"
 #include "editor/frmeigenschappen.h"
+#include "mainwindowtest.h"
 #include "modaldriver.h"
 #include "platform/inifile.h"
-#include "testeditor.h"
 #include "support/files.h"
-#include "mainwindowtest.h"
+#include "testeditor.h"
 
 #include <QAction>
 #include <QEventLoop>

@@ -1,12 +1,12 @@
-#include "app/editorwindow.h"
 #include "app/frmmain.h"
-#include "editor/frmexplorer.h"
+#include "desktop/editorwindow.h"
+#include "desktop/explorerfixture.h"
+#include "desktop/frmexplorer.h"
 #include "editor/dragobject.h"
-#include "editor/explorerfixture.h"
 #include "editor/frmbrandmerk.h"
+#include "mainwindowtest.h"
 #include "model/brandmerk.h"
 #include "platform/files.h"
-#include "mainwindowtest.h"
 
 #include <QAction>
 #include <QLabel>

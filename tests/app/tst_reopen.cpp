@@ -1,11 +1,11 @@
-#include "app/editorwindow.h"
 #include "app/frmmain.h"
-#include "editor/explorerfixture.h"
+#include "desktop/editorwindow.h"
+#include "desktop/explorerfixture.h"
+#include "mainwindowtest.h"
 #include "model/brandmerk.h"
 #include "platform/files.h"
-#include "support/files.h"
 #include "platform/inifile.h"
-#include "mainwindowtest.h"
+#include "support/files.h"
 
 #include <QAction>
 #include <QMenu>

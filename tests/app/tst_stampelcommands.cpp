@@ -1,16 +1,17 @@
-#include "app/editorwindow.h"
 #include "app/frmmain.h"
-#include "burn/ui/frmbrandwizard.h"
-#include "editor/explorerfixture.h"
+#include "burnwindows/frmbrandwizard.h"
+#include "desktop/editorwindow.h"
+#include "desktop/explorerfixture.h"
+#include "desktop/frmexplorer.h"
+#include "desktop/stampelwatch.h"
 #include "editor/frmeigenschappen.h"
-#include "editor/frmexplorer.h"
 #include "editor/frmwizard.h"
+#include "mainwindowtest.h"
 #include "model/brandmerk.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
 #include "support/files.h"
 #include "support/idle.h"
-#include "mainwindowtest.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -37,12 +38,14 @@ public:
         RefreshView();
     }
     TBrandmerk *Brandmerk() const override { return &m_brandmerk; }
+    StampelWatch *Watch() const override { return &m_watch; }
 
 protected:
     bool queryClose() override { return true; }
 
 private:
     mutable TBrandmerk m_brandmerk;
+    mutable StampelWatch m_watch{&m_brandmerk};
 };
 
 // The main window's commands that make and store stampels: New through the

@@ -69,7 +69,7 @@ inline void logoStampel(TBrandmerk &stampel, int width, int height, TAnchors anc
             logo.setPixel(x, y, c);
         }
     stampel.MarkType = 1;
-    stampel.Logo = logo;
+    stampel.SetLogo(logo);
     stampel.SetWidth(width);
     stampel.SetHeight(height);
     stampel.SetAnchor(anchor);

@@ -1,4 +1,4 @@
-#include "app/modaldriver.h"
+#include "desktop/modaldriver.h"
 #include "editor/colorcombobox.h"
 #include "editor/frmfontdialog.h"
 

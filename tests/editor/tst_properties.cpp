@@ -1,7 +1,7 @@
-#include "app/helpfile.h"
-#include "app/helpwindow.h"
-#include "app/modaldriver.h"
-#include "app/testeditor.h"
+#include "desktop/helpfile.h"
+#include "desktop/helpwindow.h"
+#include "desktop/modaldriver.h"
+#include "desktop/testeditor.h"
 #include "editor/anchorpanel.h"
 #include "editor/anchorset.h"
 #include "editor/angledlabel.h"
@@ -549,7 +549,7 @@ void TestProperties::windowLetsGoWhenTheEditorIsDestroyed()
 {
     auto *editor = new TestEditor(QStringLiteral("Gone"));
     TBrandmerk *b = editor->Brandmerk();
-    makeWindow()->ShowFor(b);
+    makeWindow()->ShowFor(b, editor->Watch());
     QCOMPARE(m_window->Brandmerk(), b);
     QTest::keyClicks(control<QPlainTextEdit>("Memo1"), QStringLiteral("typed"));
     delete editor;
@@ -565,8 +565,9 @@ void TestProperties::readOnlyMarkFileIsReportedAndTheValueKept()
 {
     const QString markFile = copyMarkFile(QStringLiteral("small"));
     TBrandmerk b;
+    StampelWatch watch(&b); // as its editor would
     b.LoadFromFile(markFile);
-    makeWindow()->ShowFor(&b);
+    makeWindow()->ShowFor(&b, &watch);
     QVERIFY(QFile::setPermissions(markFile, QFile::ReadOwner));
     auto *width = control<QSpinBox>("edtWidth");
     {

@@ -1,4 +1,4 @@
-#include "editor/frmexplorer.h"
+#include "desktop/frmexplorer.h"
 #include "editor/frmwizard.h"
 #include "explorerfixture.h"
 #include "model/brandmerk.h"

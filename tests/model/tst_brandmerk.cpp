@@ -4,15 +4,14 @@
 #include "platform/inifile.h"
 #include "support/files.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The document side of a stampel: setters, change handling and the edit
-// lock, the mark file. Rendering has its own test.
+// The document side of a stampel: setters, change handling, the mark file.
+// Rendering has its own test; the edit lock and the change notice are the
+// editor's (StampelWatch).
 
 namespace {
 
@@ -136,14 +135,6 @@ private Q_SLOTS:
     void setters_data();
     void setters();
     void setTekstWhileUpdatingOnlyStores();
-    void oneNotificationAfterABurst();
-    void notificationWaitsForTheLastChange();
-    void destroyingDiscardsAPendingNotification();
-    void ownerMayDestroyTheStampelInOnChange();
-    void lockFlagFollowsChangesAndSaves();
-    void unsavedStampelWritesNothing();
-    void lockOnAReadOnlyFileReachesTheSetter();
-    void lockIsWrittenOnlyWhenItsValueChanges();
     void tekstEncoding_data();
     void tekstEncoding();
     void tekstDecoding_data();
@@ -214,7 +205,7 @@ void TestBrandmerk::valuesAfterCreate()
     QVERIFY(b.IsNew());
     QCOMPARE(b.Modified(), 0);
     QVERIFY(!b.Updating());
-    QVERIFY(!b.ChangePending());
+    QVERIFY(!b.OnModified);
 }
 
 void TestBrandmerk::setters_data()
@@ -253,10 +244,15 @@ void TestBrandmerk::setters()
     QFETCH(bool, changes);
 
     TBrandmerk b;
+    QList<int> notices;
+    b.OnModified = [&](TBrandmerk *sender, int kind) {
+        QCOMPARE(sender, &b);
+        notices << kind;
+    };
     setValue(b, property, value);
     QCOMPARE(::value(b, property), stored);
     QCOMPARE(b.Modified(), changes ? 1 : 0);
-    QCOMPARE(b.ChangePending(), changes);
+    QCOMPARE(notices, changes ? QList<int>{1} : QList<int>{});
 
     // The same value again changes nothing (for the offsets: the stored
     // value, since 0 and below never compare equal with the 1 they become).
@@ -275,191 +271,19 @@ void TestBrandmerk::setTekstWhileUpdatingOnlyStores()
     const QString file = path(QStringLiteral("tekst.bmk"));
     writeFile(file, "[brandmerk]\ntekst=one|1|2two\n");
     TBrandmerk b;
+    int notices = 0;
+    b.OnModified = [&](TBrandmerk *, int) { ++notices; };
     b.LoadFromFile(file);
     QCOMPARE(b.Tekst(), QStringLiteral("one\r\ntwo"));
     QCOMPARE(b.Modified(), 0);
-    QVERIFY(!b.ChangePending());
+    QCOMPARE(notices, 0);
 
     TBrandmerk pending;
     pending.SetLeft(9);
-    QVERIFY(pending.ChangePending());
+    QCOMPARE(pending.Modified(), 1);
     pending.LoadFromFile(file);
     QCOMPARE(pending.Tekst(), QStringLiteral("one\r\ntwo"));
     QCOMPARE(pending.Modified(), 0);
-    QVERIFY(!pending.ChangePending()); // discarded without firing
-}
-
-void TestBrandmerk::oneNotificationAfterABurst()
-{
-    TBrandmerk b;
-    int calls = 0;
-    TBrandmerk *sender = nullptr;
-    b.OnChange = [&](TBrandmerk *s) { ++calls; sender = s; };
-    QElapsedTimer clock;
-    b.SetLeft(5);
-    b.SetTop(6);
-    b.SetTekst(QStringLiteral("five changes"));
-    b.SetAngle(2);
-    b.SetColor(rgbColor(0, 0, 255));
-    clock.start();
-    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
-    QVERIFY2(clock.elapsed() >= 490, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(sender, &b);
-    QVERIFY(!b.ChangePending());
-    QTest::qWait(700);
-    QCOMPARE(calls, 1);
-}
-
-void TestBrandmerk::notificationWaitsForTheLastChange()
-{
-    TBrandmerk b;
-    int calls = 0;
-    b.OnChange = [&](TBrandmerk *) { ++calls; };
-    QElapsedTimer clock;
-    clock.start();
-    b.SetLeft(5);
-    QTest::qWait(300);
-    QCOMPARE(calls, 0);
-    b.SetLeft(6);
-    const qint64 lastChange = clock.elapsed();
-    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
-    QVERIFY(clock.elapsed() - lastChange >= 490);
-
-    // A change made after the notification starts a new one.
-    b.SetLeft(7);
-    QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 5000);
-}
-
-void TestBrandmerk::destroyingDiscardsAPendingNotification()
-{
-    int calls = 0;
-    {
-        TBrandmerk b;
-        b.OnChange = [&](TBrandmerk *) { ++calls; };
-        b.SetLeft(5);
-        QVERIFY(b.ChangePending());
-    }
-    QTest::qWait(800);
-    QCOMPARE(calls, 0);
-}
-
-void TestBrandmerk::ownerMayDestroyTheStampelInOnChange()
-{
-    auto *b = new TBrandmerk;
-    bool called = false;
-    b->OnChange = [&](TBrandmerk *sender) {
-        called = true;
-        delete sender;
-    };
-    b->SetLeft(5);
-    QTRY_VERIFY_WITH_TIMEOUT(called, 5000);
-    QTest::qWait(50); // the timer's own deferred deletion runs here
-}
-
-void TestBrandmerk::lockFlagFollowsChangesAndSaves()
-{
-    const QString file = path(QStringLiteral("lock.bmk"));
-    TBrandmerk b;
-    b.SetTekst(QStringLiteral("lock"));
-    b.SaveToFile(file);
-    QCOMPARE(statusModified(file), QStringLiteral("0"));
-    QCOMPARE(b.Modified(), 0);
-
-    b.SetLeft(50);
-    QCOMPARE(statusModified(file), QStringLiteral("1")); // at once, not after the timer
-    QCOMPARE(b.Modified(), 1);
-
-    b.SaveToFile(file);
-    QCOMPARE(statusModified(file), QStringLiteral("0"));
-
-    b.SetTop(12);
-    QCOMPARE(statusModified(file), QStringLiteral("1"));
-    b.Changed(0); // closing without saving releases the lock
-    QCOMPARE(statusModified(file), QStringLiteral("0"));
-
-    // Loading never touches the flag: another program's lock stays.
-    IniFile::writeValue(file, QStringLiteral("status"), QStringLiteral("modified"), QStringLiteral("1"));
-    const QByteArray before = readAll(file);
-    TBrandmerk reader;
-    reader.LoadFromFile(file);
-    QCOMPARE(readAll(file), before);
-    QCOMPARE(reader.Modified(), 0);
-}
-
-void TestBrandmerk::unsavedStampelWritesNothing()
-{
-    QTemporaryDir empty;
-    const QString cwd = QDir::currentPath();
-    QDir::setCurrent(empty.path());
-    TBrandmerk b;
-    b.SetLeft(5);
-    b.Changed(0);
-    QDir::setCurrent(cwd);
-    QVERIFY(QDir(empty.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
-}
-
-// A drag or a typed word calls setters dozens of times a second: only the
-// first change of a clean stampel may write the mark file. A read-only file
-// shows whether a write was attempted.
-void TestBrandmerk::lockIsWrittenOnlyWhenItsValueChanges()
-{
-    const QString file = path(QStringLiteral("burst.bmk"));
-    const auto setReadOnly = [&](bool readOnly) {
-        QFile::setPermissions(file, readOnly ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
-    };
-    TBrandmerk b;
-    b.SaveToFile(file);
-    b.SetLeft(40);
-    QCOMPARE(statusModified(file), QStringLiteral("1"));
-
-    setReadOnly(true);
-    try {
-        for (int left = 41; left < 60; ++left)
-            b.SetLeft(left);
-        b.SetTekst(QStringLiteral("typed"));
-        b.Changed(1);
-    } catch (const StampelError &e) {
-        setReadOnly(false);
-        QFAIL(qPrintable(QStringLiteral("the lock was written again: ") + e.message()));
-    }
-    QCOMPARE(b.Left(), 59);
-
-    // Releasing it is a change of value: written, and refused on a read-only file.
-    QVERIFY_THROWS_EXCEPTION(StampelError, b.Changed(0));
-    setReadOnly(false);
-    b.Changed(0);
-    QCOMPARE(statusModified(file), QStringLiteral("0"));
-    setReadOnly(true);
-    b.Changed(0); // already released: nothing to write
-    setReadOnly(false);
-
-    // Another program's lock in the file counts: releasing writes 0 over it,
-    // and a change after another program released it writes 1 again.
-    TBrandmerk other;
-    other.LoadFromFile(file);
-    other.SetTop(9);
-    b.Changed(0);
-    QCOMPARE(statusModified(file), QStringLiteral("0"));
-    other.SetTop(10);
-    QCOMPARE(statusModified(file), QStringLiteral("1"));
-}
-
-void TestBrandmerk::lockOnAReadOnlyFileReachesTheSetter()
-{
-    const QString file = path(QStringLiteral("readonly.bmk"));
-    TBrandmerk b;
-    b.SaveToFile(file);
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    try {
-        b.SetLeft(33);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        QFAIL("no error");
-    } catch (const StampelError &e) {
-        QCOMPARE(e.message(), QStringLiteral("Unable to write to %1").arg(file));
-    }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    QCOMPARE(b.Left(), 33); // stored before the write failed
-    QCOMPARE(statusModified(file), QStringLiteral("0"));
 }
 
 void TestBrandmerk::tekstEncoding_data()
@@ -825,14 +649,14 @@ void TestBrandmerk::assignCopiesAndEndsClean()
     TBrandmerk source;
     makeUnusual(source);
     source.MarkType = 1;
-    source.Logo = TSBitmap(12, 9);
+    source.SetLogo(TSBitmap(12, 9));
     source.LogoFileName = QStringLiteral("/somewhere/logo.png");
     const QString file = path(QStringLiteral("assign.bmk"));
     source.SaveToFile(file);
 
     TBrandmerk copy;
-    bool called = false;
-    copy.OnChange = [&](TBrandmerk *) { called = true; };
+    QList<int> notices;
+    copy.OnModified = [&](TBrandmerk *, int kind) { notices << kind; };
     copy.Assign(source);
     compareSettings(source, copy);
     QCOMPARE(copy.FileName(), file);
@@ -841,8 +665,8 @@ void TestBrandmerk::assignCopiesAndEndsClean()
     QVERIFY(!copy.IsNew());
     QCOMPARE(copy.Modified(), 0);
     QCOMPARE(statusModified(file), QStringLiteral("0"));
-    QVERIFY(!source.OnChange); // callbacks stay with their owners
-    QTRY_VERIFY_WITH_TIMEOUT(called, 5000);
+    QVERIFY(!source.OnModified); // callbacks stay with their owners
+    QCOMPARE(notices, QList<int>{0});
 }
 
 // The key is written only when the setting is on, so a stampel that never
@@ -858,7 +682,6 @@ void TestBrandmerk::smoothEdgesKeyOnlyWhenOn()
     QVERIFY(!IniFile(file).valueExists(QStringLiteral("font"), QStringLiteral("smooth")));
 
     b.SetSmoothEdges(true);
-    QCOMPARE(statusModified(file), QStringLiteral("1"));
     b.SaveToFile(file);
     QCOMPARE(IniFile(file).readString(QStringLiteral("font"), QStringLiteral("smooth")), QStringLiteral("1"));
     TBrandmerk c;
@@ -879,11 +702,13 @@ void TestBrandmerk::smoothEdgesForOneUseLeaveTheFileAlone()
     const QByteArray before = readAll(file);
     TBrandmerk b;
     b.LoadFromFile(file);
+    int notices = 0;
+    b.OnModified = [&](TBrandmerk *, int) { ++notices; };
     b.UseSmoothEdges(true);
     QVERIFY(b.SmoothEdges());
     QCOMPARE(b.Modified(), 0);
-    QVERIFY(!b.ChangePending());
     QVERIFY(!b.Bitmap().isEmpty());
+    QCOMPARE(notices, 0);
     QCOMPARE(readAll(file), before);
 }
 

@@ -1,7 +1,7 @@
 #include "model/blend.h"
 #include "model/brandmerk.h"
-#include "support/pixels.h"
 #include "model/textlayout.h"
+#include "support/pixels.h"
 
 #include <QColor>
 #include <QImage>
@@ -91,7 +91,7 @@ void outlinedStampel(TBrandmerk &b, bool logo)
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x)
             picture.setPixel(x, y, x < 20 ? kBlue : kGreen);
-    b.Logo = picture;
+    b.SetLogo(picture);
     b.MarkType = logo ? 1 : 0;
     b.Changed(1);
 }
@@ -108,7 +108,13 @@ void assign(TBrandmerk &b, Field field)
     case Field::Shadow: b.Shadow = false; break;
     case Field::ShadowColor: b.ShadowColor = rgbColor(90, 90, 0); break;
     case Field::MarkType: b.MarkType = 1; break;
-    case Field::LogoPixel: b.Logo.setPixel(5, 5, kRed); break;
+    case Field::LogoPixel: {
+        // A logo is replaced, never changed in place.
+        TSBitmap logo(b.Logo);
+        logo.setPixel(5, 5, kRed);
+        b.SetLogo(logo);
+        break;
+    }
     }
 }
 
@@ -510,7 +516,7 @@ void TestBrandmerkRender::logoStampel()
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x)
             logo.setPixel(x, y, x < 10 ? kBlue : kGreen);
-    b.Logo = logo;
+    b.SetLogo(logo);
     b.SetTekst(QStringLiteral("text is not drawn on a logo stampel"));
     b.SetWidth(30);
     b.SetHeight(20);
@@ -524,8 +530,9 @@ void TestBrandmerkRender::logoStampel()
     QCOMPARE(colours(r), (QSet<TColor>{kBlue, kGreen, clWhite, kRed}));
 
     // The logo's own transparency is honoured.
-    b.Logo.setTransparent(true);
-    b.Logo.setTransparentColor(kGreen);
+    logo.setTransparent(true);
+    logo.setTransparentColor(kGreen);
+    b.SetLogo(logo);
     b.Changed(1);
     QCOMPARE(b.Bitmap().pixel(15, 5), clWhite);
 }
@@ -545,7 +552,7 @@ void TestBrandmerkRender::logoBackgroundFloodFill()
     };
     TBrandmerk b;
     b.MarkType = 1;
-    b.Logo = makeLogo();
+    b.SetLogo(makeLogo());
     b.SetWidth(14);
     b.SetHeight(14);
     b.SetColor(kGreen);
@@ -564,21 +571,22 @@ void TestBrandmerkRender::logoBackgroundFloodFill()
     // Nothing is filled when (1, 1) is not the colour at (5, 5).
     TBrandmerk c;
     c.MarkType = 1;
-    c.Logo = makeLogo();
-    c.Logo.setPixel(5, 5, kBlue);
+    TSBitmap blueAt55 = makeLogo();
+    blueAt55.setPixel(5, 5, kBlue);
+    c.SetLogo(blueAt55);
     c.SetColor(kGreen);
     QCOMPARE(c.Logo.pixel(1, 1), kRed);
 
     // A logo too small to have a (5, 5) stays as it is.
     TBrandmerk d;
     d.MarkType = 1;
-    d.Logo = TSBitmap(4, 4);
+    d.SetLogo(TSBitmap(4, 4));
     d.SetColor(kGreen);
     QCOMPARE(d.Logo.pixel(1, 1), clWhite);
 
     // A text stampel has no logo to fill.
     TBrandmerk e;
-    e.Logo = makeLogo();
+    e.SetLogo(makeLogo());
     e.SetColor(kGreen);
     QCOMPARE(e.Logo.pixel(1, 1), kRed);
 }
@@ -591,7 +599,7 @@ void TestBrandmerkRender::logoKeyedOut()
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
             logo.setPixel(x, y, (x > 6 && x < 14 && y > 6 && y < 14) ? kBlue : rgbColor(255, 0, 255));
-    b.Logo = logo;
+    b.SetLogo(logo);
     b.SetWidth(20);
     b.SetHeight(20);
     b.SetColor(rgbColor(255, 0, 255)); // the logo's own background: refilled alike
