@@ -201,22 +201,22 @@ void makeIcons()
     // Beside the program under its own name, where the installer looks for
     // the icon of the program's shortcuts.
     save(renderSvg(QStringLiteral("resources/icons/stampelier.svg"), 256), QStringLiteral("resources/Stampelier.png"));
-    save(renderSvg(QStringLiteral("src/app/pictures/tip.svg"), 48), QStringLiteral("src/app/pictures/tip.png"));
+    save(renderSvg(QStringLiteral("src/desktop/pictures/tip.svg"), 48), QStringLiteral("src/desktop/pictures/tip.png"));
     // The main window's toolbar, at its size and twice that for dense screens.
     for (const char *name : {"new", "open", "save", "properties", "burn", "help"})
         for (int size : {24, 48})
-            save(renderSvg(QStringLiteral("src/app/pictures/toolbar/%1.svg").arg(QLatin1String(name)), size),
-                 QStringLiteral("src/app/pictures/toolbar/%1-%2.png").arg(QLatin1String(name)).arg(size));
+            save(renderSvg(QStringLiteral("src/desktop/pictures/toolbar/%1.svg").arg(QLatin1String(name)), size),
+                 QStringLiteral("src/desktop/pictures/toolbar/%1-%2.png").arg(QLatin1String(name)).arg(size));
     // The stampel browser: its toolbar at the main window's size, the list's
     // entries at 16 pixels; each twice that for dense screens.
     for (const char *name : {"up", "newfolder", "remove"})
         for (int size : {24, 48})
-            save(renderSvg(QStringLiteral("src/editor/pictures/%1.svg").arg(QLatin1String(name)), size),
-                 QStringLiteral("src/editor/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size));
+            save(renderSvg(QStringLiteral("src/desktop/pictures/%1.svg").arg(QLatin1String(name)), size),
+                 QStringLiteral("src/desktop/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size));
     for (const char *name : {"folder", "textstampel", "imagestampel"})
         for (int size : {16, 32})
-            save(renderSvg(QStringLiteral("src/editor/pictures/%1.svg").arg(QLatin1String(name)), size),
-                 QStringLiteral("src/editor/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size));
+            save(renderSvg(QStringLiteral("src/desktop/pictures/%1.svg").arg(QLatin1String(name)), size),
+                 QStringLiteral("src/desktop/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size));
     // The new-stampel wizard's page pictures, 64 pixels and 128.
     for (const char *name : {"wizard-name", "wizard-kind", "wizard-text", "wizard-finish"})
         for (int size : {64, 128})
@@ -238,7 +238,7 @@ void makeAboutPhoto()
                      stampelFont(QStringLiteral("Liberation Serif"), 17, true), 2, 20);
     painter.restore();
     painter.end();
-    save(image, QStringLiteral("src/app/pictures/about.png"));
+    save(image, QStringLiteral("src/desktop/pictures/about.png"));
 }
 
 // "logo.jpg": the splash picture, 573 × 469 so that the splash window keeps
