@@ -2,7 +2,6 @@
 
 #include "burn/burnimage.h"
 #include "desktop/appresources.h"
-#include "desktop/frmexplorer.h"
 #include "desktop/settings.h"
 #include "editor/dragobject.h"
 #include "editor/exampleview.h"

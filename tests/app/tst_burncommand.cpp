@@ -3,9 +3,9 @@
 #include "burnwindows/frmbranden.h"
 #include "burnwindows/frmbrandwizard.h"
 #include "burnwindows/modalscript.h"
+#include "desktop/testeditor.h"
 #include "mainwindowtest.h"
 #include "platform/files.h"
-#include "testeditor.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -2,12 +2,12 @@
 #include "app/frmmain.h"
 #include "desktop/helpfile.h"
 #include "desktop/helpwindow.h"
+#include "desktop/modaldriver.h"
+#include "desktop/testeditor.h"
 #include "editor/frmeigenschappen.h"
 #include "mainwindowtest.h"
-#include "modaldriver.h"
 #include "platform/inifile.h"
 #include "support/files.h"
-#include "testeditor.h"
 
 #include <QAction>
 #include <QEventLoop>
