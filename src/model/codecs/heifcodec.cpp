@@ -238,10 +238,13 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, bool 
                name);
     Encoder encoder(rawEncoder);
     checkWrite(heif_encoder_set_lossy_quality(encoder.get(), std::clamp(quality, 1, 100)), name);
-    // The AV1 encoder's default speed takes minutes for a photo; a faster
-    // setting costs little in size. Not every encoder knows the parameter.
+    // The encoders' default settings take many seconds for a photo; faster
+    // ones cost little in size. An encoder that does not know the parameter
+    // keeps its default.
     if (avif)
         heif_encoder_set_parameter_integer(encoder.get(), "speed", 6);
+    else
+        heif_encoder_set_parameter_string(encoder.get(), "preset", "fast");
     heif_image_handle *rawHandle = nullptr;
     checkWrite(heif_context_encode_image(context.get(), image.get(), encoder.get(), nullptr, &rawHandle), name);
     Handle handle(rawHandle);
