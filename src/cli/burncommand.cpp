@@ -306,7 +306,7 @@ int runBurnCommand(const QStringList &arguments)
             throw StampelError(QStringLiteral("No images selected for burning"));
         // A part may well be empty (more machines than pictures): that part
         // has nothing to do, which is no error.
-        const QStringList files = shard.filter(selection.files(), format);
+        const QStringList files = outputOptions.select(selection.files(), format, shard);
         if (list) {
             for (const QString &file : files)
                 std::printf("%s\n", qUtf8Printable(file));
@@ -326,7 +326,7 @@ int runBurnCommand(const QStringList &arguments)
         engine.setMetadataPolicy(metadata);
         engine.setJobs(jobs);
         engine.setKeepJpegQuality(parser.isSet(preserveOption));
-        outputOptions.apply(engine, files, format);
+        outputOptions.apply(engine);
         CliProgress progress(engine, name, !quiet && Terminal::standardErrorIsTerminal(), quiet,
                              parser.isSet(verboseOption));
         Terminal::catchInterrupt();

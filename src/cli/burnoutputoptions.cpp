@@ -1,6 +1,7 @@
 #include "cli/burnoutputoptions.h"
 
 #include "burn/burnengine.h"
+#include "burn/burnshard.h"
 #include "burn/renaming.h"
 #include "cli/commands.h"
 
@@ -76,16 +77,31 @@ void BurnOutputOptions::parse(const QCommandLineParser &parser, OutputFormat for
     m_keepGoing = parser.isSet(m_keepGoingOption);
 }
 
-void BurnOutputOptions::apply(BurnEngine &engine, const QStringList &files, OutputFormat format) const
+QStringList BurnOutputOptions::select(const QStringList &selection, OutputFormat format, const BurnShard &shard)
+{
+    if (!m_renaming)
+        return shard.filter(selection, format);
+    QString error;
+    const QStringList names = renamedFiles(m_pattern, selection, format, m_resize, &error);
+    if (!error.isEmpty())
+        throw UsageError{error};
+    QStringList files;
+    m_names.clear();
+    for (qsizetype i = 0; i < selection.size(); ++i) {
+        const QString written = names[i] + extensionOf(writtenKind(selection[i], format));
+        if (shard.isWhole() || BurnShard::partOf(written, shard.count) == shard.index) {
+            files << selection[i];
+            m_names << names[i];
+        }
+    }
+    return files;
+}
+
+void BurnOutputOptions::apply(BurnEngine &engine) const
 {
     engine.setQuality(m_quality);
     engine.setResize(m_resize);
     engine.setKeepGoing(m_keepGoing);
-    if (m_renaming) {
-        QString error;
-        const QStringList names = renamedFiles(m_pattern, files, format, m_resize, &error);
-        if (!error.isEmpty())
-            throw UsageError{error};
-        engine.setOutputNames(names);
-    }
+    if (m_renaming)
+        engine.setOutputNames(m_names);
 }

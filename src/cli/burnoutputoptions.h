@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class BurnEngine;
+struct BurnShard;
 class QCommandLineParser;
 
 // The options of `stampel burn` that shape what is written: --quality,
@@ -25,10 +26,15 @@ public:
     // combination that cannot be done (--preserve-jpeg with --resize).
     void parse(const QCommandLineParser &parser, OutputFormat format, bool preserveJpeg);
 
-    // Sets the engine up for `files` (the batch, in order); with --rename
-    // the names are computed here, and two files with one name are refused
-    // (UsageError) before anything is burnt.
-    void apply(BurnEngine &engine, const QStringList &files, OutputFormat format) const;
+    // The files of this burn's part (all of them for a whole burn). With
+    // --rename the names are computed here over the whole selection, so
+    // that {n} numbers the photos alike on every machine of a split burn
+    // and a file's part follows the name it is written under; two files
+    // with one name are refused (UsageError) before anything is burnt.
+    QStringList select(const QStringList &selection, OutputFormat format, const BurnShard &shard);
+
+    // Sets the engine up for the files select() returned.
+    void apply(BurnEngine &engine) const;
 
     bool keepGoing() const { return m_keepGoing; }
 
@@ -41,5 +47,6 @@ private:
     int m_resize = 0;
     bool m_renaming = false;
     FieldText m_pattern;
+    QStringList m_names; // of the files select() returned
     bool m_keepGoing = false;
 };

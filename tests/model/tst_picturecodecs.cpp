@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <libheif/heif.h>
 #include <tiffio.h>
 #include <webp/encode.h>
 
@@ -76,6 +77,7 @@ class TestPictureCodecs : public QObject
 private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
+    void heicTransformsTurnThePicture();
     void alphaIsLaidOverWhite_data();
     void alphaIsLaidOverWhite();
     void tiffLayouts_data();
@@ -127,6 +129,65 @@ void TestPictureCodecs::roundTrip()
         QVERIFY(samePixels(decoded, source));
     const double error = meanError(decoded, source);
     QVERIFY2(error <= bound, qPrintable(QString::number(error)));
+}
+
+// A phone stores a portrait photo landscape with a rotation; the picture
+// comes out turned by it, once: the EXIF orientation the file also holds is
+// not followed again (it is read as it stands, to be set to 1 on writing).
+void TestPictureCodecs::heicTransformsTurnThePicture()
+{
+    if (!Heif::canWrite(false))
+        QSKIP("no HEIC encoder");
+    const int width = 64, height = 32;
+    heif_image *image = nullptr;
+    QCOMPARE(heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code,
+             heif_error_Ok);
+    heif_image_add_plane(image, heif_channel_interleaved, width, height, 8);
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t *p = plane + y * stride + 3 * x;
+            const bool left = x < width / 2;
+            p[0] = left ? 220 : 20; // red on the left, blue on the right
+            p[1] = 20;
+            p[2] = left ? 20 : 220;
+        }
+    heif_context *context = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_encoding_options *options = heif_encoding_options_alloc();
+    options->image_orientation = heif_orientation_rotate_90_cw;
+    heif_image_handle *handle = nullptr;
+    QCOMPARE(heif_context_encode_image(context, image, encoder, options, &handle).code, heif_error_Ok);
+    QByteArray exif = exifBlock();
+    exif[18] = 6; // Orientation: rotate 90° clockwise, as the phone also says in EXIF
+    heif_context_add_exif_metadata(context, handle, exif.constData(), int(exif.size()));
+    QByteArray file;
+    heif_writer writer{1, [](heif_context *, const void *data, size_t size, void *out) {
+                           static_cast<QByteArray *>(out)->append(static_cast<const char *>(data), qsizetype(size));
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+                       }};
+    heif_context_write(context, &writer, &file);
+    heif_image_handle_release(handle);
+    heif_encoding_options_free(options);
+    heif_encoder_release(encoder);
+    heif_image_release(image);
+    heif_context_free(context);
+
+    TSBitmap decoded;
+    PhotoMetadata metadata;
+    const Heif::Info info = Heif::readMemory(file, QStringLiteral("portrait.heic"), decoded, &metadata);
+    QCOMPARE(QSize(info.width, info.height), QSize(height, width));
+    QCOMPARE(QSize(decoded.width(), decoded.height()), QSize(height, width));
+    // Turned clockwise, the left (red) half is now on top.
+    QVERIFY(colorRed(decoded.pixel(height / 2, 4)) > 150);
+    QVERIFY(colorBlue(decoded.pixel(height / 2, width - 5)) > 150);
+    QCOMPARE(metadata.exif, exif);
+    const PhotoMetadata written = metadataFor(ImageKind::Jpeg, metadata, MetadataPolicy::Keep, 1, height, width);
+    QVERIFY(!written.exif.isEmpty());
+    QVERIFY2(written.exif.contains(QByteArray("\x12\x01\x03\0\x01\0\0\0\x01\0", 10)), written.exif.toHex().constData());
 }
 
 void TestPictureCodecs::alphaIsLaidOverWhite_data()
