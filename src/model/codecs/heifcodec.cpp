@@ -35,6 +35,17 @@ using Handle = std::unique_ptr<const heif_image_handle, HandleFree>;
 using Image = std::unique_ptr<const heif_image, ImageFree>;
 using Encoder = std::unique_ptr<heif_encoder, EncoderFree>;
 
+// libheif registers its encoders and decoders once; done before the first
+// use, so that workers starting together do not race to do it.
+void initialise()
+{
+    static const bool done = [] {
+        heif_init(nullptr);
+        return true;
+    }();
+    (void)done;
+}
+
 QString reason(const heif_error &error)
 {
     return QString::fromUtf8(error.message && *error.message ? error.message : "the file is damaged");
@@ -100,6 +111,7 @@ Info readFile(const QString &path, TSBitmap &target, PhotoMetadata *metadata)
 
 Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target, PhotoMetadata *metadata)
 {
+    initialise();
     Context context(heif_context_alloc());
     if (!context)
         CodecIO::failRead(name, QStringLiteral("out of memory"));
@@ -173,6 +185,7 @@ Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target, P
 
 bool canWrite(bool avif)
 {
+    initialise();
     return heif_have_encoder_for_format(avif ? heif_compression_AV1 : heif_compression_HEVC) != 0;
 }
 
