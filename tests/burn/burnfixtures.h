@@ -83,15 +83,14 @@ inline void logoStampel(TBrandmerk &stampel, int width, int height, TAnchors anc
 }
 
 // Writes `bitmap` in the type its path names by the burn's rules (BMP for
-// none), as the codecs write it.
+// none and for the types these fixtures do not use), as the codecs write it.
 inline void writePicture(const QString &path, const TSBitmap &bitmap)
 {
     switch (imageKindOfPath(path)) {
     case ImageKind::Png: Png::writeFile(bitmap, path); break;
     case ImageKind::Gif: Gif::writeFile(bitmap, path); break;
     case ImageKind::Jpeg: Jpeg::writeFile(bitmap, path); break;
-    case ImageKind::Bmp:
-    case ImageKind::None: Bmp::writeFile(bitmap, path); break;
+    default: Bmp::writeFile(bitmap, path); break;
     }
 }
 
