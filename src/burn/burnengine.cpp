@@ -10,6 +10,7 @@
 #include "model/codecs/jpegencoder.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/keepfreedmemory.h"
 #include "platform/safefile.h"
 
@@ -49,6 +50,7 @@ struct Item
     ImageKind kind = ImageKind::None;    // of the source's path
     ImageKind written = ImageKind::None; // the type written
     int after = -1;       // an earlier file whose destination is this source
+    bool skip = false;    // its destination was in place before the batch
 };
 
 struct Outcome
@@ -139,6 +141,13 @@ QString notWrittenNotice()
                           "it was burnt but not written");
 }
 
+QString decoderNotice(const QString &warnings)
+{
+    return QStringLiteral("the JPEG data is damaged; libjpeg read it as it could, so parts of the picture "
+                          "may be wrong (%1)")
+        .arg(warnings);
+}
+
 QString blocksNotKeptNotice(const QString &why)
 {
     return QStringLiteral("its JPEG quality could not be kept (%1), so it was decoded and encoded again at "
@@ -150,8 +159,8 @@ QString blocksNotKeptNotice(const QString &why)
 
 struct BurnEngine::Batch
 {
-    Batch(const TBrandmerk &stampel, bool streaming, MetadataPolicy metadata, bool keepJpeg)
-        : stampel(stampel), streaming(streaming), metadata(metadata), keepJpeg(keepJpeg)
+    Batch(const TBrandmerk &stampel, bool streaming, MetadataPolicy metadata, bool keepJpeg, bool skipExisting)
+        : stampel(stampel), streaming(streaming), metadata(metadata), keepJpeg(keepJpeg), skipExisting(skipExisting)
     {
     }
 
@@ -159,6 +168,7 @@ struct BurnEngine::Batch
     const bool streaming;
     const MetadataPolicy metadata;
     const bool keepJpeg;
+    const bool skipExisting;
     QSize raster;            // the stampel's size as drawn (rotated)
     std::vector<Item> items;
     std::vector<Outcome> outcomes;
@@ -255,7 +265,14 @@ void BurnEngine::Batch::prepare(const QStringList &files, const QString &destina
         item.written = writtenKind(item.source, format);
         item.destination = destinationPath(destination, item.source, format);
         item.after = lastWriter.value(fileKey(item.source), -1);
-        if (!item.destination.isEmpty())
+        // Decided before anything is written: a file this batch writes
+        // first is no reason to leave out a later one of the same name.
+        if (skipExisting && !item.destination.isEmpty()) {
+            bool exists = false;
+            const unsigned attributes = Files::attributes(item.destination, &exists);
+            item.skip = exists && !(attributes & Files::Directory);
+        }
+        if (!item.destination.isEmpty() && !item.skip)
             lastWriter.insert(fileKey(item.destination), int(i));
     }
 }
@@ -347,6 +364,8 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
 {
     checkWanted(index);
     const Item &item = items[size_t(index)];
+    if (item.skip)
+        return;
     // The source's information is only read where the written file keeps some.
     const bool carry = !item.destination.isEmpty() && carriesMetadata(item.written, metadata);
     PhotoMetadata source;
@@ -387,6 +406,8 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
         }
         decoder.readImage(buffers.picture);
         decoder.finish();
+        if (const QString warnings = decoder.warnings(); !warnings.isEmpty())
+            outcome.notices << decoderNotice(warnings);
         decoded.grayscale = decoder.grayscale();
         source = decoder.metadata();
     } else {
@@ -467,6 +488,8 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
     }
     passRows(index, decoder, encoder, height - bottom, buffers);
     decoder.finish();
+    if (const QString warnings = decoder.warnings(); !warnings.isEmpty())
+        outcome.notices << decoderNotice(warnings);
     encoder.finish();
     outcome.file->finishWriting();
 }
@@ -500,6 +523,8 @@ void BurnEngine::Batch::keepBlocks(int index, JpegBlockEditor &editor, WorkerBuf
     editor.write(*outcome.file, item.destination, blocks);
     outcome.file->finishWriting();
     editor.finish();
+    if (const QString warnings = editor.warnings(); !warnings.isEmpty())
+        outcome.notices << decoderNotice(warnings);
     // Only now: a photo whose blocks could not be written is burnt the
     // ordinary way, which names the blocks it leaves out itself.
     outcome.notices << blocks.dropped;
@@ -539,6 +564,8 @@ void BurnEngine::setStreaming(bool streaming) { m_streaming = streaming; }
 void BurnEngine::setMetadataPolicy(MetadataPolicy policy) { m_metadata = policy; }
 MetadataPolicy BurnEngine::metadataPolicy() const { return m_metadata; }
 void BurnEngine::setKeepJpegQuality(bool keep) { m_keepJpegQuality = keep; }
+void BurnEngine::setSkipExisting(bool skip) { m_skipExisting = skip; }
+bool BurnEngine::skipExisting() const { return m_skipExisting; }
 bool BurnEngine::keepJpegQuality() const { return m_keepJpegQuality; }
 
 int BurnEngine::jobs() const
@@ -572,7 +599,7 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
 
     // Memory freed after one photo serves the next.
     const KeepFreedMemory keep;
-    Batch batch(m_stampel, m_streaming, m_metadata, m_keepJpegQuality);
+    Batch batch(m_stampel, m_streaming, m_metadata, m_keepJpegQuality, m_skipExisting);
     // Drawn once here; the workers only read the stampel from now on.
     result.error = stampelProblem(m_stampel);
     if (!result.error.isEmpty()) {
@@ -654,9 +681,11 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
         for (const QString &text : std::as_const(outcome.notices))
             observer->notice(k, item.source, text);
         ++result.done;
-        if (!item.destination.isEmpty())
+        if (item.skip)
+            ++result.skipped;
+        else if (!item.destination.isEmpty())
             ++result.written;
-        observer->fileDone(k, item.source, item.destination);
+        observer->fileDone(k, item.source, item.skip ? QString() : item.destination);
     }
     return result;
 }

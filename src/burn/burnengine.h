@@ -48,6 +48,8 @@ struct BurnResult
     Status status = Completed;
     int done = 0;          // files finished, in selection order from the first
     int written = 0;       // of those, files written into the destination folder
+    int skipped = 0;       // of those, files left out as already in place
+                           // (setSkipExisting)
     int failedIndex = -1;  // -1 when the batch failed before any file: the
                            // stampel draws nothing (no size, no logo picture)
     QString error;         // the error's own text, naming the file
@@ -145,6 +147,12 @@ public:
     // at 4:4:4.
     void setKeepJpegQuality(bool keep);
     bool keepJpegQuality() const;
+    // Leaves out every file whose destination name holds a file when the
+    // batch starts (off by default): a burn run again after it was stopped
+    // or killed picks up where it ended, since every file appears whole or
+    // not at all. A file left out is reported done, with nothing written.
+    void setSkipExisting(bool skip);
+    bool skipExisting() const;
 
     // Burns `files` (full paths, in selection order) and returns when the
     // batch has ended. Reports through `observer` (may be null) on this
@@ -164,6 +172,7 @@ private:
     int m_jobs = 0;
     bool m_streaming = true;
     bool m_keepJpegQuality = false;
+    bool m_skipExisting = false;
     // The running batch, for cancel().
     std::mutex m_batchMutex;
     Batch *m_batch = nullptr;
