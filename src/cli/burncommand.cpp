@@ -226,8 +226,8 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("K/N"));
     const QCommandLineOption listOption(QStringLiteral("list"),
         QStringLiteral("Print the pictures the burn would take (after the folder scan and\n"
-                       "--shard), one path a line, and burn nothing. --mark and --dest may be\n"
-                       "left out; a mark file given is checked."));
+                       "--shard), one path a line as the system's bytes (see --null), and burn\n"
+                       "nothing. --mark and --dest may be left out; a mark file given is checked."));
     const QCommandLineOption nullOption(QStringLiteral("null"),
         QStringLiteral("With --list: end each path with a NUL byte instead of a line break, as\n"
                        "find -print0 does, for names that may hold line breaks (xargs -0 reads it)."));
