@@ -24,6 +24,10 @@ JpegErrorManager *managerOf(j_common_ptr cinfo)
 void noteWarning(j_common_ptr cinfo, JpegErrorManager *manager)
 {
     const int code = cinfo->err->msg_code;
+    // A damaged colour profile is the metadata's to report, with what it
+    // left out; the picture data are sound.
+    if (code == JWRN_BOGUS_ICC)
+        return;
     const int kept = std::min(manager->warningCount, JpegErrorManager::kWarningsKept);
     for (int i = 0; i < kept; ++i)
         if (manager->warningCodes[i] == code)

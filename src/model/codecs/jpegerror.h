@@ -52,7 +52,8 @@ constexpr int kJpegMaxScans = 1000;
 // damaged entropy data) count as fatal: libjpeg would otherwise pad the
 // picture with grey and report success. Every other warning (extra bytes
 // before a marker, an unknown JFIF revision, a trailer that is damaged after
-// the last row) is noted in the manager for the user (jpegWarnings).
+// the last row) is noted in the manager for the user (jpegWarnings), but a
+// damaged colour profile, which the metadata reading reports itself.
 void installJpegErrorManager(jpeg_common_struct *cinfo, JpegErrorManager &manager);
 
 // Fails the current libjpeg call with `reason` (from a source or destination
