@@ -22,7 +22,8 @@ void unlockFolder(const QString &folder, QStringList &failures)
             unlockFolder(Files::withSeparator(entry.path), failures);
             continue;
         }
-        if (entry.isDirectory() || !isMarkFileName(entry.name))
+        // A link is never written through, nor replaced: it is not ours.
+        if (entry.isDirectory() || !isMarkFileName(entry.name) || !Files::isPlainFile(entry))
             continue;
         try {
             IniFile markFile(entry.path);

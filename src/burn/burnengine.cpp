@@ -11,6 +11,7 @@
 #include "model/resize.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/keepfreedmemory.h"
 #include "platform/safefile.h"
 
@@ -50,6 +51,7 @@ struct Item
     ImageKind kind = ImageKind::None;    // of the source's path
     ImageKind written = ImageKind::None; // the type written
     int after = -1;       // an earlier file whose destination is this source
+    bool skip = false;    // its destination was in place before the batch
 };
 
 struct Outcome
@@ -142,6 +144,13 @@ QString notWrittenNotice()
                           "it was burnt but not written");
 }
 
+QString decoderNotice(const QString &warnings)
+{
+    return QStringLiteral("the JPEG data is damaged; libjpeg read it as it could, so parts of the picture "
+                          "may be wrong (%1)")
+        .arg(warnings);
+}
+
 QString blocksNotKeptNotice(const QString &why)
 {
     return QStringLiteral("its JPEG quality could not be kept (%1), so it was decoded and encoded again at "
@@ -153,8 +162,8 @@ QString blocksNotKeptNotice(const QString &why)
 
 struct BurnEngine::Batch
 {
-    Batch(const TBrandmerk &stampel, bool streaming, MetadataPolicy metadata, bool keepJpeg)
-        : stampel(stampel), streaming(streaming), metadata(metadata), keepJpeg(keepJpeg)
+    Batch(const TBrandmerk &stampel, bool streaming, MetadataPolicy metadata, bool keepJpeg, bool skipExisting)
+        : stampel(stampel), streaming(streaming), metadata(metadata), keepJpeg(keepJpeg), skipExisting(skipExisting)
     {
     }
 
@@ -165,6 +174,7 @@ struct BurnEngine::Batch
     int quality = 0;         // 0: each type's default
     int resize = 0;          // the longest side written; 0: as decoded
     bool keepGoing = false;
+    const bool skipExisting;
     QSize raster;            // the stampel's size as drawn (rotated)
     std::vector<Item> items;
     std::vector<Outcome> outcomes;
@@ -265,7 +275,14 @@ void BurnEngine::Batch::prepare(const QStringList &files, const QString &destina
         if (!item.destination.isEmpty() && qsizetype(i) < names.size())
             item.destination = DestinationFile(destination, names[qsizetype(i)] + extensionOf(item.written));
         item.after = lastWriter.value(fileKey(item.source), -1);
-        if (!item.destination.isEmpty())
+        // Decided before anything is written: a file this batch writes
+        // first is no reason to leave out a later one of the same name.
+        if (skipExisting && !item.destination.isEmpty()) {
+            bool exists = false;
+            const unsigned attributes = Files::attributes(item.destination, &exists);
+            item.skip = exists && !(attributes & Files::Directory);
+        }
+        if (!item.destination.isEmpty() && !item.skip)
             lastWriter.insert(fileKey(item.destination), int(i));
     }
 }
@@ -357,6 +374,8 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
 {
     checkWanted(index);
     const Item &item = items[size_t(index)];
+    if (item.skip)
+        return;
     // The source's information is only read where the written file keeps some.
     const bool carry = !item.destination.isEmpty() && carriesMetadata(item.written, metadata);
     PhotoMetadata source;
@@ -398,6 +417,8 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
         }
         decoder.readImage(buffers.picture);
         decoder.finish();
+        if (const QString warnings = decoder.warnings(); !warnings.isEmpty())
+            outcome.notices << decoderNotice(warnings);
         decoded.grayscale = decoder.grayscale();
         source = decoder.metadata();
     } else {
@@ -492,6 +513,8 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
     }
     passRows(index, decoder, encoder, height - bottom, buffers);
     decoder.finish();
+    if (const QString warnings = decoder.warnings(); !warnings.isEmpty())
+        outcome.notices << decoderNotice(warnings);
     encoder.finish();
     outcome.file->finishWriting();
 }
@@ -525,6 +548,8 @@ void BurnEngine::Batch::keepBlocks(int index, JpegBlockEditor &editor, WorkerBuf
     editor.write(*outcome.file, item.destination, blocks);
     outcome.file->finishWriting();
     editor.finish();
+    if (const QString warnings = editor.warnings(); !warnings.isEmpty())
+        outcome.notices << decoderNotice(warnings);
     // Only now: a photo whose blocks could not be written is burnt the
     // ordinary way, which names the blocks it leaves out itself.
     outcome.notices << blocks.dropped;
@@ -568,6 +593,8 @@ void BurnEngine::setQuality(int quality) { m_quality = std::clamp(quality, 0, 10
 void BurnEngine::setResize(int longerSide) { m_resize = std::max(longerSide, 0); }
 void BurnEngine::setOutputNames(const QStringList &names) { m_outputNames = names; }
 void BurnEngine::setKeepGoing(bool keepGoing) { m_keepGoing = keepGoing; }
+void BurnEngine::setSkipExisting(bool skip) { m_skipExisting = skip; }
+bool BurnEngine::skipExisting() const { return m_skipExisting; }
 bool BurnEngine::keepJpegQuality() const { return m_keepJpegQuality; }
 
 int BurnEngine::jobs() const
@@ -601,7 +628,7 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
 
     // Memory freed after one photo serves the next.
     const KeepFreedMemory keep;
-    Batch batch(m_stampel, m_streaming, m_metadata, m_keepJpegQuality);
+    Batch batch(m_stampel, m_streaming, m_metadata, m_keepJpegQuality, m_skipExisting);
     // Drawn once here; the workers only read the stampel from now on.
     result.error = stampelProblem(m_stampel);
     if (!result.error.isEmpty()) {
@@ -692,9 +719,11 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
         for (const QString &text : std::as_const(outcome.notices))
             observer->notice(k, item.source, text);
         ++result.done;
-        if (!item.destination.isEmpty())
+        if (item.skip)
+            ++result.skipped;
+        else if (!item.destination.isEmpty())
             ++result.written;
-        observer->fileDone(k, item.source, item.destination);
+        observer->fileDone(k, item.source, item.skip ? QString() : item.destination);
     }
     return result;
 }

@@ -54,6 +54,8 @@ struct BurnResult
     Status status = Completed;
     int done = 0;          // files finished, in selection order from the first
     int written = 0;       // of those, files written into the destination folder
+    int skipped = 0;       // of those, files left out as already in place
+                           // (setSkipExisting)
     int failedIndex = -1;  // -1 when the batch failed before any file: the
                            // stampel draws nothing (no size, no logo picture)
     QString error;         // the error's own text, naming the file
@@ -170,6 +172,12 @@ public:
     // (BurnObserver::fileFailed, BurnResult::failures) and the batch goes on
     // with the next. Off by default: the first failure ends the batch.
     void setKeepGoing(bool keepGoing);
+    // Leaves out every file whose destination name holds a file when the
+    // batch starts (off by default): a burn run again after it was stopped
+    // or killed picks up where it ended, since every file appears whole or
+    // not at all. A file left out is reported done, with nothing written.
+    void setSkipExisting(bool skip);
+    bool skipExisting() const;
 
     // Burns `files` (full paths, in selection order) and returns when the
     // batch has ended. Reports through `observer` (may be null) on this
@@ -193,6 +201,7 @@ private:
     int m_resize = 0;
     QStringList m_outputNames;
     bool m_keepGoing = false;
+    bool m_skipExisting = false;
     // The running batch, for cancel().
     std::mutex m_batchMutex;
     Batch *m_batch = nullptr;

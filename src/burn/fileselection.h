@@ -23,15 +23,30 @@ public:
     // it was added.
     bool AddToSelection(const QString &path);
 
-    // Adds the picture files of `folder` in the order the file system lists
-    // them. With `subfolders`, each plain subfolder (a real, visible,
-    // writable folder; not a link) is scanned the same way at the point it
-    // is listed, so its files come before the files listed after it. Only
-    // regular files (and links to them) are taken, by their names: a folder
-    // or a named pipe called "x.jpg" is no picture, and reading a pipe would
-    // wait for ever. A folder that cannot be listed adds nothing. Files
-    // that are no pictures (IsPictureFile) are kept in skipped(), so that
-    // they can be reported.
+    // Whether a name found in a folder is a hidden or temporary file, never
+    // taken for a picture by a folder scan: it starts with "." (the burn's
+    // own temporary files among them), ends with "~", or with .tmp, .temp,
+    // .part, .partial or .crdownload (a file still being copied or
+    // downloaded), in any letter case.
+    static bool IsTemporaryName(const QString &name);
+
+    // Orders names as a file manager does: runs of digits by their value
+    // ("p2" before "p10"), other characters ignoring letter case; leading
+    // zeros and then letter case only decide between names otherwise equal,
+    // so the order is total. Negative, 0 or positive.
+    static int NaturalCompare(const QString &a, const QString &b);
+
+    // Adds the picture files of `folder` in the order of their names
+    // (NaturalCompare), so that progress, listings and shards are the same
+    // on every run. With `subfolders`, each plain subfolder (a real, visible,
+    // writable folder; not a link) is scanned the same way at the point its
+    // name comes, so its files come before the files named after it. Only
+    // regular files (and links to them) are taken, by their names, and never
+    // a hidden or temporary one (IsTemporaryName): a folder or a named pipe
+    // called "x.jpg" is no picture, and reading a pipe would wait for ever.
+    // A folder that cannot be listed adds nothing. Files that are no
+    // pictures (IsPictureFile) are kept in skipped(), so that they can be
+    // reported.
     void ScanFolder(const QString &folder, bool subfolders);
     // The regular files the folder scans left out, in the order met.
     const QStringList &skipped() const { return m_skipped; }

@@ -9,6 +9,7 @@
 #include "model/brandmerk.h"
 #include "model/imagefiles.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 
 #include <QCommandLineParser>
@@ -53,7 +54,9 @@ public:
         ++m_done;
         if (m_verbose && !written.isEmpty()) {
             clearBar();
-            std::printf("%s\n", qUtf8Printable(written));
+            const QByteArray bytes = Files::encodeName(written);
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+            std::fputc('\n', stdout);
             std::fflush(stdout);
         }
         draw(false);
@@ -154,8 +157,16 @@ QString helpText(const QCommandLineParser &parser, const QString &name)
         "still burnt.\n"
         "\n"
         "The first file that cannot be read or written ends the burn (unless --keep-going):\n"
-        "the files before it stay written, later files are not touched. Ctrl+C stops\n"
-        "before the next file.\n"
+        "the files before it stay written, later files are not touched. Ctrl+C, SIGTERM and SIGHUP stop the\n"
+        "burn before the next file; a file being written when the burn is killed never\n"
+        "shows in DIR (where the file system allows files without a name; elsewhere a\n"
+        "hidden temporary file may stay behind, which no folder burn takes for a photo).\n"
+        "\n"
+        "A folder's pictures are taken in the order a file manager shows their names\n"
+        "(p2 before p10), leaving out hidden files (.name) and temporary ones (name~,\n"
+        ".tmp, .part, .crdownload). Names are taken byte for byte, also where they are\n"
+        "not UTF-8; a JPEG libjpeg warns about (damaged data) is burnt with a warning\n"
+        "naming it.\n"
         "\n"
         "With --shard K/N, N burns of the same PATHs into one DIR, one for each K from 1\n"
         "to N, on one machine or several, together write exactly the files of one burn:\n"
@@ -225,12 +236,20 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("K/N"));
     const QCommandLineOption listOption(QStringLiteral("list"),
         QStringLiteral("Print the pictures the burn would take (after the folder scan and\n"
-                       "--shard), one path a line, and burn nothing. --mark and --dest may be\n"
-                       "left out; a mark file given is checked."));
+                       "--shard), one path a line as the system's bytes (see --null), and burn\n"
+                       "nothing. --mark and --dest may be left out; a mark file given is checked."));
+    const QCommandLineOption nullOption(QStringLiteral("null"),
+        QStringLiteral("With --list: end each path with a NUL byte instead of a line break, as\n"
+                       "find -print0 does, for names that may hold line breaks (xargs -0 reads it)."));
+    const QCommandLineOption skipOption(QStringLiteral("skip-existing"),
+        QStringLiteral("Leave out every picture whose burnt file is already in DIR, as for a burn\n"
+                       "that was stopped and is run again: files appear whole or not at all, so one\n"
+                       "in place is complete. The summary counts the pictures skipped."));
     const QCommandLineOption smoothOption(QStringLiteral("smooth"),
         QStringLiteral("Smooth letter edges, whatever the mark file says."));
     parser.addOptions({markOption, destOption, formatOption, metadataOption, preserveOption, recursiveOption,
-                       jobsOption, quietOption, verboseOption, shardOption, listOption, smoothOption});
+                       jobsOption, quietOption, verboseOption, shardOption, listOption, nullOption, skipOption,
+                       smoothOption});
     BurnOutputOptions outputOptions;
     parser.addOptions(outputOptions.options());
 
@@ -265,6 +284,8 @@ int runBurnCommand(const QStringList &arguments)
             throw UsageError{QStringLiteral("--shard wants K/N, whole numbers with 1 <= K <= N, not '%1'")
                                  .arg(parser.value(shardOption))};
         outputOptions.parse(parser, format, parser.isSet(preserveOption));
+        if (parser.isSet(nullOption) && !list)
+            throw UsageError{QStringLiteral("--null goes with --list")};
         const QStringList paths = parser.positionalArguments();
         if (paths.isEmpty())
             throw UsageError{QStringLiteral("no pictures or folders given")};
@@ -281,7 +302,9 @@ int runBurnCommand(const QStringList &arguments)
                 throw StampelError(QStringLiteral("%1: no such file or folder").arg(path));
             } else if (!info.isFile()) {
                 // A named pipe would keep the burn waiting for a writer.
-                throw StampelError(QStringLiteral("%1: not a regular file").arg(path));
+                const QString kind = Files::specialKind(path);
+                throw StampelError(kind.isEmpty() ? QStringLiteral("%1: not a regular file").arg(path)
+                                                  : QStringLiteral("%1: %2, not a picture file").arg(path, kind));
             } else {
                 if (!FileSelection::IsPictureFile(info.absoluteFilePath()))
                     throw UsageError{QStringLiteral("%1: not a picture (BMP, JPEG, PNG, GIF, TIFF, WebP, HEIC or AVIF)")
@@ -308,8 +331,13 @@ int runBurnCommand(const QStringList &arguments)
         // has nothing to do, which is no error.
         const QStringList files = outputOptions.select(selection.files(), format, shard);
         if (list) {
-            for (const QString &file : files)
-                std::printf("%s\n", qUtf8Printable(file));
+            // The bytes of each name, as the system holds them.
+            const char end = parser.isSet(nullOption) ? '\0' : '\n';
+            for (const QString &file : files) {
+                const QByteArray bytes = Files::encodeName(file);
+                std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+                std::fputc(end, stdout);
+            }
             return ExitOk;
         }
 
@@ -317,8 +345,10 @@ int runBurnCommand(const QStringList &arguments)
         const QFileInfo destinationInfo(destination);
         if (destinationInfo.exists() && !destinationInfo.isDir())
             throw StampelError(QStringLiteral("%1: not a folder").arg(destination));
-        if (!destinationInfo.exists() && !CreateFolderPath(QDir::cleanPath(destinationInfo.absoluteFilePath())))
-            throw StampelError(QStringLiteral("Unable to create directory %1").arg(destination));
+        QString why;
+        if (!destinationInfo.exists()
+            && !Files::createFolderPath(QDir::cleanPath(destinationInfo.absoluteFilePath()), &why))
+            throw StampelError(QStringLiteral("Unable to create directory %1").arg(why));
 
         BurnEngine engine(stampel);
         engine.setDestination(destination);
@@ -327,6 +357,7 @@ int runBurnCommand(const QStringList &arguments)
         engine.setJobs(jobs);
         engine.setKeepJpegQuality(parser.isSet(preserveOption));
         outputOptions.apply(engine);
+        engine.setSkipExisting(parser.isSet(skipOption));
         CliProgress progress(engine, name, !quiet && Terminal::standardErrorIsTerminal(), quiet,
                              parser.isSet(verboseOption));
         Terminal::catchInterrupt();
@@ -354,6 +385,9 @@ int runBurnCommand(const QStringList &arguments)
                             qUtf8Printable(part), qUtf8Printable(destination), seconds,
                             total > 0 ? seconds * 1000.0 / total : 0.0, engine.jobs(),
                             engine.jobs() == 1 ? "job" : "jobs");
+                if (result.skipped > 0)
+                    std::printf("Skipped %d %s already in place.\n", result.skipped,
+                                result.skipped == 1 ? "file" : "files");
             }
             return ExitOk;
         case BurnResult::Failed:

@@ -2,6 +2,7 @@
 
 #include "model/brandmerk.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/inifile.h"
 
 #include <QCommandLineParser>
@@ -42,8 +43,14 @@ bool looksLikeMarkFile(const QString &path)
 
 void loadMarkFile(const QString &path, TBrandmerk &stampel)
 {
+    const QString kind = Files::specialKind(path);
+    if (!kind.isEmpty())
+        throw StampelError(QStringLiteral("%1: %2, not a mark file").arg(path, kind));
     if (!QFileInfo(path).isFile())
         throw StampelError(QStringLiteral("%1: no such mark file").arg(path));
+    QString why;
+    if (!Files::readRegularFile(path, IniFile::MaxFileSize, nullptr, &why))
+        throw StampelError(QStringLiteral("%1: %2").arg(path, why));
     if (!looksLikeMarkFile(path))
         throw StampelError(QStringLiteral("%1: not a mark file").arg(path));
     stampel.LoadFromFile(path);

@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "platform/files.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtGlobal>
@@ -37,7 +39,11 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("stampel"));
 
-    const QStringList arguments = QCoreApplication::arguments();
+    // Paths are bytes: decoded so that a name that is no UTF-8 (a Latin-1
+    // name from an old camera's card) still names its own file.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << Files::decodeName(QByteArray(argv[i]));
     if (arguments.size() < 2) {
         printUsage(stderr);
         return ExitUsage;

@@ -39,6 +39,13 @@ struct Entry {
     bool isPlainFolder() const { return attributes == Directory; }
 };
 
+// A regular file itself, not a link to one nor anything special: the only
+// kind of entry a program may write in place of what it holds.
+inline bool isPlainFile(const Entry &entry)
+{
+    return entry.regularFile && !(entry.attributes & ReparsePoint);
+}
+
 // The attribute set of one path (without following a final link); 0 and
 // `exists` false for a path that does not exist.
 unsigned attributes(const QString &path, bool *exists = nullptr);
@@ -55,6 +62,37 @@ QList<Entry> list(const QString &folder, bool followLink = true);
 // "No such file or directory"). `mode` may add QIODevice::Unbuffered.
 bool openRegularFile(QFile &file, const QString &path, QString *error,
                      QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// Reads the whole of `path` into `data` when it is a regular file (a link to
+// one counts) of at most `limit` bytes, opening it without waiting (a named
+// pipe is refused, never opened for reading). False with `error` set to the
+// reason: "a named pipe, not a file", "a device, not a file", "a folder, not
+// a file", "larger than N bytes", or the system's own.
+bool readRegularFile(const QString &path, qint64 limit, QByteArray *data, QString *error);
+
+// What stands at `path` when it is no regular file, for messages: "a named
+// pipe", "a device", "a socket", "a folder"; empty for a regular file (or a
+// link to one) and for nothing at all.
+QString specialKind(const QString &path);
+
+// Names are bytes on this system, not necessarily UTF-8 (a card from an old
+// camera, a share written in Latin-1). A name is decoded as UTF-8 where it is
+// valid, and each byte of an invalid sequence becomes one of the code points
+// U+DC80..U+DCFF, which encodeName() turns back into that byte: every name
+// read from the system is written back byte for byte. Valid UTF-8 names are
+// the same text as Qt's.
+QString decodeName(const QByteArray &name);
+QByteArray encodeName(const QString &name);
+
+// Creates every missing level of `path`. False with `error` set to
+// "<the level that failed>: <the system's reason>" (or "<path>: a file, not a
+// folder" where a file stands at a level).
+bool createFolderPath(const QString &path, QString *error);
+
+// Makes a rename or a new name in `folder` durable: after a power cut the
+// folder still lists it. Failures are ignored (some file systems cannot sync
+// a folder; the data are synced already).
+void syncFolder(const QByteArray &nativeFolder);
 
 // Whether the existing file or folder `path` may be changed: it is not
 // read-only (its owner may write it, whoever runs the program) and this

@@ -58,14 +58,17 @@ IniFile::IniFile(const QString &path)
 void IniFile::reload()
 {
     QByteArray data;
-    QFile file(m_path);
     bool unreadable = false;
-    if (!m_path.isEmpty() && file.exists()) {
-        unreadable = !file.open(QIODevice::ReadOnly);
-        if (!unreadable) {
-            data = file.readAll();
-            unreadable = file.error() != QFileDevice::NoError;
-        }
+    bool exists = false;
+    Files::attributes(m_path, &exists);
+    if (exists) {
+        // A named pipe or a device under the name (a link to /dev/zero) is
+        // never read: one would keep the program waiting, the other fill its
+        // memory. Like a file too large for an INI file, it reads as empty
+        // and is never written.
+        unreadable = !Files::readRegularFile(m_path, MaxFileSize, &data, nullptr);
+        if (unreadable)
+            data.clear();
     }
     loadFromData(data);
     m_unreadable = unreadable;

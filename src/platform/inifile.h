@@ -30,7 +30,8 @@ public:
 
     const QString &path() const { return m_path; }
     // Reads `path` again (a missing or unreadable file reads as empty; an
-    // unreadable one is then never written, so that its content is not lost).
+    // unreadable one, also one past MaxFileSize or no regular file, is then
+    // never written, so that its content is not lost).
     void reload();
     // Writes the file if any write (or a delete that removed something) was
     // made since it was read or last saved, also when a written value equals
@@ -71,6 +72,10 @@ public:
     static QString decodeText(const QByteArray &bytes);
     // The longest value `readString` returns, in characters.
     static constexpr int MaxValueLength = 2047;
+    // The largest file read, in bytes: far beyond any mark file or settings
+    // file the programs write. A larger one, or anything but a regular file
+    // (a named pipe, a device), reads as empty and is never written.
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
 private:
     struct Line {

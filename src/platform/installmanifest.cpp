@@ -1,6 +1,7 @@
 #include "platform/installmanifest.h"
 
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/safefile.h"
 
@@ -66,13 +67,19 @@ void InstallManifest::save(const QString &path) const
 
 InstallManifest InstallManifest::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Far beyond the record of any installation; a named pipe or a device
+    // at the name is refused without waiting or reading without end.
+    constexpr qint64 kMaxRecordSize = 64 * 1024 * 1024;
+    QByteArray data;
+    QString why;
+    bool exists = false;
+    Files::attributes(path, &exists);
+    if (!Files::readRegularFile(path, kMaxRecordSize, &data, &why)) {
         throw StampelError(QStringLiteral("The record of the installation %1 cannot be read: %2.")
-                               .arg(path, file.exists() ? file.errorString() : QStringLiteral("it is missing")));
+                               .arg(path, exists ? why : QStringLiteral("it is missing")));
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw damaged(path, error.errorString());
     const QJsonObject root = document.object();

@@ -1,6 +1,7 @@
 #include "platform/safefile.h"
 
 #include "platform/error.h"
+#include "platform/files.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -48,7 +49,7 @@ QByteArray nameOf(const QByteArray &path)
 } // namespace
 
 SafeFile::SafeFile(const QString &path)
-    : m_path(path), m_nativePath(QFile::encodeName(path))
+    : m_path(path), m_nativePath(Files::encodeName(path))
 {
     // Written on one thread and committed on another: no thread's event
     // loop has any business with it.
@@ -88,6 +89,54 @@ QString SafeFile::destinationProblem() const
     return QString();
 }
 
+// A fresh name beside the destination for its temporary file, in the same
+// folder so that the rename stays on one file system and is atomic.
+QByteArray SafeFile::temporaryName() const
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray candidate = folderOf(m_nativePath) + "/." + nameOf(m_nativePath).left(kNameBytesKept) + '.';
+    for (int i = 0; i < 8; ++i)
+        candidate += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return candidate + ".tmp";
+}
+
+// O_EXCL and O_NOFOLLOW make sure the file is a new one of our own and not
+// something that was waiting under that name. -1 with errno set on failure.
+int SafeFile::createTemporary(QByteArray &name) const
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = temporaryName();
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            name = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Gives the unnamed file m_fd a fresh name. linkat() through /proc needs no
+// privilege; AT_EMPTY_PATH is for a system without /proc mounted.
+bool SafeFile::linkUnnamed(QByteArray &name) const
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = temporaryName();
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0
+            || (errno == ENOENT && ::linkat(m_fd, "", AT_FDCWD, candidate.constData(), AT_EMPTY_PATH) == 0)) {
+            name = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 void SafeFile::begin()
 {
     discard();
@@ -106,26 +155,19 @@ void SafeFile::begin()
         hasMode = true;
     }
 
-    // A fresh name in the same folder, so that the rename stays on one file
-    // system and is atomic; O_EXCL and O_NOFOLLOW make sure it is a new file
-    // of our own and not something that was waiting under that name.
-    const QByteArray prefix = folderOf(m_nativePath) + "/." + nameOf(m_nativePath).left(kNameBytesKept) + '.';
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        QByteArray candidate = prefix;
-        for (int i = 0; i < 8; ++i)
-            candidate += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-        candidate += ".tmp";
-        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            m_fd = fd;
-            m_temporary = candidate;
-        } else if (errno != EEXIST) {
+    // A file without a name in the destination's folder where the file
+    // system has them (O_TMPFILE): a process killed while it writes leaves
+    // nothing anyone sees. It gets its name only once complete.
+#ifdef O_TMPFILE
+    m_fd = ::open(folderOf(m_nativePath).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#endif
+    if (m_fd < 0) {
+        // Elsewhere a hidden temporary file, removed when the write fails.
+        const int fd = createTemporary(m_temporary);
+        if (fd < 0)
             fail(systemReason(errno));
-        }
+        m_fd = fd;
     }
-    if (m_fd < 0)
-        fail(systemReason(EEXIST));
     if (hasMode && fchmod(m_fd, mode) != 0)
         fail(systemReason(errno));
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -197,13 +239,20 @@ void SafeFile::commit()
     // crash could leave the name holding an empty file.
     if (fdatasync(m_fd) != 0)
         fail(systemReason(errno));
+    const QString problem = destinationProblem();
+    if (!problem.isEmpty())
+        fail(problem);
+    if (m_temporary.isEmpty()) {
+        // A file without a name is linked under a fresh one (a link can
+        // replace no name), which the rename then moves over the name: it
+        // shows for no longer than that.
+        if (!linkUnnamed(m_temporary))
+            fail(systemReason(errno));
+    }
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
         fail(systemReason(errno));
-    const QString problem = destinationProblem();
-    if (!problem.isEmpty())
-        fail(problem);
     // rename() replaces whatever entry has the name, a link included, in
     // one step; it never follows the link.
     if (::rename(m_temporary.constData(), m_nativePath.constData()) != 0)
@@ -211,6 +260,9 @@ void SafeFile::commit()
     m_temporary.clear();
     m_buffer.clear();
     QIODevice::close();
+    // The new name itself must reach the disk, or a power cut could bring
+    // back the old file (or none) after the burn said it was written.
+    Files::syncFolder(folderOf(m_nativePath));
 }
 
 void SafeFile::discard()

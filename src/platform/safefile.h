@@ -9,10 +9,13 @@
 // disk (burnt pictures, mark files and their pictures, settings, the
 // registry, launchers, installed files):
 //
-//  - the bytes go to a temporary file created in the destination's folder
-//    under a fresh name (exclusively: a file or link someone placed there is
-//    never opened), are flushed to the disk, and the temporary file is then
-//    renamed over the name;
+//  - the bytes go to a temporary file created in the destination's folder:
+//    without a name where the file system allows it (O_TMPFILE), so that a
+//    process killed while writing leaves nothing visible, else under a fresh
+//    hidden name (exclusively: a file or link someone placed there is never
+//    opened); they are flushed to the disk, and the temporary file is then
+//    linked under a fresh name and renamed over the name, and the folder is
+//    synced so that the new name survives a power cut;
 //  - a symbolic link at the name is replaced by the new file, never written
 //    through: what it pointed to stays as it was;
 //  - an existing file whose owner has no write permission (the read-only
@@ -77,10 +80,13 @@ private:
     bool writeOut(const char *data, qint64 size);
     bool flushBuffer();
     QString destinationProblem() const;
+    QByteArray temporaryName() const;
+    int createTemporary(QByteArray &name) const;
+    bool linkUnnamed(QByteArray &name) const;
 
     QString m_path;
     QByteArray m_nativePath;
-    QByteArray m_temporary; // native path of the temporary file while it exists
+    QByteArray m_temporary; // native path of the temporary file while it has a name
     int m_fd = -1;
     unsigned m_mode = 0;
     bool m_hasMode = false;

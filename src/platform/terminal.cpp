@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <csignal>
+#include <initializer_list>
 
 #if defined(__unix__)
 #include <sys/ioctl.h>
@@ -42,7 +43,11 @@ int standardErrorColumns()
 
 void catchInterrupt()
 {
-    std::signal(SIGINT, onInterrupt);
+    // A job scheduler stopping its task (SIGTERM) and a terminal that is
+    // closed (SIGHUP) ask for the same as Ctrl+C does: stop, leaving nothing
+    // half-done.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, onInterrupt);
 }
 
 bool interrupted()

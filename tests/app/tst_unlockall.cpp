@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // Clearing the edit lock of every mark file in the stampel folder tree at
 // start-up.
 class TestUnlockAll : public QObject
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void unlockedFileIsLeftUntouched();
     void unwritableMarkFileIsReportedAndTheOthersUnlocked();
     void missingFolderHasNothingToDo();
+    void linksAndSpecialFilesAreLeftAlone();
 
 private:
     QString path(const QString &relative) const { return m_root->filePath(relative); }
@@ -169,6 +172,26 @@ void TestUnlockAll::missingFolderHasNothingToDo()
     QVERIFY(UnlockAll(path(QStringLiteral("nowhere/"))).isEmpty());
     QVERIFY(UnlockAll(QString()).isEmpty());
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("nowhere"))));
+}
+
+// A link in the stampel folder may lead anywhere (a shell's start-up file):
+// clearing the locks never writes through it nor replaces it, and a named
+// pipe or a link to a device is never opened for reading, which would hang
+// the start or fill the memory.
+void TestUnlockAll::linksAndSpecialFilesAreLeftAlone()
+{
+    writeFile(QStringLiteral("outside/profile"), kLocked);
+    writeFile(QStringLiteral("tree/real.bmk"), kLocked);
+    QVERIFY(QFile::link(path(QStringLiteral("outside/profile")), path(QStringLiteral("tree/linked.bmk"))));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("tree/zero.bmk"))));
+    QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("tree/pipe.bmk"))).constData(), 0600), 0);
+
+    const QStringList failures = UnlockAll(path(QStringLiteral("tree/")));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    QCOMPARE(lock(QStringLiteral("tree/real.bmk")), QStringLiteral("0"));
+    QCOMPARE(readFile(QStringLiteral("outside/profile")), kLocked);
+    QVERIFY(QFileInfo(path(QStringLiteral("tree/linked.bmk"))).isSymLink());
+    QVERIFY(QFileInfo(path(QStringLiteral("tree/zero.bmk"))).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestUnlockAll)

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 // The selection of a burn: names taken for pictures, each path kept once,
@@ -20,6 +22,9 @@ private Q_SLOTS:
     void keepsEachPathOnceComparedExactly();
     void scanTakesRegularFilesOnly_data();
     void scanTakesRegularFilesOnly();
+    void naturalCompare_data();
+    void naturalCompare();
+    void scanGoesInNameOrderWithoutHiddenOrTemporaryFiles();
 };
 
 void TestFileSelection::isImageFile_data()
@@ -106,6 +111,63 @@ void TestFileSelection::scanTakesRegularFilesOnly()
         found << root.relativeFilePath(path);
     found.sort();
     QCOMPARE(found, expected);
+}
+
+void TestFileSelection::naturalCompare_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("numbers by value") << "p2.jpg" << "p10.jpg" << -1;
+    QTest::newRow("numbers within names") << "img9-b.jpg" << "img10-a.jpg" << -1;
+    QTest::newRow("letter case ignored first") << "B.jpg" << "a.jpg" << 1;
+    QTest::newRow("letter case decides a tie") << "A.jpg" << "a.jpg" << -1;
+    QTest::newRow("leading zeros decide a tie") << "p02.jpg" << "p2.jpg" << 1;
+    QTest::newRow("leading zeros count no value") << "p007.jpg" << "p10.jpg" << -1;
+    QTest::newRow("prefix first") << "p.jpg" << "p.jpg.jpg" << -1;
+    QTest::newRow("equal") << "p1.jpg" << "p1.jpg" << 0;
+    QTest::newRow("huge numbers") << "p99999999999999999999999.jpg" << "p100000000000000000000000.jpg" << -1;
+}
+
+void TestFileSelection::naturalCompare()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    QCOMPARE(FileSelection::NaturalCompare(a, b), order);
+    QCOMPARE(FileSelection::NaturalCompare(b, a), -order);
+}
+
+// A folder is taken in the order a file manager shows it, whatever order
+// the file system lists it in, so that progress, listings and the parts of
+// a sharded burn are the same on every run; hidden files (a killed burn's
+// temporary files among them) and files still being copied are no photos.
+void TestFileSelection::scanGoesInNameOrderWithoutHiddenOrTemporaryFiles()
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    const QStringList photos{"p1.jpg", "P2.png", "p3.gif", "p10.jpg", "p11.bmp", "q.jpg"};
+    const QStringList skipped{".p4.jpg", ".p5.JPG.a1b2c3d4.tmp", "p6.jpg~", "p7.jpg.part", "p8.JPG.crdownload",
+                              "p9.jpg.tmp"};
+    // Made in an order of their own, so the listing is not by chance sorted.
+    QStringList all = skipped + photos;
+    std::reverse(all.begin(), all.end());
+    for (const QString &name : std::as_const(all)) {
+        QFile file(root.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(root.mkpath("p5"));
+    QFile inner(root.filePath("p5/inner.jpg"));
+    QVERIFY(inner.open(QIODevice::WriteOnly));
+
+    FileSelection selection;
+    selection.ScanFolder(dir.path(), true);
+    QStringList found;
+    for (const QString &path : selection.files())
+        found << root.relativeFilePath(path);
+    QCOMPARE(found, (QStringList{"p1.jpg", "P2.png", "p3.gif", "p5/inner.jpg", "p10.jpg", "p11.bmp", "q.jpg"}));
+    for (const QString &name : skipped)
+        QVERIFY2(FileSelection::IsTemporaryName(name), qPrintable(name));
 }
 
 QTEST_APPLESS_MAIN(TestFileSelection)

@@ -30,6 +30,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 // The burn window: what the selection takes and keeps, folders scanned as
@@ -339,8 +340,13 @@ void TestBranden::scansADroppedFolder()
     QVERIFY(QFile::link(elsewhere, top + QStringLiteral("/sub/link")));
 
     QStringList expected;
+    // In the order a file manager shows the names.
     std::function<void(const QString &)> walk = [&](const QString &folder) {
-        for (const Files::Entry &entry : Files::list(folder)) {
+        QList<Files::Entry> listed = Files::list(folder);
+        std::sort(listed.begin(), listed.end(), [](const Files::Entry &a, const Files::Entry &b) {
+            return FileSelection::NaturalCompare(a.name, b.name) < 0;
+        });
+        for (const Files::Entry &entry : std::as_const(listed)) {
             if (choice == TfrmScanAfbeelding::WithSubfolders && entry.isPlainFolder())
                 walk(entry.path);
             if (FileSelection::IsImageFile(entry.name))

@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // `stampel burn` end to end: the built tool on small generated pictures: its
 // exit statuses and messages, the folder scan with and without subfolders,
@@ -89,6 +90,14 @@ private Q_SLOTS:
     void withoutSmoothEdgesBurnsAsBefore();
     void smoothForOneBurn();
     void keepsJpegQualityWhenAsked();
+    void listsWithNulls();
+    void namesThatAreNoUtf8_data();
+    void namesThatAreNoUtf8();
+    void skipsWhatIsInPlace();
+    void killedBurnLeavesNothingVisible_data();
+    void killedBurnLeavesNothingVisible();
+    void warnsOfDamagedJpegData_data();
+    void warnsOfDamagedJpegData();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -113,6 +122,12 @@ void TestBurn::initTestCase()
     writeFile(path(QStringLiteral("nopicture.bmk")), "[brandmerk]\ntype=1\n");
     QDir().mkpath(path(QStringLiteral("pipe")));
     QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("pipe/pipe.jpg"))).constData(), 0600), 0);
+    QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("pipe/pipe.bmk"))).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.bmk"))));
+    QFile huge(path(QStringLiteral("huge.bmk")));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.write("[brandmerk]\ntype=0\n") > 0);
+    QVERIFY(huge.resize(16 * 1024 * 1024 + 1));
 }
 
 void TestBurn::help()
@@ -186,7 +201,17 @@ void TestBurn::failures_data()
                                                 << "nothing.bmk: the stampel is empty (0 × 200 pixels)";
     QTest::newRow("logo stampel without its picture") << "nopicture.bmk" << "out-f5" << "photos"
                                                       << "nopicture.bmk: the logo stampel has no picture";
-    QTest::newRow("named pipe") << "mark.bmk" << "out-f6" << "pipe/pipe.jpg" << "pipe.jpg: not a regular file";
+    QTest::newRow("named pipe") << "mark.bmk" << "out-f6" << "pipe/pipe.jpg"
+                                << "pipe.jpg: a named pipe, not a picture file";
+    QTest::newRow("mark file that is a named pipe") << "pipe/pipe.bmk" << "out-f7" << "photos"
+                                                    << "pipe.bmk: a named pipe, not a mark file";
+    QTest::newRow("mark file linking to /dev/zero") << "zero.bmk" << "out-f8" << "photos"
+                                                    << "zero.bmk: a device, not a mark file";
+    QTest::newRow("mark file too large") << "huge.bmk" << "out-f9" << "photos"
+                                         << "huge.bmk: larger than 16777216 bytes";
+    QTest::newRow("destination that cannot be made")
+        << "mark.bmk" << "photos/notes.txt/sub" << "photos"
+        << QStringLiteral("Unable to create directory %1: Not a directory").arg(path("photos/notes.txt"));
 }
 
 void TestBurn::failures()
@@ -279,12 +304,16 @@ void TestBurn::scansAFolder()
     Png::writeFile(photo(10, 10), elsewhere + QStringLiteral("/six.png"));
     QVERIFY(QFile::link(elsewhere, top + QStringLiteral("/sub/link")));
 
-    // The order the scan must give: each plain subfolder's files where the
-    // folder is listed, before the entries listed after it.
+    // The order the scan must give: names as a file manager orders them,
+    // each plain subfolder's files where its name comes.
     const QString out = path(QStringLiteral("scan-out"));
     QStringList expected;
     std::function<void(const QString &)> walk = [&](const QString &folder) {
-        for (const Files::Entry &entry : Files::list(folder)) {
+        QList<Files::Entry> listed = Files::list(folder);
+        std::sort(listed.begin(), listed.end(), [](const Files::Entry &a, const Files::Entry &b) {
+            return FileSelection::NaturalCompare(a.name, b.name) < 0;
+        });
+        for (const Files::Entry &entry : std::as_const(listed)) {
             if (recursive && entry.isPlainFolder())
                 walk(entry.path);
             if (FileSelection::IsImageFile(entry.name))
@@ -507,11 +536,9 @@ void TestBurn::listsWithoutBurning()
     const CliRun run = runStampel({"burn", "--list", "--dest", out, m_photos + QStringLiteral("/c.bmp"), m_photos});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err, QStringLiteral("stampel burn: warning: %1/notes.txt: not a picture, skipped\n").arg(m_photos));
-    QStringList expected{m_photos + QStringLiteral("/c.bmp")};
-    for (const Files::Entry &entry : Files::list(m_photos)) {
-        if (FileSelection::IsImageFile(entry.name) && entry.name != QLatin1String("c.bmp"))
-            expected << entry.path;
-    }
+    // The named file first, then the folder's pictures by name.
+    const QStringList expected{m_photos + QStringLiteral("/c.bmp"), m_photos + QStringLiteral("/a.jpg"),
+                               m_photos + QStringLiteral("/b.png")};
     QCOMPARE(lines(run.out), expected);
     QVERIFY(!QFileInfo::exists(out));
 
@@ -573,6 +600,181 @@ void TestBurn::interruptStopsTheBurn()
     QVERIFY2(written.size() < files.size(), "the burn ran to its end");
     for (int i = 0; i < written.size(); ++i)
         QCOMPARE(written.at(i), name(i, "PNG"));
+}
+
+// A name may hold a line break: with --null each path ends in a NUL byte,
+// as find -print0 gives them, and nothing else is printed.
+void TestBurn::listsWithNulls()
+{
+    const QString in = path(QStringLiteral("null-in"));
+    QDir().mkpath(in);
+    for (const char *name : {"p10.png", "two\nlines.png", "p9.png"})
+        Png::writeFile(photo(8, 8), in + u'/' + QLatin1String(name));
+    QProcess process;
+    process.start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"), QStringList{"burn", "--list", "--null", in});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QByteArray prefix = QFile::encodeName(in) + '/';
+    QCOMPARE(process.readAllStandardOutput(),
+             prefix + "p9.png" + '\0' + prefix + "p10.png" + '\0' + prefix + "two\nlines.png" + '\0');
+    QVERIFY(process.readAllStandardError().isEmpty());
+    QVERIFY(runStampel({"burn", "--null", "--mark", m_mark, "--dest", path("never"), in}).err.contains(
+        QLatin1String("--null goes with --list")));
+}
+
+void TestBurn::namesThatAreNoUtf8_data()
+{
+    QTest::addColumn<bool>("preserve");
+    QTest::newRow("burnt") << false;
+    QTest::newRow("burnt keeping JPEG quality") << true;
+}
+
+// A name written in Latin-1 (an old camera's card, a Windows share) is no
+// UTF-8: the photo is still read and written under its own bytes, and
+// --list and --verbose print those bytes.
+void TestBurn::namesThatAreNoUtf8()
+{
+    QFETCH(bool, preserve);
+    const QString in = path(preserve ? QStringLiteral("latin-in-q") : QStringLiteral("latin-in"));
+    const QString out = path(preserve ? QStringLiteral("latin-out-q") : QStringLiteral("latin-out"));
+    QDir().mkpath(in);
+    const QByteArray latin = QFile::encodeName(in) + "/caf\xe9.jpg";
+    const QString made = in + QStringLiteral("/made.jpg");
+    Jpeg::writeFile(photo(40, 30, 3), made);
+    QCOMPARE(::rename(QFile::encodeName(made).constData(), latin.constData()), 0);
+
+    QProcess list;
+    list.start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"), QStringList{"burn", "--list", in});
+    QVERIFY(list.waitForFinished(60000));
+    QCOMPARE(list.exitCode(), 0);
+    QCOMPARE(list.readAllStandardOutput(), latin + '\n');
+
+    QStringList arguments{"burn", "--verbose", "--mark", m_mark, "--dest", out, in};
+    if (preserve)
+        arguments << "--preserve-jpeg";
+    QProcess burn;
+    burn.start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"), arguments);
+    QVERIFY(burn.waitForFinished(60000));
+    QVERIFY2(burn.exitCode() == 0, burn.readAllStandardError().constData());
+    const QByteArray written = QFile::encodeName(out) + "/caf\xe9.JPG";
+    QVERIFY(burn.readAllStandardOutput().startsWith(written + '\n'));
+    struct stat st;
+    QCOMPARE(::lstat(written.constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode) && st.st_size > 0);
+    QCOMPARE(Files::list(out).size(), 1);
+    // Qt's own removal of the test's folder cannot name them.
+    QCOMPARE(::unlink(latin.constData()), 0);
+    QCOMPARE(::unlink(written.constData()), 0);
+}
+
+// A burn run again with --skip-existing leaves out what the first one
+// wrote, counts it, and writes the rest; the files in place stay as they
+// are.
+void TestBurn::skipsWhatIsInPlace()
+{
+    const QString out = path(QStringLiteral("skip-out"));
+    QVERIFY(QDir().mkpath(out));
+    writeFile(out + QStringLiteral("/a.JPG"), "a burn's file, left as it is");
+    const CliRun run = runStampel({"burn", "--skip-existing", "--verbose", "--mark", m_mark, "--dest", out, m_photos});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(QLatin1String("Burnt 2 files into")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QLatin1String("Skipped 1 file already in place.")), qPrintable(run.out));
+    QVERIFY(!run.out.contains(out + QStringLiteral("/a.JPG")));
+    QCOMPARE(readAll(out + QStringLiteral("/a.JPG")), QByteArray("a burn's file, left as it is"));
+    QCOMPARE(entries(out), (QStringList{"a.JPG", "b.PNG", "c.bmp"}));
+
+    const CliRun again = runStampel({"burn", "--skip-existing", "--mark", m_mark, "--dest", out, m_photos});
+    QCOMPARE(again.status, 0);
+    QVERIFY2(again.out.contains(QLatin1String("Burnt 0 files into")), qPrintable(again.out));
+    QVERIFY2(again.out.contains(QLatin1String("Skipped 3 files already in place.")), qPrintable(again.out));
+}
+
+void TestBurn::killedBurnLeavesNothingVisible_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("reported"); // the burn ends itself, saying why
+    QTest::newRow("SIGINT") << int(SIGINT) << true;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << true;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << true;
+    QTest::newRow("SIGKILL") << int(SIGKILL) << false;
+}
+
+// A job scheduler stopping its task (SIGTERM), a closed terminal (SIGHUP),
+// Ctrl+C and kill -9: whenever the burn ends, the destination holds only
+// whole files, no temporary one, and the next burn of that folder, with
+// --skip-existing, completes it. (script/killburn does this at random
+// moments, many times over.)
+void TestBurn::killedBurnLeavesNothingVisible()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, reported);
+    const QString in = path(QStringLiteral("kill-in"));
+    const QString out = path(QStringLiteral("kill-out-%1").arg(signal));
+    if (!QFileInfo::exists(in)) {
+        QVERIFY(QDir().mkpath(in));
+        Png::writeFile(photo(800, 600, 4), in + QStringLiteral("/p0.png"));
+        for (int i = 1; i < 40; ++i)
+            QVERIFY(QFile::copy(in + QStringLiteral("/p0.png"), in + QStringLiteral("/p%1.png").arg(i)));
+    }
+
+    QProcess process;
+    process.start(QStringLiteral(STAMPELIER_BIN_DIR "/stampel"),
+                  QStringList{"burn", "--verbose", "--jobs", "2", "--mark", m_mark, "--dest", out, in});
+    QVERIFY(process.waitForStarted());
+    QVERIFY(process.waitForReadyRead(60000)); // the first file is written
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(60000));
+    if (reported) {
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
+    } else {
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    }
+
+    const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QVERIFY(!left.isEmpty());
+    QVERIFY2(left.size() < 40, "the burn ran to its end");
+    for (const QString &name : left) {
+        QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+        TSBitmap burnt;
+        Png::readFile(out + u'/' + name, burnt); // whole: it reads
+        QCOMPARE(burnt.width(), 800);
+    }
+    const CliRun again = runStampel({"burn", "--skip-existing", "-q", "--mark", m_mark, "--dest", out, in});
+    QVERIFY2(again.status == 0, qPrintable(again.err));
+    QCOMPARE(entries(out).size(), 40);
+}
+
+void TestBurn::warnsOfDamagedJpegData_data()
+{
+    QTest::addColumn<bool>("preserve");
+    QTest::newRow("burnt") << false;
+    QTest::newRow("burnt keeping JPEG quality") << true;
+}
+
+// libjpeg reads past some damage (data where a marker should be) and only
+// warns: the burn still succeeds, but says so, naming the file.
+void TestBurn::warnsOfDamagedJpegData()
+{
+    QFETCH(bool, preserve);
+    const QString source = path(preserve ? QStringLiteral("warn-q.jpg") : QStringLiteral("warn.jpg"));
+    Jpeg::writeFile(photo(64, 48, 5), source);
+    QByteArray bytes = readAll(source);
+    // Junk between the coded data and the end marker: "extraneous bytes
+    // before marker 0xd9".
+    QVERIFY(bytes.endsWith("\xff\xd9"));
+    // (libjpeg's bit reader takes the first few as coded data.)
+    bytes.insert(bytes.size() - 2, QByteArray(64, '\x12'));
+    writeFile(source, bytes);
+    QStringList arguments{"burn", "--mark", m_mark, "--dest", path(QStringLiteral("warn-out")), source};
+    if (preserve)
+        arguments << "--preserve-jpeg";
+    const CliRun run = runStampel(arguments);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("warning: %1: the JPEG data is damaged").arg(source)), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("extraneous bytes before marker 0xd9")), qPrintable(run.err));
 }
 
 void TestBurn::keepsJpegQualityWhenAsked()

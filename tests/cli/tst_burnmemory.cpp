@@ -135,6 +135,7 @@ private Q_SLOTS:
     void damagedHugePictureFailsCheaply();
     void largeStampelIsNotCopiedPerPhoto();
     void oneHugePictureAtATime();
+    void keptJpegReadsNoFurtherThanItsPicture();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -232,6 +233,24 @@ void TestBurnMemory::oneHugePictureAtATime()
     QVERIFY2(run.peakMiB < pictureMiB * 3 / 2,
              qPrintable(QStringLiteral("%1 MiB for pictures of %2 MiB").arg(run.peakMiB).arg(pictureMiB)));
     QCOMPARE(entries(path(QStringLiteral("huge-out"))), (QStringList{"a.JPG", "b.JPG"}));
+}
+
+// --preserve-jpeg used to read the whole source file into memory: a small
+// JPEG followed by 600 MB of zeros (a hole here, so the disk is spared) took
+// them all. The picture is all that is brought in.
+void TestBurnMemory::keptJpegReadsNoFurtherThanItsPicture()
+{
+    const QString file = path(QStringLiteral("padded.jpg"));
+    Jpeg::writeFile(photo(64, 48, 2), file);
+    {
+        QFile padded(file);
+        QVERIFY(padded.open(QIODevice::ReadWrite));
+        QVERIFY(padded.resize(padded.size() + 600 * 1024 * 1024));
+    }
+    const Measured run = runMeasured(
+        {"burn", "--preserve-jpeg", "--mark", m_mark, "--dest", path(QStringLiteral("padded-out")), file});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(run.peakMiB > 0 && run.peakMiB < 200, qPrintable(QString::number(run.peakMiB)));
 }
 
 QTEST_MAIN(TestBurnMemory)

@@ -6,7 +6,12 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +55,11 @@ private Q_SLOTS:
     void stampelFolder();
     void separatorsAndNames_data();
     void separatorsAndNames();
+    void readRegularFile_data();
+    void readRegularFile();
+    void namesAreBytes_data();
+    void namesAreBytes();
+    void createFolderPathGivesTheReason();
 
 private:
     QTemporaryDir m_dir;
@@ -265,6 +275,110 @@ void TestFiles::separatorsAndNames()
     QCOMPARE(Files::withSeparator(path), withSeparator);
     QCOMPARE(Files::sameName(path, other), same);
     QCOMPARE(Files::sameName(other, path), same);
+}
+
+void TestFiles::readRegularFile_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("error"); // empty: read
+    QTest::newRow("file") << "file" << "";
+    QTest::newRow("link to a file") << "link" << "";
+    QTest::newRow("at the limit") << "limit" << "";
+    QTest::newRow("past the limit") << "large" << "larger than 64 bytes";
+    QTest::newRow("named pipe") << "pipe" << "a named pipe, not a file";
+    QTest::newRow("link to /dev/zero") << "zero" << "a device, not a file";
+    QTest::newRow("folder") << "folder" << "a folder, not a file";
+    QTest::newRow("missing") << "missing" << "No such file or directory";
+}
+
+// A named pipe would keep the reader waiting for a writer for ever, and
+// /dev/zero would fill its memory: only regular files are read, up to a
+// limit.
+void TestFiles::readRegularFile()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, error);
+    const QString path = m_dir.filePath(QStringLiteral("read-") + setup);
+    QByteArray expected("content");
+    if (setup == QLatin1String("file")) {
+        writeFile(path, expected);
+    } else if (setup == QLatin1String("link")) {
+        writeFile(path + QStringLiteral(".target"), expected);
+        QVERIFY(QFile::link(path + QStringLiteral(".target"), path));
+    } else if (setup == QLatin1String("limit") || setup == QLatin1String("large")) {
+        expected = QByteArray(setup == QLatin1String("limit") ? 64 : 65, 'x');
+        writeFile(path, expected);
+    } else if (setup == QLatin1String("pipe")) {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (setup == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (setup == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    }
+    QByteArray data;
+    QString why;
+    const bool read = Files::readRegularFile(path, 64, &data, &why);
+    QCOMPARE(read, error.isEmpty());
+    if (read)
+        QCOMPARE(data, expected);
+    else
+        QCOMPARE(why, error);
+}
+
+void TestFiles::namesAreBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("ASCII") << QByteArray("photo.jpg");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x93\xb7.jpg");
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9.bmp");
+    QTest::newRow("lone continuation bytes") << QByteArray("\x80\xbf\xff.png");
+    QTest::newRow("truncated sequence") << QByteArray("a\xe6\x97.gif");
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf.jpg");
+    QTest::newRow("UTF-8 of a surrogate") << QByteArray("\xed\xb3\xa9.jpg");
+}
+
+// Whatever bytes a name holds, it is listed, written and read back under
+// those bytes; valid UTF-8 reads as the text Qt gives it.
+void TestFiles::namesAreBytes()
+{
+    QFETCH(QByteArray, name);
+    const QString decoded = Files::decodeName(name);
+    QCOMPARE(Files::encodeName(decoded), name);
+    if (QString::fromUtf8(name).toUtf8() == name)
+        QCOMPARE(decoded, QString::fromUtf8(name));
+
+    const QByteArray folder = QFile::encodeName(m_dir.filePath(QStringLiteral("bytes")));
+    QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+    const QByteArray native = folder + '/' + name;
+    FILE *made = std::fopen(native.constData(), "w");
+    QVERIFY(made);
+    std::fclose(made);
+    const QList<Files::Entry> listed = Files::list(QFile::decodeName(folder));
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(Files::encodeName(listed.first().name), name);
+    QVERIFY(listed.first().regularFile);
+    QVERIFY(Files::readRegularFile(listed.first().path, 16, nullptr, nullptr));
+    QVERIFY(Files::deleteFile(listed.first().path));
+    QVERIFY(Files::list(QFile::decodeName(folder)).isEmpty());
+}
+
+// Every level that cannot be made is named, with the system's reason.
+void TestFiles::createFolderPathGivesTheReason()
+{
+    const QString deep = m_dir.filePath(QStringLiteral("made/a/b"));
+    QString why;
+    QVERIFY(Files::createFolderPath(deep, &why));
+    QVERIFY(QFileInfo(deep).isDir());
+    QVERIFY(Files::createFolderPath(deep, &why)); // nothing to do
+
+    writeFile(m_dir.filePath(QStringLiteral("plain-file")), "a file");
+    const QString below = m_dir.filePath(QStringLiteral("plain-file/sub/deeper"));
+    QVERIFY(!Files::createFolderPath(below, &why));
+    QCOMPARE(why, QStringLiteral("%1: %2").arg(m_dir.filePath(QStringLiteral("plain-file")), qt_error_string(ENOTDIR)));
+
+    QVERIFY(!Files::createFolderPath(QStringLiteral("/proc/stampelier-test"), &why));
+    QVERIFY2(why.startsWith(QStringLiteral("/proc/stampelier-test: ")), qPrintable(why));
+    QVERIFY(why.size() > int(qstrlen("/proc/stampelier-test: ")));
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <climits>
 
@@ -33,6 +36,8 @@ private Q_SLOTS:
     void writesThroughLink();
     void writeValueAlwaysWrites();
     void missingFileReadsEmpty();
+    void specialOrHugeFileReadsEmptyAndStays_data();
+    void specialOrHugeFileReadsEmptyAndStays();
     void fuzzRegressions_data();
     void fuzzRegressions();
 };
@@ -380,6 +385,42 @@ void TestIniFile::missingFileReadsEmpty()
     QVERIFY(ini.sections().isEmpty());
     QCOMPARE(ini.readInteger("size", "width", 300), 300);
     QVERIFY(!QFile::exists(dir.filePath("none.ini")));
+}
+
+void TestIniFile::specialOrHugeFileReadsEmptyAndStays_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("past the size limit") << "huge";
+}
+
+// A named pipe under a settings or mark file's name used to hang the
+// program, a link to /dev/zero to eat its memory: neither is read, and like
+// any file that could not be read, it is never written.
+void TestIniFile::specialOrHugeFileReadsEmptyAndStays()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stampel.ini");
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("[size]\nwidth=5\n") > 0);
+        QVERIFY(file.resize(IniFile::MaxFileSize + 1));
+    }
+    IniFile ini(path);
+    QVERIFY(ini.sections().isEmpty());
+    ini.writeInteger("size", "width", 7);
+    QVERIFY_THROWS_EXCEPTION(StampelError, ini.save());
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), kind == QLatin1String("zero"));
+    if (kind == QLatin1String("huge"))
+        QCOMPARE(after.size(), IniFile::MaxFileSize + 1);
 }
 
 void TestIniFile::fuzzRegressions_data()

@@ -213,7 +213,9 @@ void TestSafeFile::streamingDiscardsUnlessCommitted()
         SafeFile file(path);
         file.begin();
         QCOMPARE(file.write("half a pic"), qint64(10));
-        QCOMPARE(entries(dir.path()).size(), 2); // the temporary file beside it
+        // Written without a name until it is complete: a process killed now
+        // leaves nothing in the folder.
+        QCOMPARE(entries(dir.path()), QStringList{"photo.JPG"});
         QCOMPARE(readFile(path), QByteArray("old"));
     }
     QCOMPARE(entries(dir.path()), QStringList{"photo.JPG"});

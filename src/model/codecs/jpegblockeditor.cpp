@@ -335,14 +335,15 @@ bool JpegBlockEditor::readCodedData()
     }
     QByteArray data = d->memory;
     if (d->file.isOpen()) {
-        // libjpeg reads the file ahead of what it took; its position is
-        // put back for the libjpeg path should this one not apply.
-        const qint64 position = d->file.pos();
-        if (!d->file.seek(0))
+        // Mapped, not read: the walk stops at the end of the image, so
+        // whatever follows it in the file (gigabytes of anything) is never
+        // brought into memory. The mapping lives as long as the file is
+        // open, which is longer than the scan that reads it.
+        const qint64 size = d->file.size();
+        uchar *mapped = size > 0 ? d->file.map(0, size) : nullptr;
+        if (!mapped)
             return false;
-        data = d->file.readAll();
-        if (!d->file.seek(position) || data.size() != d->file.size())
-            return false;
+        data = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
     }
     auto scan = std::make_unique<JpegScan>();
     if (!scan->open(data, cinfo))
@@ -628,6 +629,8 @@ void JpegBlockEditor::write(QIODevice &device, const QString &name, const PhotoM
 
 bool JpegBlockEditor::keptHuffmanTables() const { return d->keptTables; }
 bool JpegBlockEditor::usedCodedDataCopy() const { return d->copiedCodedData; }
+
+QString JpegBlockEditor::warnings() const { return jpegWarnings(d->error); }
 
 void JpegBlockEditor::finish()
 {

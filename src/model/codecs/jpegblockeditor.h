@@ -138,6 +138,9 @@ public:
 
     // Ends the reading and releases the file and the blocks.
     void finish();
+    // What libjpeg warned about the data it read (a damaged file it read as
+    // it could); empty when nothing.
+    QString warnings() const;
 
 private:
     struct Private;

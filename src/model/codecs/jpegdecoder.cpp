@@ -194,6 +194,8 @@ void JpegDecoder::readImage(TSBitmap &target)
     }
 }
 
+QString JpegDecoder::warnings() const { return jpegWarnings(d->error); }
+
 void JpegDecoder::finish()
 {
     if (!d->created)

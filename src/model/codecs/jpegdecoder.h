@@ -78,6 +78,9 @@ public:
     // Ends the reading and releases the file. A trailer that is missing or
     // damaged after every row was read does not count as an error.
     void finish();
+    // What libjpeg warned about the data read so far (a damaged file it read
+    // as it could); empty when nothing.
+    QString warnings() const;
 
 private:
     struct Private;

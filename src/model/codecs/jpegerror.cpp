@@ -2,6 +2,9 @@
 
 #include <QIODevice>
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -18,14 +21,34 @@ JpegErrorManager *managerOf(j_common_ptr cinfo)
     std::longjmp(manager->jump, 1);
 }
 
+void noteWarning(j_common_ptr cinfo, JpegErrorManager *manager)
+{
+    const int code = cinfo->err->msg_code;
+    // A damaged colour profile is the metadata's to report, with what it
+    // left out; the picture data are sound.
+    if (code == JWRN_BOGUS_ICC)
+        return;
+    const int kept = std::min(manager->warningCount, JpegErrorManager::kWarningsKept);
+    for (int i = 0; i < kept; ++i)
+        if (manager->warningCodes[i] == code)
+            return;
+    if (manager->warningCount < JpegErrorManager::kWarningsKept) {
+        manager->warningCodes[manager->warningCount] = code;
+        (*cinfo->err->format_message)(cinfo, manager->warnings[manager->warningCount]);
+    }
+    ++manager->warningCount;
+}
+
 void emitMessage(j_common_ptr cinfo, int level)
 {
     if (level >= 0)
         return; // trace messages
     JpegErrorManager *manager = managerOf(cinfo);
     cinfo->err->num_warnings++;
-    if (manager->readingTrailer)
+    if (manager->readingTrailer) {
+        noteWarning(cinfo, manager);
         return;
+    }
     const char *prefix = nullptr;
     switch (cinfo->err->msg_code) {
     case JWRN_JPEG_EOF:
@@ -38,6 +61,7 @@ void emitMessage(j_common_ptr cinfo, int level)
         prefix = "the picture data is damaged";
         break;
     default:
+        noteWarning(cinfo, manager);
         return;
     }
     char detail[JMSG_LENGTH_MAX];
@@ -60,6 +84,19 @@ void installJpegErrorManager(jpeg_common_struct *cinfo, JpegErrorManager &manage
     manager.pub.emit_message = emitMessage;
     manager.pub.output_message = outputMessage;
     manager.message[0] = 0;
+    manager.warningCount = 0;
+}
+
+QString jpegWarnings(const JpegErrorManager &manager)
+{
+    QStringList texts;
+    const int kept = std::min(manager.warningCount, JpegErrorManager::kWarningsKept);
+    for (int i = 0; i < kept; ++i)
+        texts << QString::fromLocal8Bit(manager.warnings[i]);
+    QString text = texts.join(QStringLiteral("; "));
+    if (manager.warningCount > kept)
+        text += QStringLiteral("; and %1 more").arg(manager.warningCount - kept);
+    return text;
 }
 
 void jpegFail(jpeg_common_struct *cinfo, const char *reason)

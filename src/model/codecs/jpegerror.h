@@ -29,7 +29,18 @@ struct JpegErrorManager
     // True once every row has been delivered: the trailer may then be missing
     // or damaged without harm to the picture.
     bool readingTrailer = false;
+    // The warnings libjpeg gave on data it still read (a damaged file it
+    // repaired as it could): each kind once, the first few kept, for the
+    // user. Fixed storage: they are noted inside libjpeg's calls.
+    static constexpr int kWarningsKept = 4;
+    char warnings[kWarningsKept][JMSG_LENGTH_MAX];
+    int warningCodes[kWarningsKept];
+    int warningCount = 0; // kinds noted, also those past kWarningsKept
 };
+
+// The warnings `manager` noted, for the user, with how many more kinds there
+// were; empty when libjpeg read the data without complaint.
+QString jpegWarnings(const JpegErrorManager &manager);
 
 // A progressive file may have any number of scans, and each makes the decoder
 // pass over the whole coefficient buffer again: a few kilobytes of crafted
@@ -39,8 +50,10 @@ constexpr int kJpegMaxScans = 1000;
 
 // Installs `manager` as cinfo->err. Corrupt-data warnings (a truncated file,
 // damaged entropy data) count as fatal: libjpeg would otherwise pad the
-// picture with grey and report success. Harmless warnings (extra bytes
-// before a marker, unknown JFIF revision, a bad ICC profile) are ignored.
+// picture with grey and report success. Every other warning (extra bytes
+// before a marker, an unknown JFIF revision, a trailer that is damaged after
+// the last row) is noted in the manager for the user (jpegWarnings), but a
+// damaged colour profile, which the metadata reading reports itself.
 void installJpegErrorManager(jpeg_common_struct *cinfo, JpegErrorManager &manager);
 
 // Fails the current libjpeg call with `reason` (from a source or destination
