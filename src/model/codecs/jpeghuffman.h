@@ -14,8 +14,9 @@
 
 namespace JpegCoding {
 
-// Coded data that is not exactly as it should be. Caught inside: open()
-// then refuses the photo, blockRow() reports it.
+// Coded data that is not exactly as it should be, thrown by the reader and
+// the look-ups. JpegScan catches it: open() then refuses the photo,
+// blockRow() reports it.
 struct Damaged
 {
 };
