@@ -5,7 +5,10 @@
 # photo (best of N rounds), the ratio to the floor, peak memory, and what
 # each tool wrote.
 #
-#   bench/burn.sh [--rounds N] [--wait-quiet]
+#   bench/burn.sh [--rounds N] [--wait-quiet] [--ours]
+#
+# --ours times only our own forms against the floors (a few minutes): one
+# and two jobs, a process per photo, and --preserve-jpeg.
 #
 # --wait-quiet waits (up to 30 minutes) until the load average of the last
 # minute is below 0.5 before measuring: another build on the machine doubles
@@ -21,7 +24,12 @@ cd "$(dirname "$0")/.."
 
 source bench/common.sh
 rounds=3
-bench_options "bench/burn.sh [--rounds N] [--wait-quiet]" "$@"
+ours=0
+args=()
+for arg in "$@"; do
+  if [[ $arg == --ours ]]; then ours=1; else args+=("$arg"); fi
+done
+bench_options "bench/burn.sh [--rounds N] [--wait-quiet] [--ours]" "${args[@]}"
 bench_build stampel bench_floor
 stampel=$build_dir/bin/stampel
 floor=$build_dir/bench/bench_floor
@@ -64,12 +72,15 @@ for set in many big; do
   done >"$work/vips-$set.args"
 done
 
-forms=(floor floor_x2 stampel_1 stampel_2 mogrify_1 mogrify_threads mogrify_x2 convert_1 convert_x2 vips_1 vips_threads vips_x2)
+forms=(floor floor_x2 floor_each stampel_1 stampel_2 stampel_each stampel_keep mogrify_1 mogrify_threads mogrify_x2 convert_1 convert_x2 vips_1 vips_threads vips_x2)
 declare -A label=(
   [floor]="the floor: decode + encode, one process"
   [floor_x2]="the floor, two processes at once"
   [stampel_1]="**stampel burn --jobs 1**"
   [stampel_2]="**stampel burn --jobs 2**"
+  [floor_each]="the floor, one process per photo"
+  [stampel_each]="**stampel burn, one process per photo**"
+  [stampel_keep]="**stampel burn --preserve-jpeg --jobs 1**"
   [mogrify_1]="ImageMagick mogrify, all files, 1 thread"
   [mogrify_threads]="ImageMagick mogrify, all files, its threads"
   [mogrify_x2]="ImageMagick mogrify, two processes at once"
@@ -79,8 +90,9 @@ declare -A label=(
   [vips_threads]="libvips composite2, one per file, its threads"
   [vips_x2]="libvips composite2, one per file, two at once"
 )
+((ours)) && forms=(floor floor_x2 floor_each stampel_1 stampel_2 stampel_each stampel_keep)
 declare -A cores=(
-  [floor]=1 [floor_x2]=2 [stampel_1]=1 [stampel_2]=2 [mogrify_1]=1 [mogrify_threads]=2 [mogrify_x2]=2
+  [floor]=1 [floor_x2]=2 [floor_each]=1 [stampel_1]=1 [stampel_2]=2 [stampel_each]=1 [stampel_keep]=1 [mogrify_1]=1 [mogrify_threads]=2 [mogrify_x2]=2
   [convert_1]=1 [convert_x2]=2 [vips_1]=1 [vips_threads]=2 [vips_x2]=2
 )
 
@@ -167,26 +179,40 @@ measure() {
   echo
   echo "Largest decoded picture: $((largest / 1000000)) MB (24 bits a pixel)."
   echo
-  echo "| form | cores | ms per photo | × the floor | processor ms per photo (× the floor's) | peak memory of one process | written as |"
-  echo "|---|---|---|---|---|---|---|"
+  echo "| form | cores | ms per photo | × the floor | processor ms per photo (× the floor's) | peak memory of one process | written as | outputs' hash |"
+  echo "|---|---|---|---|---|---|---|---|"
   for form in "${forms[@]}"; do
     local sample
     sample=$(find "$work/out/$form" -type f | head -1)
+    # Our outputs, hashed together in name order: a change that must leave
+    # every byte as it was is checked against the hash of the build before.
+    local hash=—
+    [[ $form == stampel_* ]] && hash=$(cd "$work/out/$form" && find . -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum | cut -c1-12)
     awk -v l="${label[$form]}" -v c="${cores[$form]}" -v ms="${best[$form]}" -v f="$floor_ms" -v n="$n" \
         -v cms="${cpu[$form]}" -v fc="$floor_cpu" \
-        -v kb="${mem[$form]}" -v big="$largest" -v d="$(describe_jpeg "$sample")" \
-        'BEGIN { printf "| %s | %d | %.1f | %.2f | %.1f (%.2f) | %.0f MB (%.1f ×) | %s |\n", l, c, ms / n, ms / f, cms / n, cms / fc, kb / 1024, kb * 1024 / big, d }'
+        -v kb="${mem[$form]}" -v big="$largest" -v d="$(describe_jpeg "$sample")" -v hash="$hash" \
+        'BEGIN { printf "| %s | %d | %.1f | %.2f | %.1f (%.2f) | %.0f MB (%.1f ×) | %s | %s |\n", l, c, ms / n, ms / f, cms / n, cms / fc, kb / 1024, kb * 1024 / big, d, hash }'
   done
   # The targets, checked.
-  awk -v f="$floor_ms" -v s1="${best[stampel_1]}" -v s2="${best[stampel_2]}" -v m1="${mem[stampel_1]}" -v big="$largest" \
-      -v fc="$floor_cpu" -v c1="${cpu[stampel_1]}" \
+  awk -v f="$floor_ms" -v f2="${best[floor_x2]}" -v fe="${best[floor_each]}" -v fec="${cpu[floor_each]}" \
+      -v s1="${best[stampel_1]}" -v s2="${best[stampel_2]}" -v se="${best[stampel_each]}" -v sec="${cpu[stampel_each]}" \
+      -v k="${best[stampel_keep]}" -v kc="${cpu[stampel_keep]}" -v m1="${mem[stampel_1]}" -v big="$largest" -v n="$n" \
+      -v fc="$floor_cpu" -v c1="${cpu[stampel_1]}" -v c2="${cpu[stampel_2]}" -v fc2="${cpu[floor_x2]}" \
+      'function mark(ok) { return ok ? "met" : "MISSED" }
+       BEGIN {
+         printf "\nTargets: one job %.2f × the floor (at most 1.10: %s; in processor time %.2f ×); two jobs %.2f × the throughput of one (at least 1.8: %s);\n", s1 / f, mark(s1 <= 1.10 * f), c1 / fc, s1 / s2, mark(s1 / s2 >= 1.8)
+         printf "two jobs %.2f × two floor processes at once (at most 1.05: %s; in processor time %.2f ×);\n", s2 / f2, mark(s2 <= 1.05 * f2), c2 / fc2
+         printf "a process per photo: %.1f ms a photo, %.2f × the floor so run (at most 2: %s; in processor time %.1f ms, %.2f ×);\n", se / n, se / fe, mark(se <= 2 * fe), sec / n, sec / fec
+         printf "--preserve-jpeg %.2f × the floor (at most 0.40: %s; in processor time %.2f ×);\n", k / f, mark(k <= 0.40 * f), kc / fc
+         printf "peak memory with one job %.2f × the largest decoded picture (at most 2.5: %s).\n", m1 * 1024 / big, mark(m1 * 1024 <= 2.5 * big)
+       }'
+  ((ours)) && return 0
+  awk -v s1="${best[stampel_1]}" -v s2="${best[stampel_2]}" \
       -v p1="$(for x in mogrify_1 convert_1 vips_1; do echo "${best[$x]}"; done | sort -n | head -1)" \
       -v p2="$(for x in mogrify_threads mogrify_x2 convert_x2 vips_threads vips_x2; do echo "${best[$x]}"; done | sort -n | head -1)" \
       'function mark(ok) { return ok ? "met" : "MISSED" }
        BEGIN {
-         printf "\nTargets: one job %.2f × the floor (at most 1.10: %s; in processor time %.2f ×); two jobs %.2f × the throughput of one (at least 1.8: %s);\n", s1 / f, mark(s1 <= 1.10 * f), c1 / fc, s1 / s2, mark(s1 / s2 >= 1.8)
-         printf "one job %.2f × the fastest peer on one core (%s), two jobs %.2f × the fastest peer on two cores (%s);\n", s1 / p1, mark(s1 < p1), s2 / p2, mark(s2 < p2)
-         printf "peak memory with one job %.2f × the largest decoded picture (at most 2.5: %s).\n", m1 * 1024 / big, mark(m1 * 1024 <= 2.5 * big)
+         printf "one job %.2f × the fastest peer on one core (%s), two jobs %.2f × the fastest peer on two cores (%s).\n", s1 / p1, mark(s1 < p1), s2 / p2, mark(s2 < p2)
        }'
 }
 

@@ -27,6 +27,12 @@ case $form in
     wait ;;
   stampel_1) exec "$STAMPEL" burn -q --jobs 1 --mark "$WORK/Bench.bmk" --dest "$out" "$@" ;;
   stampel_2) exec "$STAMPEL" burn -q --jobs 2 --mark "$WORK/Bench.bmk" --dest "$out" "$@" ;;
+  stampel_keep) exec "$STAMPEL" burn -q --jobs 1 --preserve-jpeg --mark "$WORK/Bench.bmk" --dest "$out" "$@" ;;
+  # One process per photo, as a script that calls the tool once per photo
+  # runs it: what starting the program costs against what a photo costs.
+  floor_each) for photo; do "$FLOOR" "$out" "$photo"; done ;;
+  stampel_each)
+    for photo; do "$STAMPEL" burn -q --jobs 1 --mark "$WORK/Bench.bmk" --dest "$out" "$photo"; done ;;
   mogrify_1) MAGICK_THREAD_LIMIT=1 exec "$MOGRIFY" -path "$out" "${annotate[@]}" "${jpeg_out[@]}" "$@" ;;
   mogrify_threads) exec "$MOGRIFY" -path "$out" "${annotate[@]}" "${jpeg_out[@]}" "$@" ;;
   mogrify_x2)

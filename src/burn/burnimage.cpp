@@ -120,15 +120,6 @@ void grayStampel(TSBitmap &raster, const QString &name)
                      QStringLiteral("the gray stampel of %1").arg(name), raster);
 }
 
-namespace {
-
-// A picture that keeps bits beside its colours (the alpha of a 32-bit BMP,
-// the spare bit of a 16-bit one) gets them set where the stampel was drawn
-// at `at`: the stampel is solid, and the picture keeps its own alpha
-// elsewhere, in the stampel's keyed-out pixels too. `drawn` is what was
-// drawn (blended, its part `part` of the stampel); `unblended` the stampel
-// as drawn before the blend, which tells the keyed-out pixels. Bits the
-// picture leaves at zero everywhere (a byte no program used) are left so.
 void stampelIsOpaque(TSBitmap &picture, QPoint at, const TSBitmap &drawn, const TSBitmap &unblended, QPoint part)
 {
     if (!picture.hasOtherBits() || drawn.isEmpty())
@@ -157,8 +148,6 @@ void stampelIsOpaque(TSBitmap &picture, QPoint at, const TSBitmap &drawn, const 
     }
 }
 
-} // namespace
-
 void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, bool grayscale, TSBitmap &raster,
                  const QString &name)
 {
@@ -181,36 +170,6 @@ void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, 
         grayStampel(raster, name);
     TSCanvas(picture).Draw(at.x(), at.y(), raster);
     stampelIsOpaque(picture, at, raster, stampel.DrawnBitmap(), offset);
-}
-
-DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &bitmap)
-{
-    const DecodedImage decoded = decodeImage(fileName, bitmap);
-    if (!stampel)
-        return decoded;
-    const TSBitmap &unblended = stampel->UnblendedBitmap();
-    const QPoint position = BurnPosition(*stampel, QSize(bitmap.width(), bitmap.height()),
-                                         QSize(unblended.width(), unblended.height()));
-    // The picture is not touched before the stampel is drawn, so it serves as
-    // its own background snapshot: no copy of the whole picture is made.
-    struct ClearBackground
-    {
-        TBrandmerk *stampel;
-        ~ClearBackground() { stampel->OnGetBackground = nullptr; }
-    } clear{stampel};
-    stampel->OnGetBackground = [&bitmap, position](TBrandmerk *, TSBitmap &target) {
-        CopyBackground(bitmap, position, target);
-    };
-    stampel->Render();
-    if (decoded.grayscale) {
-        TSBitmap raster(stampel->Bitmap());
-        grayStampel(raster, fileName);
-        TSCanvas(bitmap).Draw(position.x(), position.y(), raster);
-    } else {
-        TSCanvas(bitmap).Draw(position.x(), position.y(), stampel->Bitmap());
-        stampelIsOpaque(bitmap, position, stampel->Bitmap(), stampel->UnblendedBitmap(), QPoint(0, 0));
-    }
-    return decoded;
 }
 
 void writeImage(ImageKind kind, const TSBitmap &bitmap, QIODevice &device, const QString &name,
@@ -244,58 +203,4 @@ void writeImage(ImageKind kind, const TSBitmap &bitmap, QIODevice &device, const
     case ImageKind::None:
         break;
     }
-}
-
-namespace {
-
-QString saveAs(ImageKind kind, const QString &folder, const QString &fileName, const TSBitmap &bitmap)
-{
-    const QString path = replaceExtension(DestinationFile(folder, fileName), extensionOf(kind));
-    switch (kind) {
-    case ImageKind::Bmp:
-        Bmp::writeFile(bitmap, path);
-        break;
-    case ImageKind::Jpeg:
-        Jpeg::writeFile(bitmap, path, 90);
-        break;
-    case ImageKind::Png:
-        Png::writeFile(bitmap, path);
-        break;
-    case ImageKind::Gif:
-        Gif::writeFile(bitmap, path);
-        break;
-    case ImageKind::Webp:
-    case ImageKind::Avif:
-    case ImageKind::Heic:
-    case ImageKind::Tiff:
-        CodecIO::writeFile(path, [&](QIODevice &device, const QString &name) {
-            writeImage(kind, bitmap, device, name);
-        });
-        break;
-    case ImageKind::None:
-        break;
-    }
-    return path;
-}
-
-} // namespace
-
-QString SaveAsBMP(const QString &folder, const QString &fileName, const TSBitmap &bitmap)
-{
-    return saveAs(ImageKind::Bmp, folder, fileName, bitmap);
-}
-
-QString SaveAsJPG(const QString &folder, const QString &fileName, const TSBitmap &bitmap)
-{
-    return saveAs(ImageKind::Jpeg, folder, fileName, bitmap);
-}
-
-QString SaveAsPNG(const QString &folder, const QString &fileName, const TSBitmap &bitmap)
-{
-    return saveAs(ImageKind::Png, folder, fileName, bitmap);
-}
-
-QString SaveAsGIF(const QString &folder, const QString &fileName, const TSBitmap &bitmap)
-{
-    return saveAs(ImageKind::Gif, folder, fileName, bitmap);
 }

@@ -64,12 +64,15 @@ void grayStampel(TSBitmap &raster, const QString &name);
 void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, bool grayscale, TSBitmap &raster,
                  const QString &name);
 
-// Decodes `fileName` into `bitmap` and burns the stampel into it, exactly as
-// a batch burns it: the burn window's preview. With no stampel the picture
-// stays as decoded. The stampel renders itself through OnGetBackground
-// (CopyBackground over the picture), which is cleared afterwards, also on an
-// error. Throws StampelError when the file cannot be read or decoded.
-DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &bitmap);
+// A picture that keeps bits beside its colours (the alpha of a 32-bit BMP,
+// the spare bit of a 16-bit one) gets them set where the stampel was drawn
+// at `at`: the stampel is solid, and the picture keeps its own alpha
+// elsewhere, in the stampel's keyed-out pixels too. `drawn` is what was
+// drawn (blended, its part `part` of the stampel); `unblended` the stampel
+// as drawn before the blend, which tells the keyed-out pixels. Bits the
+// picture leaves at zero everywhere (a byte no program used) are left so.
+// (burnStampel does this itself.)
+void stampelIsOpaque(TSBitmap &picture, QPoint at, const TSBitmap &drawn, const TSBitmap &unblended, QPoint part);
 
 // Writes `bitmap` to `device` in the given type: BMP in its own pixel format;
 // JPEG baseline in colour; PNG RGB or, for a palette bitmap, with its
@@ -80,11 +83,3 @@ DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &b
 // type) goes into the file as it stands, where the type carries it.
 void writeImage(ImageKind kind, const TSBitmap &bitmap, QIODevice &device, const QString &name,
                 const PhotoMetadata *metadata = nullptr, int quality = 0);
-
-// Each writes `bitmap` into `folder` under the name of `fileName` with the
-// type's extension (".bmp", ".JPG", ".PNG", ".gif"), replacing a file of that
-// name atomically, and returns the path written. Throws StampelError.
-QString SaveAsBMP(const QString &folder, const QString &fileName, const TSBitmap &bitmap);
-QString SaveAsJPG(const QString &folder, const QString &fileName, const TSBitmap &bitmap);
-QString SaveAsPNG(const QString &folder, const QString &fileName, const TSBitmap &bitmap);
-QString SaveAsGIF(const QString &folder, const QString &fileName, const TSBitmap &bitmap);

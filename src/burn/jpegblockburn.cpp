@@ -2,6 +2,7 @@
 
 #include "burn/burnimage.h"
 #include "model/brandmerk.h"
+#include "model/codecs/exiforientation.h"
 #include "model/codecs/jpegblockeditor.h"
 #include "model/tsbitmap.h"
 
@@ -9,11 +10,6 @@
 #include <cstring>
 
 namespace {
-
-QSize turned(int orientation, QSize size)
-{
-    return orientation >= 5 ? size.transposed() : size;
-}
 
 // Copies `from` into `to` pixel by pixel through `map` (a pixel of `to` to
 // the pixel of `from` it shows).
@@ -30,66 +26,14 @@ void remap(const TSBitmap &from, TSBitmap &to, QSize size, const Map &map)
     }
 }
 
-// The rectangle with these two opposite corners. (QRect::normalized() would
-// move them by a pixel: it takes the corners as lying outside.)
-QRect spanning(QPoint a, QPoint b)
-{
-    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-}
-
 } // namespace
-
-QPoint uprightPoint(int orientation, QSize stored, QPoint point)
-{
-    const int sx = point.x(), sy = point.y(), ws = stored.width(), hs = stored.height();
-    switch (orientation) {
-    case 2: return QPoint(ws - 1 - sx, sy);
-    case 3: return QPoint(ws - 1 - sx, hs - 1 - sy);
-    case 4: return QPoint(sx, hs - 1 - sy);
-    case 5: return QPoint(sy, sx);
-    case 6: return QPoint(hs - 1 - sy, sx);
-    case 7: return QPoint(hs - 1 - sy, ws - 1 - sx);
-    case 8: return QPoint(sy, ws - 1 - sx);
-    default: return point;
-    }
-}
-
-QPoint storedPoint(int orientation, QSize stored, QPoint point)
-{
-    const int ux = point.x(), uy = point.y(), ws = stored.width(), hs = stored.height();
-    switch (orientation) {
-    case 2: return QPoint(ws - 1 - ux, uy);
-    case 3: return QPoint(ws - 1 - ux, hs - 1 - uy);
-    case 4: return QPoint(ux, hs - 1 - uy);
-    case 5: return QPoint(uy, ux);
-    case 6: return QPoint(uy, hs - 1 - ux);
-    case 7: return QPoint(ws - 1 - uy, hs - 1 - ux);
-    case 8: return QPoint(ws - 1 - uy, ux);
-    default: return point;
-    }
-}
-
-QRect uprightRect(int orientation, QSize stored, const QRect &rect)
-{
-    if (rect.isEmpty())
-        return QRect();
-    return spanning(uprightPoint(orientation, stored, rect.topLeft()), uprightPoint(orientation, stored, rect.bottomRight()));
-}
-
-QRect storedRect(int orientation, QSize stored, const QRect &rect)
-{
-    if (rect.isEmpty())
-        return QRect();
-    return spanning(storedPoint(orientation, stored, rect.topLeft()), storedPoint(orientation, stored, rect.bottomRight()));
-}
 
 QRect burnJpegBlocks(const TBrandmerk &stampel, QSize raster, JpegBlockEditor &editor, const JpegBlockBuffers &buffers,
                      const QString &name)
 {
     const int o = editor.orientation();
     const QSize stored(editor.storedWidth(), editor.storedHeight());
-    const QSize upright = turned(o, stored);
+    const QSize upright = uprightSize(o, stored);
     const QPoint position = BurnPosition(stampel, upright, raster);
     const QRect covered = QRect(position, raster) & QRect(QPoint(0, 0), upright);
     if (covered.isEmpty())

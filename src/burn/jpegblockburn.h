@@ -14,14 +14,6 @@ class TSBitmap;
 // whole picture, and encoded again with the photo's own tables; every other
 // block keeps its coefficients.
 
-// Where a stored pixel of a `stored`-sized picture with EXIF orientation
-// `orientation` (1 to 8) shows once the picture is turned upright, and back.
-QPoint uprightPoint(int orientation, QSize stored, QPoint point);
-QPoint storedPoint(int orientation, QSize stored, QPoint point);
-// The same for rectangles.
-QRect uprightRect(int orientation, QSize stored, const QRect &rect);
-QRect storedRect(int orientation, QSize stored, const QRect &rect);
-
 // Pixels a caller keeps from photo to photo.
 struct JpegBlockBuffers
 {

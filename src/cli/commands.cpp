@@ -56,6 +56,37 @@ void loadMarkFile(const QString &path, TBrandmerk &stampel)
     stampel.LoadFromFile(path);
 }
 
+bool burnLaysOutText(const QStringList &arguments)
+{
+    QString mark;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument == QLatin1String("--mark") || argument == QLatin1String("-mark")) {
+            if (i + 1 >= arguments.size())
+                return true;
+            mark = arguments.at(++i);
+        } else if (argument.startsWith(QLatin1String("--mark=")) || argument.startsWith(QLatin1String("-mark="))) {
+            mark = argument.section(QLatin1Char('='), 1);
+        }
+    }
+    if (mark.isNull())
+        return false;
+    // As TBrandmerk reads it: the picture of a logo stampel is a bitmap
+    // beside the mark file, its text is not drawn.
+    const QFileInfo info(mark);
+    if (!info.isFile() || info.suffix().compare(QLatin1String("bmk"), Qt::CaseInsensitive) != 0
+        || !looksLikeMarkFile(mark))
+        return true;
+    const IniFile ini(mark);
+    bool isInteger = false;
+    const int type = ini.readString(QStringLiteral("brandmerk"), QStringLiteral("type"), QStringLiteral("0")).trimmed().toInt(&isInteger);
+    if (isInteger && type == 1)
+        return false;
+    return !ini.readString(QStringLiteral("brandmerk"), QStringLiteral("tekst")).isEmpty();
+}
+
 int runReportingErrors(const QString &command, const std::function<int()> &body)
 {
     try {

@@ -58,6 +58,14 @@ QString subcommandHelp(const QCommandLineParser &parser, const QString &command)
 // (which the program itself would read as a stampel of defaults).
 void loadMarkFile(const QString &path, TBrandmerk &stampel);
 
+// Whether the burn command line `arguments` (the words after "burn") may lay
+// out text: only a text stampel with text needs the font database, and so
+// a GUI application. No stampel, or a logo or empty text stampel, needs
+// neither. Anything unclear (a file that is not plainly a mark file, an
+// option not understood here) counts as needing it: a wrong "no" would
+// stop a burn, a wrong "yes" only costs the start-up.
+bool burnLaysOutText(const QStringList &arguments);
+
 // Writes "stampel: message" (or "stampel render: message") to stderr.
 void printError(const QString &command, const QString &message);
 

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -33,10 +34,20 @@ int main(int argc, char *argv[])
     // Text is laid out with the font database, which needs a GUI
     // application; the tool never shows a window, so it runs on the
     // offscreen platform: no display needed, and the same rendering as the
-    // tests get.
+    // tests get. A burn that lays out no text starts without it: the
+    // platform plug-in and fontconfig are most of what starting costs, and
+    // a script may start the tool once per photo.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessages);
-    QGuiApplication app(argc, argv);
+    QStringList words;
+    for (int i = 2; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    const bool coreOnly = argc >= 2 && qstrcmp(argv[1], "burn") == 0 && !burnLaysOutText(words);
+    std::unique_ptr<QCoreApplication> app;
+    if (coreOnly)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QGuiApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("stampel"));
 
     // Paths are bytes: decoded so that a name that is no UTF-8 (a Latin-1

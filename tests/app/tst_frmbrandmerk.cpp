@@ -10,6 +10,7 @@
 #include "editor/frmeigenschappen.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
+#include "support/burnoracle.h"
 #include "support/filedialog.h"
 #include "support/files.h"
 #include "support/pixels.h"

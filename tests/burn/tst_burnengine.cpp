@@ -3,6 +3,7 @@
 #include "burn/burnimage.h"
 #include "burn/outputformat.h"
 #include "model/codecs/jpegdecoder.h"
+#include "support/burnoracle.h"
 #include "support/pixels.h"
 
 #include <QTemporaryDir>

@@ -7,6 +7,7 @@
 #include "model/codecs/jpegdecoder.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "support/burnoracle.h"
 #include "support/pixels.h"
 
 #include <QTemporaryDir>

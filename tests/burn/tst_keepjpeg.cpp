@@ -12,6 +12,7 @@
 #include "model/photometadata.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
+#include "support/burnoracle.h"
 #include "support/jpegblocks.h"
 #include "support/photoinfo.h"
 

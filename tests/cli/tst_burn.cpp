@@ -4,6 +4,7 @@
 #include "burn/fileselection.h"
 #include "burn/outputformat.h"
 #include "platform/files.h"
+#include "support/burnoracle.h"
 #include "support/cli.h"
 #include "support/photoinfo.h"
 #include "support/pixels.h"

@@ -10,6 +10,7 @@
 #include "model/codecs/codecs.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
+#include "support/burnoracle.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,5 +1,6 @@
 #include "model/codecs/exiforientation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -82,4 +83,75 @@ QByteArray exifWithOrientationOnly(int orientation)
     QByteArray data(reinterpret_cast<const char *>(block), sizeof block);
     data[8 + 2 + 8 + 1] = char(orientation);
     return data;
+}
+
+OrientationTurn orientationTurn(int orientation)
+{
+    switch (orientation) {
+    case 2: return {false, true, false};
+    case 3: return {false, true, true};
+    case 4: return {false, false, true};
+    case 5: return {true, false, false};
+    case 6: return {true, true, false};
+    case 7: return {true, true, true};
+    case 8: return {true, false, true};
+    default: return {};
+    }
+}
+
+QSize uprightSize(int orientation, QSize stored)
+{
+    return orientationTurn(orientation).transposed ? stored.transposed() : stored;
+}
+
+QPoint uprightPoint(int orientation, QSize stored, QPoint point)
+{
+    const OrientationTurn turn = orientationTurn(orientation);
+    const QSize upright = turn.transposed ? stored.transposed() : stored;
+    QPoint p = turn.transposed ? point.transposed() : point;
+    if (turn.mirrorX)
+        p.setX(upright.width() - 1 - p.x());
+    if (turn.mirrorY)
+        p.setY(upright.height() - 1 - p.y());
+    return p;
+}
+
+QPoint storedPoint(int orientation, QSize stored, QPoint point)
+{
+    const OrientationTurn turn = orientationTurn(orientation);
+    const QSize upright = turn.transposed ? stored.transposed() : stored;
+    QPoint p = point;
+    if (turn.mirrorX)
+        p.setX(upright.width() - 1 - p.x());
+    if (turn.mirrorY)
+        p.setY(upright.height() - 1 - p.y());
+    return turn.transposed ? p.transposed() : p;
+}
+
+namespace {
+
+// The rectangle with these two opposite corners. (QRect::normalized() would
+// move them by a pixel: it takes the corners as lying outside.)
+QRect spanning(QPoint a, QPoint b)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
+} // namespace
+
+QRect uprightRect(int orientation, QSize stored, const QRect &rect)
+{
+    if (rect.isEmpty())
+        return QRect();
+    return spanning(uprightPoint(orientation, stored, rect.topLeft()),
+                    uprightPoint(orientation, stored, rect.bottomRight()));
+}
+
+QRect storedRect(int orientation, QSize stored, const QRect &rect)
+{
+    if (rect.isEmpty())
+        return QRect();
+    return spanning(storedPoint(orientation, stored, rect.topLeft()),
+                    storedPoint(orientation, stored, rect.bottomRight()));
 }

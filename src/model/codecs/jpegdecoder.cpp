@@ -1,6 +1,7 @@
 #include "model/codecs/jpegdecoder.h"
 
 #include "model/codecs/codecio.h"
+#include "model/codecs/exiforientation.h"
 #include "model/codecs/jpegreading.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
@@ -64,8 +65,8 @@ int JpegDecoder::storedHeight() const { return int(d->cinfo.image_height); }
 int JpegDecoder::orientation() const { return d->orientation; }
 const PhotoMetadata &JpegDecoder::metadata() const { return d->metadata; }
 void JpegDecoder::setReadMetadata(bool read) { d->readMetadata = read; }
-int JpegDecoder::width() const { return d->orientation >= 5 ? storedHeight() : storedWidth(); }
-int JpegDecoder::height() const { return d->orientation >= 5 ? storedWidth() : storedHeight(); }
+int JpegDecoder::width() const { return uprightSize(d->orientation, QSize(storedWidth(), storedHeight())).width(); }
+int JpegDecoder::height() const { return uprightSize(d->orientation, QSize(storedWidth(), storedHeight())).height(); }
 bool JpegDecoder::grayscale() const { return d->grayscale; }
 bool JpegDecoder::progressive() const { return d->cinfo.progressive_mode; }
 int JpegDecoder::nextRow() const { return int(d->cinfo.output_scanline); }
@@ -151,11 +152,12 @@ void JpegDecoder::readImage(TSBitmap &target)
     target.reset(width(), height(), TSBitmap::pf24bit, false);
     unsigned char *rows[kChunkRows];
 
-    if (o <= 4) {
-        // Stored rows land in target rows directly: top down (1, 2) or bottom
-        // up (3, 4), mirrored in place where the orientation asks for it.
-        const bool flipRows = o == 3 || o == 4;
-        const bool mirror = o == 2 || o == 3;
+    const OrientationTurn turn = orientationTurn(o);
+    if (!turn.transposed) {
+        // Stored rows land in target rows directly, top down or bottom up,
+        // mirrored in place where the orientation asks for it.
+        const bool flipRows = turn.mirrorY;
+        const bool mirror = turn.mirrorX;
         for (int y = 0; y < hs;) {
             const int n = std::min(kChunkRows, hs - y);
             for (int i = 0; i < n; ++i)
@@ -171,14 +173,13 @@ void JpegDecoder::readImage(TSBitmap &target)
         return;
     }
 
-    // On its side: a strip of stored rows becomes a strip of target columns.
-    // Stored pixel (sx, sy) goes to
-    //   5: (sy, sx)   6: (hs-1-sy, sx)   7: (hs-1-sy, ws-1-sx)   8: (sy, ws-1-sx).
+    // On its side: a strip of stored rows becomes a strip of target columns,
+    // stored pixel (sx, sy) going to (sy, sx) mirrored as the turn says.
     std::vector<unsigned char> strip(size_t(ws) * 3 * kChunkRows);
     for (int i = 0; i < kChunkRows; ++i)
         rows[i] = strip.data() + size_t(ws) * 3 * size_t(i);
-    const bool columnsFromBottom = o == 6 || o == 7; // target x falls as sy rises
-    const bool rowsFromBottom = o == 7 || o == 8;    // target y falls as sx rises
+    const bool columnsFromBottom = turn.mirrorX; // target x falls as sy rises
+    const bool rowsFromBottom = turn.mirrorY;    // target y falls as sx rises
     for (int sy = 0; sy < hs;) {
         const int n = readRows(rows, std::min(kChunkRows, hs - sy));
         if (n <= 0)

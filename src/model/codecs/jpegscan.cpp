@@ -1,12 +1,16 @@
 #include "model/codecs/jpegscan.h"
 
 #include "model/codecs/codecio.h"
+#include "model/codecs/jpegbits.h"
+#include "model/codecs/jpeghuffman.h"
 
 #include <QString>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
+
+using namespace JpegCoding;
 
 namespace {
 
@@ -16,15 +20,6 @@ constexpr int kZigzag[DCTSIZE2] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-
-// Coded data that is not exactly as it should be. Caught inside: open()
-// then refuses the photo, blockRow() reports it.
-struct Damaged
-{
-};
-
-// Codes of up to this many bits are found with one look into a table.
-constexpr int kLookBits = 9;
 
 // A table made for one photo has given all its code space away, so a symbol
 // it lacks gets a code only by splitting one: the last code of a length
@@ -42,431 +37,6 @@ constexpr size_t kVictimMcus = 2048;
 
 // How many MCUs apart the walk notes where they start.
 constexpr int kStopEvery = 8;
-
-struct DecodeTable
-{
-    // (length << 8) | symbol for every kLookBits-bit prefix that starts with
-    // a code of at most kLookBits bits; 0 where the code is longer.
-    std::uint16_t look[1 << kLookBits] = {};
-    // The largest code of each length, -1 where there is none, and what to
-    // add to a code of that length to find its symbol in `symbols`.
-    int maxCode[17] = {};
-    int symbolOffset[17] = {};
-    std::uint8_t symbols[256] = {};
-};
-
-// A DC code read with its value in one step where the coefficients are
-// decoded: for every kSkipBits-bit prefix that holds a whole DC code and
-// the bits of its value, (code length << 4) | category; 0 where code and
-// value are longer. (Only DC tables have one.)
-constexpr int kSkipBits = 11;
-struct SkipTable
-{
-    std::uint16_t skip[1 << kSkipBits] = {};
-};
-
-// Where the walk needs no values, the codes are read a run at a time: for
-// every kRunBits-bit prefix, as many whole AC codes with their value bits as
-// it holds from the top (stopping after an end of block, before a symbol the
-// walk counts, and before the run would move past the block's last
-// coefficient from its second): bits | moves << 4 | end of block << 11; 0
-// where not even the first one fits.
-constexpr int kRunBits = 12;
-struct RunTable
-{
-    std::uint16_t run[1 << kRunBits] = {};
-};
-
-// The start of a block the same way, for a scan component's pair of tables:
-// the DC code's length | its category << 5, then the AC run that follows
-// within the prefix (counted from the first AC coefficient, so always
-// valid) as its bits << 9 | moves << 14 | end of block << 21; 0 where the
-// DC code is longer than the prefix.
-struct BlockStartTable
-{
-    std::uint32_t start[1 << kRunBits] = {};
-};
-
-struct EncodeTable
-{
-    std::uint16_t code[256] = {};
-    std::uint8_t size[256] = {}; // 0: the symbol has no code
-};
-
-// Makes the canonical codes of a DHT table (the JPEG standard's Annex C).
-// False for a table libjpeg refuses too: more than 256 symbols, codes that
-// overflow their length, a DC category above 15.
-bool buildTables(const JHUFF_TBL *table, bool dc, DecodeTable &decode, EncodeTable &encode, SkipTable &skip)
-{
-    if (!table)
-        return false;
-    // A symbol twice would have two codes, and splitting one of them
-    // could not say which MCUs hold it.
-    bool seen[256] = {};
-    for (int length = 1, p = 0; length <= 16; ++length)
-        for (int i = 0; i < table->bits[length]; ++i, ++p) {
-            if (p >= 256 || seen[table->huffval[p]])
-                return false;
-            seen[table->huffval[p]] = true;
-        }
-    std::memcpy(decode.symbols, table->huffval, sizeof decode.symbols);
-    unsigned code = 0;
-    int p = 0;
-    for (int length = 1; length <= 16; ++length) {
-        decode.symbolOffset[length] = p - int(code);
-        for (int i = 0; i < table->bits[length]; ++i, ++p, ++code) {
-            if (p >= 256 || code >= (1u << length))
-                return false;
-            const int symbol = table->huffval[p];
-            if (dc && symbol > 15)
-                return false;
-            if (!encode.size[symbol]) {
-                encode.code[symbol] = std::uint16_t(code);
-                encode.size[symbol] = std::uint8_t(length);
-            }
-            if (length <= kLookBits) {
-                const int shift = kLookBits - length;
-                for (unsigned rest = 0; rest < (1u << shift); ++rest)
-                    decode.look[(code << shift) | rest] = std::uint16_t(length << 8 | symbol);
-            }
-            if (dc && length + symbol <= kSkipBits) {
-                const int shift = kSkipBits - length;
-                for (unsigned rest = 0; rest < (1u << shift); ++rest)
-                    skip.skip[(code << shift) | rest] = std::uint16_t(length << 4 | symbol);
-            }
-        }
-        decode.maxCode[length] = table->bits[length] ? int(code) - 1 : -1;
-        if (code >= (1u << length))
-            return false;
-        code <<= 1;
-    }
-    return true;
-}
-
-// The symbol whose code starts the low `width` bits of `window` (the top
-// one first) into `symbol`, and the code's length; 0 when no code of at
-// most `width` bits does.
-int codeAt(const DecodeTable &table, unsigned window, int width, int &symbol)
-{
-    // A short code is looked up; a prefix-free code longer than the window
-    // (which the look-up may find) leaves no code that fits.
-    const unsigned prefix = width >= kLookBits ? window >> (width - kLookBits) : window << (kLookBits - width);
-    if (const unsigned look = table.look[prefix & ((1u << kLookBits) - 1)]) {
-        if (int(look >> 8) > width)
-            return 0;
-        symbol = int(look & 0xFF);
-        return int(look >> 8);
-    }
-    for (int length = kLookBits + 1; length <= width && length <= 16; ++length) {
-        const int code = int(window >> (width - length));
-        if (code <= table.maxCode[length]) {
-            const int index = table.symbolOffset[length] + code;
-            if (index < 0 || index > 255)
-                return 0;
-            symbol = table.symbols[index];
-            return length;
-        }
-    }
-    return 0;
-}
-
-// The whole AC codes with their value bits that the low `width` bits of
-// `window` hold from the top, as RunTable describes them, moving at most
-// `room` coefficients.
-struct Run
-{
-    int bits = 0, moves = 0;
-    bool end = false;
-};
-Run runAt(const DecodeTable &ac, const bool *counted, unsigned window, int width, int room)
-{
-    Run run;
-    while (run.bits < width) {
-        const int rest = width - run.bits;
-        int symbol = 0;
-        const int length = codeAt(ac, window & ((1u << rest) - 1), rest, symbol);
-        if (!length || counted[symbol])
-            break;
-        const int zeros = symbol >> 4, size = symbol & 15;
-        if (length + size > rest)
-            break;
-        if (!size && zeros != 15) {
-            run.bits += length;
-            run.end = true;
-            break;
-        }
-        const int moves = size ? zeros + 1 : 16;
-        if (run.moves + moves > room)
-            break;
-        run.bits += length + size;
-        run.moves += moves;
-    }
-    return run;
-}
-
-void buildRunTable(const DecodeTable &ac, const bool *counted, RunTable &table)
-{
-    for (unsigned prefix = 0; prefix < (1u << kRunBits); ++prefix) {
-        const Run run = runAt(ac, counted, prefix, kRunBits, DCTSIZE2 - 1);
-        table.run[prefix] = run.bits ? std::uint16_t(run.bits | run.moves << 4 | int(run.end) << 11) : 0;
-    }
-}
-
-void buildBlockStartTable(const DecodeTable &dc, const DecodeTable &ac, const bool *counted, BlockStartTable &table)
-{
-    for (unsigned prefix = 0; prefix < (1u << kRunBits); ++prefix) {
-        int category = 0;
-        const int length = codeAt(dc, prefix, kRunBits, category);
-        if (!length || category > 15) {
-            table.start[prefix] = 0;
-            continue;
-        }
-        Run run;
-        if (length + category < kRunBits) {
-            const int rest = kRunBits - length - category;
-            run = runAt(ac, counted, prefix & ((1u << rest) - 1), rest, DCTSIZE2 - 1);
-            // An end of block right after the last coefficient would be
-            // the next block's.
-            if (run.end && run.moves == DCTSIZE2 - 1)
-                run = Run();
-        }
-        table.start[prefix] = std::uint32_t(length | category << 5 | run.bits << 9 | run.moves << 14 | int(run.end) << 21);
-    }
-}
-
-// How many codes of 16 bits follow a table's last code, none all 1-bits:
-// symbols put at the end of its group of 16 take them and change no other
-// code. A table made for one photo leaves none: it is full.
-int spareCodes(const JHUFF_TBL &table)
-{
-    unsigned code = 0;
-    for (int length = 1; length <= 16; ++length) {
-        code += table.bits[length];
-        if (length < 16)
-            code <<= 1;
-    }
-    return code < 0xFFFFu ? int(0xFFFFu - code) : 0;
-}
-
-// Whether one of the eight bytes of `word` is 0xFF.
-bool hasFF(std::uint64_t word)
-{
-    const std::uint64_t inverted = ~word;
-    return (inverted - 0x0101010101010101ULL) & ~inverted & 0x8080808080808080ULL;
-}
-
-// A position in the coded data: the byte (never a stuffed 0x00) and how
-// many of its bits, from the top, lie before it.
-struct Position
-{
-    qsizetype raw = 0;
-    int bit = 0;
-};
-
-// Reads the coded data of a scan a few bits at a time, taking out the 0x00
-// that follows every 0xFF data byte, and stops at the first marker.
-struct Reader
-{
-    const std::uint8_t *data = nullptr;
-    qsizetype size = 0;
-    qsizetype pos = 0;     // the next byte to load
-    std::uint64_t acc = 0; // loaded bits, the next one at the top
-    int count = 0;         // how many of acc's bits are loaded
-
-    void seek(Position at)
-    {
-        pos = at.raw;
-        acc = 0;
-        count = 0;
-        if (at.bit) {
-            fill();
-            take(at.bit);
-        }
-    }
-
-    // Loads bytes until acc is nearly full or a marker (or the end) is next.
-    void fill()
-    {
-        if (count > 56)
-            return;
-        if (pos + 8 <= size) {
-            // Eight bytes at once where none of them is 0xFF.
-            std::uint64_t word;
-            std::memcpy(&word, data + pos, 8);
-            word = qFromBigEndian(word);
-            if (!hasFF(word)) {
-                const int bytes = (64 - count) >> 3;
-                acc |= (word & (~std::uint64_t(0) << (64 - 8 * bytes))) >> count;
-                count += 8 * bytes;
-                pos += bytes;
-                return;
-            }
-        }
-        fillBytes();
-    }
-
-    Q_NEVER_INLINE void fillBytes()
-    {
-        while (count <= 56) {
-            if (pos >= size)
-                return;
-            const std::uint8_t b = data[pos];
-            if (b == 0xFF) {
-                if (pos + 1 >= size || data[pos + 1] != 0)
-                    return;
-                pos += 2;
-            } else {
-                ++pos;
-            }
-            acc |= std::uint64_t(b) << (56 - count);
-            count += 8;
-        }
-    }
-
-    // Drops `n` (0 to 32) bits; past the marker the data ends at: damaged.
-    void take(int n)
-    {
-        if (n > count)
-            throw Damaged();
-        acc <<= n;
-        count -= n;
-    }
-
-    // The next `s` (1 to 16) bits as the signed value they code.
-    int receive(int s)
-    {
-        if (s > count)
-            throw Damaged();
-        const int v = int(acc >> (64 - s));
-        acc <<= s;
-        count -= s;
-        return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
-    }
-
-    int decode(const DecodeTable &table)
-    {
-        const unsigned look = table.look[acc >> (64 - kLookBits)];
-        if (look) {
-            take(int(look >> 8));
-            return int(look & 0xFF);
-        }
-        for (int length = kLookBits + 1; length <= 16; ++length) {
-            const int code = int(acc >> (64 - length));
-            if (code <= table.maxCode[length]) {
-                const int index = table.symbolOffset[length] + code;
-                if (index < 0 || index > 255)
-                    throw Damaged();
-                take(length);
-                return table.symbols[index];
-            }
-        }
-        throw Damaged();
-    }
-
-    // Where the next bit to read lies. The bytes loaded but not wholly
-    // read are counted back from `pos`: a 0x00 after 0xFF is always the
-    // stuffing of that 0xFF, as no marker lies between.
-    Position position() const { return positionOf(pos, count); }
-    // The same for a state saved before (`pos` and `count`).
-    Position positionOf(qsizetype loaded, int bits) const
-    {
-        qsizetype p = loaded;
-        for (int unread = (bits + 7) >> 3; unread > 0; --unread)
-            p -= p >= 2 && data[p - 1] == 0 && data[p - 2] == 0xFF ? 2 : 1;
-        return Position{p, (8 - (bits & 7)) & 7};
-    }
-
-    // The next `s` (1 to 16) bits as they are.
-    std::uint32_t raw(int s)
-    {
-        if (s > count)
-            throw Damaged();
-        const auto v = std::uint32_t(acc >> (64 - s));
-        acc <<= s;
-        count -= s;
-        return v;
-    }
-
-    // Where the marker after the data read so far starts (past fill bytes);
-    // damaged when a whole byte or more of data is left before it.
-    qsizetype marker()
-    {
-        fill();
-        if (count >= 8)
-            throw Damaged();
-        qsizetype p = pos;
-        while (p + 1 < size && data[p] == 0xFF && data[p + 1] == 0xFF)
-            ++p;
-        if (p + 1 >= size || data[p] != 0xFF)
-            throw Damaged();
-        return p;
-    }
-
-    // Passes the restart marker RSTn that must come next.
-    void restart(int n)
-    {
-        const qsizetype p = marker();
-        if (data[p + 1] != 0xD0 + n)
-            throw Damaged();
-        pos = p + 2;
-        acc = 0;
-        count = 0;
-    }
-};
-
-// Writes coded data, putting a 0x00 after every 0xFF byte. The bytes go
-// through a small buffer of its own: bytes() hands over the output with
-// all of them in it.
-struct Writer
-{
-    QByteArray &out;
-    std::uint64_t acc = 0; // the last `count` bits are pending
-    int count = 0;
-    // A trial run, which only finds out what the MCUs coded again need:
-    // nothing is written.
-    bool trial = false;
-    char buffer[64] = {};
-    int buffered = 0;
-
-    ~Writer() { flush(); }
-    void flush()
-    {
-        out.append(buffer, buffered);
-        buffered = 0;
-    }
-    QByteArray &bytes()
-    {
-        flush();
-        return out;
-    }
-
-    void put(std::uint32_t bits, int size)
-    {
-        if (trial)
-            return;
-        acc = (acc << size) | (bits & ((1u << size) - 1));
-        count += size;
-        if (count < 8)
-            return;
-        if (buffered > int(sizeof buffer) - 8)
-            flush();
-        while (count >= 8) {
-            count -= 8;
-            const char b = char(acc >> count);
-            buffer[buffered++] = b;
-            if (b == char(0xFF))
-                buffer[buffered++] = '\0';
-        }
-    }
-
-    // Ends the data on a byte boundary, the rest of the byte 1-bits.
-    void pad()
-    {
-        if (count)
-            put(0x7F, 8 - count);
-    }
-};
-
 int bitLength(int value)
 {
     int n = 0;
@@ -588,7 +158,7 @@ struct JpegScan::Private
     bool code(Writer &writer, int t, int symbol);
     bool encodeMcus(Writer &writer, qint64 begin, qint64 end, int *dc);
     bool transcodeMcu(Reader &reader, Writer &writer);
-    void copyBits(Writer &writer, Position from, Position to);
+    void copyBits(Writer &writer, Position from, Position to) { JpegCoding::copyBits(data, writer, from, to); }
     bool addSymbol(int t, int symbol);
     bool writeData(Writer &writer, const std::vector<std::pair<qint64, qint64>> &spans);
 };
@@ -1098,72 +668,10 @@ bool JpegScan::Private::encodeMcus(Writer &writer, qint64 begin, qint64 end, int
     return true;
 }
 
-// Copies the coded bits from `from` to `to` (no marker between them unless
-// both the writer and `from` stand on a byte boundary, where the bytes go
-// over as they are).
-void JpegScan::Private::copyBits(Writer &writer, Position from, Position to)
-{
-    if (writer.trial)
-        return;
-    if (writer.count == 0 && from.bit == 0) {
-        writer.bytes().append(reinterpret_cast<const char *>(data + from.raw), to.raw - from.raw);
-    } else {
-        qsizetype p = from.raw;
-        if (from.bit) {
-            const int last = p == to.raw ? to.bit : 8;
-            writer.put(std::uint32_t(data[p] >> (8 - last)), last - from.bit);
-            if (p == to.raw)
-                return;
-            p += data[p] == 0xFF ? 2 : 1;
-        }
-        // Whole bytes, moved by the bits pending: written straight into
-        // the output (room made for a stuffed 0x00 after each), as this
-        // copies most of the photo once an MCU near its top is coded again.
-        QByteArray &out = writer.bytes();
-        const qsizetype start = out.size();
-        out.resize(start + 2 * (to.raw - p));
-        char *o = out.data() + start;
-        std::uint64_t acc = writer.acc;
-        const int pending = writer.count;
-        while (p < to.raw) {
-            // Eight bytes at a time where neither they nor the bytes they
-            // make hold an 0xFF (stuffing to take out or put in).
-            if (p + 8 <= to.raw) {
-                std::uint64_t word;
-                std::memcpy(&word, data + p, 8);
-                word = qFromBigEndian(word);
-                if (!hasFF(word)) {
-                    const std::uint64_t made = pending ? acc << (64 - pending) | word >> pending : word;
-                    if (!hasFF(made)) {
-                        qToBigEndian(made, o);
-                        o += 8;
-                        p += 8;
-                        acc = word;
-                        continue;
-                    }
-                }
-            }
-            const std::uint8_t b = data[p];
-            p += b == 0xFF ? 2 : 1;
-            acc = acc << 8 | b;
-            const auto byte = std::uint8_t(acc >> pending);
-            *o++ = char(byte);
-            if (byte == 0xFF)
-                *o++ = '\0';
-        }
-        writer.acc = acc;
-        out.resize(o - out.constData());
-    }
-    if (to.bit)
-        writer.put(std::uint32_t(data[to.raw] >> (8 - to.bit)), to.bit);
-}
-
 // Gives `symbol` a code in table `t`: a spare one of 16 bits where the table
-// has any, else by splitting the last code of a length group: its symbol V,
-// code v of L bits, moves to the front of group L + 1 with the code v0, and
-// the new symbol follows it with v1. The codes of group L + 1 start at
-// (v + 1) << 1 as before, so no other code changes, and v1 is never all
-// 1-bits, as v is not. The MCUs that hold V join `victims`, to be coded
+// has any, else by splitting the last code of a length group (splitLastCode:
+// its symbol V gains a bit, no other code changes). The MCUs that hold V
+// join `victims`, to be coded
 // again, and from the first of them on the data is copied moved by a few
 // bits; so the symbol split is the one whose first MCU lies after the first
 // MCU coded again (or the latest), and of those the one in the fewest MCUs
@@ -1172,14 +680,10 @@ void JpegScan::Private::copyBits(Writer &writer, Position from, Position to)
 bool JpegScan::Private::addSymbol(int t, int symbol)
 {
     JHUFF_TBL &table = tables[t];
-    int total = 0;
-    for (int length = 1; length <= 16; ++length)
-        total += table.bits[length];
-    if (total >= 256)
+    if (symbolCount(table) >= 256)
         return false;
     if (spareCodes(table) > 0) {
-        table.huffval[total] = UINT8(symbol);
-        ++table.bits[16];
+        addSpareCode(table, symbol);
         added[t][symbol] = true;
         tableChanged[t] = true;
         return true;
@@ -1187,7 +691,7 @@ bool JpegScan::Private::addSymbol(int t, int symbol)
     // What a victim costs, in bytes copied moved: those before the shift
     // starts now, and about what coding an MCU again costs for each of its.
     constexpr qint64 kMcuCost = 8192;
-    int best = 0, bestLast = 0;
+    int best = 0;
     qint64 bestCost = 0;
     for (int length = 1, end = 0; length < 16; ++length) {
         end += table.bits[length];
@@ -1207,19 +711,12 @@ bool JpegScan::Private::addSymbol(int t, int symbol)
         }
         if (!best || cost < bestCost) {
             best = length;
-            bestLast = end - 1;
             bestCost = cost;
         }
     }
     if (!best)
         return false;
-    const int v = table.huffval[bestLast];
-    // V stays where it is, now the first of group L + 1; the new symbol
-    // goes right after it.
-    std::memmove(table.huffval + bestLast + 2, table.huffval + bestLast + 1, size_t(total - bestLast - 1));
-    table.huffval[bestLast + 1] = UINT8(symbol);
-    --table.bits[best];
-    table.bits[best + 1] = UINT8(table.bits[best + 1] + 2);
+    const int v = splitLastCode(table, best, symbol);
     added[t][symbol] = true;
     tableChanged[t] = true;
     if (!added[t][v] && !census[t][v].mcus.empty()) {
