@@ -6,6 +6,8 @@
 #include "installer/installrunner.h"
 
 #include <QFileDialog>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -166,6 +168,13 @@ void TfrmInstallOptions::checkFolder()
     for (;;) {
         QString reason;
         const InstallFolder::State state = InstallFolder::check(folder, m_product, &reason);
+        if (state == InstallFolder::State::OtherInstallation) {
+            // No other folder would do either: it is that one or none.
+            QMessageBox::critical(this, QStringLiteral("Error"), reason);
+            m_confirmed = false;
+            positionTo(0);
+            return;
+        }
         if (state == InstallFolder::State::HoldsOtherFiles) {
             reason = QStringLiteral("The folder %1 already holds files that were not installed with %2.")
                          .arg(folder, m_title);
@@ -252,8 +261,24 @@ void TfrmInstallOptions::reject()
     btnExitClick();
 }
 
+// Qt's file dialog keeps its history in the user's settings
+// (QtProject.conf in the settings folder), a file the installation would
+// leave behind unrecorded. The installer's dialogs keep theirs in a
+// temporary folder of their own, removed when the installer ends.
+static void keepDialogSettingsPrivate()
+{
+    static QTemporaryDir folder;
+    static bool done = false;
+    if (done || !folder.isValid())
+        return;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+    done = true;
+}
+
 void TfrmInstallOptions::btnBrowseClick()
 {
+    keepDialogSettingsPrivate();
     const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Installation directory:"));
     if (folder.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -9,12 +10,19 @@ struct TInstallLog {
     QStringList folders;  // created, each level from the top down
     QStringList files;    // written (new, or replacing a file of that name)
     QStringList problems; // one message each: the file and the reason
+    QStringList notes;    // what the user should know, though nothing went wrong
+    // The hashes recorded for a file before it is written (what it will
+    // hold, and what it may still hold meanwhile); a file without them is
+    // recorded with what it holds when the record is made.
+    QHash<QString, QStringList> hashes;
 
     void clear()
     {
         folders.clear();
         files.clear();
         problems.clear();
+        notes.clear();
+        hashes.clear();
     }
 };
 

@@ -119,6 +119,12 @@ QStringList missingLevels(const QString &path)
 
 QString notAProgramFolder(const QString &folder)
 {
+    // A line break in the folder's name would break the lines of every
+    // record and launcher that names it.
+    for (const QChar c : folder) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("its name holds a line break or another control character");
+    }
     if (folder == QLatin1String("/"))
         return QStringLiteral("it is the root of the file system");
     const QString homeFolder = home();

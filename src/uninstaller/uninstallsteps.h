@@ -37,6 +37,8 @@ struct Result {
     QString refusal;      // Refused: why nothing was removed
     QStringList failures; // Incomplete: "<path>: <reason>" of each thing left
     QStringList kept;     // what stays in the program folder, not installed with it
+    QStringList changed;  // installed files that were changed since (or are not
+                          // the installer's kind), kept: "<path>: <why>"
 };
 
 // The one-line outcome: "Stampelier has been uninstalled", "Stampelier has

@@ -6,6 +6,7 @@
 #include "installer/installfixture.h"
 
 #include "installer/installdirparser.h"
+#include "installer/installfolder.h"
 #include "installer/installrunner.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
@@ -501,34 +502,64 @@ private Q_SLOTS:
         QVERIFY(!recorded.contains(scratch(QStringLiteral("home/Desktop"))));
     }
 
-    void installingAgainContinuesTheRecord_data()
-    {
-        QTest::addColumn<QString>("second"); // the second installation's folder, below the home
-        QTest::newRow("into the same folder") << "Applications/Korvel/Stampelier";
-        QTest::newRow("into another folder") << "Programs/Stampelier";
-    }
-
     void installingAgainContinuesTheRecord()
     {
-        QFETCH(QString, second);
         layOutExample(medium());
         const QString first = scratch(QStringLiteral("home/Applications/Korvel/Stampelier"));
-        for (const QString &folder : {first, scratch(QStringLiteral("home/") + second)}) {
+        for (int run = 0; run < 2; ++run) {
             TInstallRunner runner;
             load(runner);
-            runner.SetInstallDir(folder);
+            runner.SetInstallDir(first);
             runner.InstallFiles();
             runner.CreateShortCuts();
             runner.UpdateRegister();
         }
         const InstallManifest record = InstallManifest::load(InstallManifest::location(QStringLiteral("Stampelier")));
-        QCOMPARE(record.installFolder(), scratch(QStringLiteral("home/") + second));
-        // What the first installation made outside its folder is still the
-        // product's; its folder itself is only while it is the installation's.
-        QVERIFY(record.contains(scratch(QStringLiteral("home/Applications/Korvel"))));
+        QCOMPARE(record.installFolder(), first);
+        // The folders the first run made stay the installation's, as created.
+        const InstallManifest::Entry *made = record.find(scratch(QStringLiteral("home/Applications/Korvel")));
+        QVERIFY(made && made->folder && made->created);
         QVERIFY(record.contains(scratch(QStringLiteral("home/Desktop"))));
-        QCOMPARE(record.contains(first + QStringLiteral("/markfile/Copyright.bmk")), first.endsWith(second));
-        QVERIFY(record.contains(scratch(QStringLiteral("home/") + second + QStringLiteral("/Stampelier"))));
+        const InstallManifest::Entry *sample = record.find(first + QStringLiteral("/markfile/Copyright.bmk"));
+        QVERIFY(sample);
+        QCOMPARE(sample->hashes, QStringList{InstallManifest::hashOf(medium() + QStringLiteral("/Markfile/Copyright.bmk"))});
+    }
+
+    // A second installation elsewhere would leave the first without a record,
+    // never to be removed: it is refused, naming the first, before anything
+    // is written; the first stays recorded.
+    void installingElsewhereIsRefused()
+    {
+        layOutExample(medium());
+        const QString first = scratch(QStringLiteral("home/Applications/Korvel/Stampelier"));
+        const QString second = scratch(QStringLiteral("home/Programs/Stampelier"));
+        {
+            TInstallRunner runner;
+            load(runner);
+            runner.SetInstallDir(first);
+            runner.InstallFiles();
+            runner.CreateShortCuts();
+            runner.UpdateRegister();
+        }
+        const QString location = InstallManifest::location(QStringLiteral("Stampelier"));
+        const QByteArray recorded = readAll(location);
+        QString state;
+        QCOMPARE(InstallFolder::check(second, QStringLiteral("Stampelier"), &state),
+                 InstallFolder::State::OtherInstallation);
+        QVERIFY2(state.contains(first), qPrintable(state));
+
+        TInstallRunner runner;
+        load(runner);
+        runner.SetInstallDir(second);
+        QString message;
+        try {
+            runner.InstallFiles();
+        } catch (const StampelError &error) {
+            message = error.message();
+        }
+        QVERIFY2(message.contains(QStringLiteral("installed already in ") + first), qPrintable(message));
+        QVERIFY(!QFileInfo::exists(second));
+        QCOMPARE(readAll(location), recorded);
     }
 
     void linksThatCannotBeMadeAreReported_data()
@@ -816,13 +847,16 @@ private Q_SLOTS:
         TInstallRunner runner;
         load(runner);
         runner.SetInstallDir(scratch(QStringLiteral("inst")));
-        runner.InstallFiles();
+        // The record lies beside the registry: without it nothing is copied,
+        // as nothing could uninstall it.
         try {
-            runner.UpdateRegister();
+            runner.InstallFiles();
             QFAIL("no error");
         } catch (const StampelError &error) {
-            QVERIFY2(error.message().startsWith(QLatin1String("Unable to write to ")), qPrintable(error.message()));
+            QVERIFY2(error.message().startsWith(QLatin1String("Can not record the installation in ")),
+                     qPrintable(error.message()));
         }
+        QVERIFY(!QFileInfo::exists(scratch(QStringLiteral("inst/Stampelier"))));
     }
 
     void association()
