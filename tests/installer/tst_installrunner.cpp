@@ -16,6 +16,10 @@
 #include "support/files.h"
 
 #include <QProcess>
+
+#include <csignal>
+#include <cerrno>
+#include <sys/resource.h>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -437,6 +441,8 @@ private Q_SLOTS:
         QTest::newRow("an ancestor of home") << "" << "holds your home folder";
         QTest::newRow("the desktop") << "home/Desktop" << "desktop's own folders";
         QTest::newRow("the data folder") << "home/.local/share" << "desktop's own folders";
+        QTest::newRow("a line break in its name") << "home/Apps/Stampelier\nrm -rf" << "line break";
+        QTest::newRow("a tab in its name") << "home/Apps/Stampelier\t1" << "control character";
     }
 
     void refusesFoldersThatAreNotAProgramsOwn()
@@ -456,6 +462,52 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(why), qPrintable(error.message()));
         }
         QCOMPARE(treeOf(scratch()), before);
+    }
+
+    // A copy that fails for want of space says so (not what a cleanup after
+    // it found), leaves a record, and installing again finishes the job.
+    void fullDiskReportsItsReasonAndCanBeRetried()
+    {
+        layOutExample(medium());
+        writeFile(medium() + QStringLiteral("/Markfile/Big.bmp"), QByteArray(256 * 1024, 'b'));
+        const QString installDir = scratch(QStringLiteral("home/Applications/Korvel/Stampelier"));
+        // The limit on a file's size stands in for a full disk: writes past
+        // it fail as they fail when the disk is full.
+        struct rlimit previous;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = previous;
+        limit.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QString message;
+        {
+            TInstallRunner runner;
+            load(runner);
+            runner.SetInstallDir(installDir);
+            try {
+                runner.InstallFiles();
+            } catch (const StampelError &error) {
+                message = error.message();
+            }
+        }
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY2(message.contains(qt_error_string(EFBIG)), qPrintable(message));
+        QVERIFY2(!message.contains(qt_error_string(ENOENT)), qPrintable(message));
+        QVERIFY(message.contains(installDir + QStringLiteral("/markfile/Big.bmp")));
+        QVERIFY(!QFileInfo::exists(installDir + QStringLiteral("/markfile/Big.bmp")));
+        const InstallManifest record = InstallManifest::load(InstallManifest::location(QStringLiteral("Stampelier")));
+        QVERIFY(record.contains(installDir + QStringLiteral("/markfile/Big.bmp")));
+
+        QCOMPARE(InstallFolder::check(installDir, QStringLiteral("Stampelier")),
+                 InstallFolder::State::EarlierInstallation);
+        TInstallRunner runner;
+        load(runner);
+        runner.SetInstallDir(installDir);
+        runner.InstallFiles();
+        runner.CreateShortCuts();
+        runner.UpdateRegister();
+        QCOMPARE(readAll(installDir + QStringLiteral("/markfile/Big.bmp")), QByteArray(256 * 1024, 'b'));
     }
 
     void recordsWhatItInstalls()
