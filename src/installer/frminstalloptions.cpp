@@ -223,8 +223,7 @@ bool TfrmInstallOptions::askForSubfolder(const QString &subfolder, const QString
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), reason, QMessageBox::NoButton, this);
     box.setInformativeText(QStringLiteral("%1 needs a folder of its own, so that uninstalling it never removes "
-                                          "anything else. Install into the subfolder %2, or choose another "
-                                          "folder?")
+                                          "anything else. Install into %2, or choose another folder?")
                                .arg(m_title, subfolder));
     QPushButton *into = box.addButton(QStringLiteral("Install into Subfolder"), QMessageBox::AcceptRole);
     QPushButton *other = box.addButton(QStringLiteral("Choose Another Folder"), QMessageBox::RejectRole);

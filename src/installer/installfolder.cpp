@@ -58,7 +58,14 @@ State check(const QString &folder, const QString &product, QString *reason)
 
 QString subfolder(const QString &folder, const QString &product)
 {
-    return QDir::cleanPath(folder + u'/' + (product.isEmpty() ? QStringLiteral("Stampelier") : product));
+    const QString name = product.isEmpty() ? QStringLiteral("Stampelier") : product;
+    const QString inside = QDir::cleanPath(folder + u'/' + name);
+    // Only a folder that would be accepted is offered: below a folder of
+    // the system every subfolder is the system's too, and the user's own
+    // folder for programs is offered instead.
+    if (PathGuard::notAProgramFolder(PathGuard::resolved(inside)).isEmpty())
+        return inside;
+    return QDir::cleanPath(QDir::homePath() + QStringLiteral("/Applications/") + name);
 }
 
 } // namespace InstallFolder

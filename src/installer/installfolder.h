@@ -32,7 +32,9 @@ inline bool canInstallInto(State state)
     return state == State::Missing || state == State::Empty || state == State::EarlierInstallation;
 }
 
-// The subfolder offered instead: `folder` followed by the product's name.
+// The folder offered instead: `folder` followed by the product's name, or,
+// when that would be refused too (below a folder of the system, or with a
+// line break in its name), the product's folder in ~/Applications.
 QString subfolder(const QString &folder, const QString &product);
 
 } // namespace InstallFolder

@@ -442,7 +442,13 @@ void TestUninstallSteps::programFolderGuard_data()
     QTest::addColumn<QString>("recorded"); // %h: the home folder
     QTest::addColumn<bool>("allowed");
     QTest::newRow("program folder") << "%h/Applications/Korvel/Stampelier/" << true;
-    QTest::newRow("program folder outside home") << "/opt/Korvel/Stampelier" << true;
+    QTest::newRow("program folder on another disk") << "/mnt/data/Korvel/Stampelier" << true;
+    // One rule for the system's folders, however deep.
+    QTest::newRow("below /opt") << "/opt/Korvel/Stampelier" << false;
+    QTest::newRow("below /etc") << "/etc/Stampelier" << false;
+    QTest::newRow("below /usr/share") << "/usr/share/Korvel/Stampelier" << false;
+    QTest::newRow("below /usr/local") << "/usr/local/Stampelier" << false;
+    QTest::newRow("a line break in its name") << "%h/Applications/Stampelier\n/etc" << false;
     QTest::newRow("root") << "/" << false;
     QTest::newRow("a folder of the system") << "/usr" << false;
     QTest::newRow("a shared folder of the system") << "/usr/share" << false;
