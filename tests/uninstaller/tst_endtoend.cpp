@@ -93,6 +93,7 @@ private Q_SLOTS:
     void cancelledInstallation_data();
     void cancelledInstallation();
     void editedSampleIsKept();
+    void lostRecordAdviceWorks();
     void helpWithoutDisplay();
 
 private:
@@ -351,6 +352,40 @@ void TestEndToEnd::editedSampleIsKept()
     QVERIFY(!QFileInfo::exists(m_installDir + "/markfile/Copyright (new).bmk"));
     QVERIFY(!QFileInfo::exists(m_installDir + "/UnInstall"));
     QVERIFY(!QFileInfo::exists(InstallManifest::location("Stampelier")));
+}
+
+// Without its record the uninstaller removes nothing and advises to install
+// again into the same folder; setup takes that folder (the registry still
+// names it), and UnInstall then removes the installation.
+void TestEndToEnd::lostRecordAdviceWorks()
+{
+    QString messages;
+    QTextStream errors(&messages);
+    QCOMPARE(runSilentInstall(m_medium + "/Install.ini", m_installDir, errors), 0);
+    writeFile(m_installDir + "/markfile/Logos/Studio.bmk");
+    QVERIFY(QFile::remove(InstallManifest::location("Stampelier")));
+
+    const Uninstall::Result refused = Uninstall::run();
+    QCOMPARE(refused.outcome, Uninstall::Outcome::Refused);
+    QVERIFY2(refused.refusal.contains("Run setup and install Stampelier again into " + m_installDir),
+             qPrintable(refused.refusal));
+
+    QCOMPARE(InstallFolder::check(m_installDir, "Stampelier"), InstallFolder::State::EarlierInstallation);
+    QCOMPARE(runSilentInstall(m_medium + "/Install.ini", m_installDir, errors), 0);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages));
+    const Uninstall::Result result = Uninstall::run();
+    QVERIFY2(result.outcome == Uninstall::Outcome::Uninstalled, qPrintable(Uninstall::details(result)));
+    // Every file of the installation is gone, the stampels saved since with
+    // them. (The folders the lost record named as made by the installation,
+    // the program folder among them, stay, empty: nothing tells any more
+    // that they were.)
+    QVERIFY(QDir(m_installDir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY(!FakeInstallation::associationExists());
+    QVERIFY(!QFileInfo::exists(FakeInstallation::desktopLink()));
+    QVERIFY(!QFileInfo::exists(FakeInstallation::group() + "/Stampelier.desktop"));
+    QVERIFY(!QFileInfo::exists(FakeInstallation::group() + "/UnInstall.desktop"));
+    QVERIFY(!QFileInfo::exists(InstallManifest::location("Stampelier")));
+    QVERIFY(!Registry(Registry::LocalMachine).keyExists(FakeInstallation::productKey));
 }
 
 // Help is read before any window is needed: it works without a display.
