@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,13 @@ struct TInstallLog {
     // hold, and what it may still hold meanwhile); a file without them is
     // recorded with what it holds when the record is made.
     QHash<QString, QStringList> hashes;
+    // Stores the record; called after a file is added and before it is
+    // written, so that no file is ever written unrecorded.
+    std::function<void()> recordBeforeWriting;
+
+    // Adds `path` (with the hash of `bytes` it is about to hold) and stores
+    // the record.
+    void aboutToWrite(const QString &path, const QByteArray &bytes);
 
     void clear()
     {

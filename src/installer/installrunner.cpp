@@ -291,6 +291,7 @@ void TInstallRunner::createFolder(const QString &folder)
 void TInstallRunner::startRecord()
 {
     m_log.clear();
+    m_log.recordBeforeWriting = [this] { saveRecord(product()); };
     for (const QString &folder : std::as_const(m_createdBeforehand)) {
         if (!m_log.folders.contains(folder))
             m_log.folders.append(folder);
@@ -338,9 +339,15 @@ InstallManifest TInstallRunner::manifestOf(const QString &name) const
         manifest.addFolder(folder);
     for (const QString &file : m_log.files) {
         QStringList hashes = m_log.hashes.value(file);
+        const QString hash = InstallManifest::hashOf(file);
         if (hashes.isEmpty()) {
-            const QString hash = InstallManifest::hashOf(file);
             if (!hash.isEmpty())
+                hashes.append(hash);
+        } else if (!hash.isEmpty() && !hashes.contains(hash)) {
+            // Recorded before it is written: until then it may still hold
+            // what an earlier installation put there.
+            const InstallManifest::Entry *earlier = m_earlier.find(file);
+            if (earlier && earlier->hashes.contains(hash))
                 hashes.append(hash);
         }
         manifest.addFile(file, hashes);

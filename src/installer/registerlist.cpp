@@ -173,11 +173,10 @@ void TRegisterObject::writeDesktopAssociation(const QString &fileClass, const QS
     QString reason;
     if (!TDirectoryObject(applications).Create(&log.folders, &reason))
         throw StampelError(QStringLiteral("Unable to write to %1: %2").arg(launcher, reason));
+    log.aboutToWrite(launcher, DesktopEntries::format(entry));
     errno = 0;
     if (!DesktopEntries::write(launcher, entry))
         throw StampelError(QStringLiteral("Unable to write to %1: %2").arg(launcher, systemReason()));
-    if (!log.files.contains(launcher))
-        log.files.append(launcher);
 }
 
 void TRegisterObject::writeUninstallEntry() const
