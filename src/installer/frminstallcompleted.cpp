@@ -72,16 +72,17 @@ void TfrmInstallCompleted::setAutoStart(bool autoStart)
     fitSize();
 }
 
-void TfrmInstallCompleted::setProblems(const QStringList &problems)
+void TfrmInstallCompleted::setProblems(const QStringList &problems, const QStringList &notes)
 {
     const bool failed = !problems.isEmpty();
     setWindowTitle(failed ? QStringLiteral("Warning") : QStringLiteral("Information"));
     imgIcon->setPixmap(style()->standardIcon(failed ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation)
                            .pixmap(32, 32));
-    lblCompleted->setText(failed ? QStringLiteral("Installation has been completed, but these steps failed:")
-                                 : QStringLiteral("Installation has been completed successfully."));
-    memProblems->setPlainText(problems.join(QStringLiteral("\n\n")));
-    memProblems->setVisible(failed);
+    lblCompleted->setText(failed            ? QStringLiteral("Installation has been completed, but these steps failed:")
+                          : notes.isEmpty() ? QStringLiteral("Installation has been completed successfully.")
+                                            : QStringLiteral("Installation has been completed successfully. Please note:"));
+    memProblems->setPlainText((problems + notes).join(QStringLiteral("\n\n")));
+    memProblems->setVisible(failed || !notes.isEmpty());
     fitSize();
 }
 

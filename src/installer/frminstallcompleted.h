@@ -20,7 +20,7 @@ public:
     // Shows "Run program", ticked, when the script's AutoStart is set.
     void setAutoStart(bool autoStart);
     // The messages of the steps that failed; none: a complete installation.
-    void setProblems(const QStringList &problems);
+    void setProblems(const QStringList &problems, const QStringList &notes = {});
 
     // Shows the window; returns whether "Run program" is ticked (false when
     // it is hidden).

@@ -6,6 +6,8 @@
 #include "installer/installrunner.h"
 
 #include <QFileDialog>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -166,6 +168,13 @@ void TfrmInstallOptions::checkFolder()
     for (;;) {
         QString reason;
         const InstallFolder::State state = InstallFolder::check(folder, m_product, &reason);
+        if (state == InstallFolder::State::OtherInstallation) {
+            // No other folder would do either: it is that one or none.
+            QMessageBox::critical(this, QStringLiteral("Error"), reason);
+            m_confirmed = false;
+            positionTo(0);
+            return;
+        }
         if (state == InstallFolder::State::HoldsOtherFiles) {
             reason = QStringLiteral("The folder %1 already holds files that were not installed with %2.")
                          .arg(folder, m_title);
@@ -214,8 +223,7 @@ bool TfrmInstallOptions::askForSubfolder(const QString &subfolder, const QString
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), reason, QMessageBox::NoButton, this);
     box.setInformativeText(QStringLiteral("%1 needs a folder of its own, so that uninstalling it never removes "
-                                          "anything else. Install into the subfolder %2, or choose another "
-                                          "folder?")
+                                          "anything else. Install into %2, or choose another folder?")
                                .arg(m_title, subfolder));
     QPushButton *into = box.addButton(QStringLiteral("Install into Subfolder"), QMessageBox::AcceptRole);
     QPushButton *other = box.addButton(QStringLiteral("Choose Another Folder"), QMessageBox::RejectRole);
@@ -252,8 +260,24 @@ void TfrmInstallOptions::reject()
     btnExitClick();
 }
 
+// Qt's file dialog keeps its history in the user's settings
+// (QtProject.conf in the settings folder), a file the installation would
+// leave behind unrecorded. The installer's dialogs keep theirs in a
+// temporary folder of their own, removed when the installer ends.
+static void keepDialogSettingsPrivate()
+{
+    static QTemporaryDir folder;
+    static bool done = false;
+    if (done || !folder.isValid())
+        return;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+    done = true;
+}
+
 void TfrmInstallOptions::btnBrowseClick()
 {
+    keepDialogSettingsPrivate();
     const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Installation directory:"));
     if (folder.isEmpty())
         return;

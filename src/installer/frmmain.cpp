@@ -146,7 +146,7 @@ void TfrmMain::runStartupSequence()
                     TfrmRegister(this).Execute(m_runner, TfrmRegister::RegistryEntries);
                 TfrmInstallCompleted completion(this);
                 completion.setAutoStart(m_runner.AutoStart());
-                completion.setProblems(m_runner.problems());
+                completion.setProblems(m_runner.problems(), m_runner.notes());
                 if (completion.Execute())
                     m_runner.StartMainProgram();
             }

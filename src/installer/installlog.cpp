@@ -1,5 +1,7 @@
 #include "installer/installlog.h"
 
+#include "platform/installmanifest.h"
+
 #include <QtGlobal>
 
 #include <cerrno>
@@ -8,4 +10,13 @@ QString systemReason()
 {
     const int code = errno;
     return code != 0 ? qt_error_string(code) : QStringLiteral("the system gave no reason");
+}
+
+void TInstallLog::aboutToWrite(const QString &path, const QByteArray &bytes)
+{
+    if (!files.contains(path))
+        files.append(path);
+    hashes.insert(path, {InstallManifest::hashOf(bytes)});
+    if (recordBeforeWriting)
+        recordBeforeWriting();
 }

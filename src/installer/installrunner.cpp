@@ -52,6 +52,37 @@ bool existsAt(const QString &path)
     return exists;
 }
 
+// Whether `path` lies in the stampel folder of the installation folder
+// `root`: the folder the program keeps its stampels in, named "markfile" in
+// any letter case. Files there are the user's to edit.
+bool inStampelFolder(const QString &path, const QString &root)
+{
+    if (!PathGuard::isInside(path, root) || path == root)
+        return false;
+    const QString first = path.mid(root.size() + 1).section(u'/', 0, 0);
+    return first.compare(QLatin1String("markfile"), Qt::CaseInsensitive) == 0 && path != root + u'/' + first;
+}
+
+// A name beside `path` that says it holds the newly installed version:
+// "Copyright (new).bmk", then "Copyright (new 2).bmk" and on. A name that
+// holds what `earlier` recorded (an earlier installation's new version) is
+// taken again.
+QString besideName(const QString &path, const InstallManifest &earlier)
+{
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    for (int number = 1;; ++number) {
+        const QString tag = number == 1 ? QStringLiteral(" (new)") : QStringLiteral(" (new %1)").arg(number);
+        const QString candidate = info.path() + u'/' + base + tag + suffix;
+        if (!existsAt(candidate))
+            return candidate;
+        const InstallManifest::Entry *recorded = earlier.find(candidate);
+        if (recorded && InstallManifest::holdsInstalled(candidate, *recorded))
+            return candidate;
+    }
+}
+
 } // namespace
 
 QString TInstallRunner::expandHome(const QString &path)
@@ -260,6 +291,7 @@ void TInstallRunner::createFolder(const QString &folder)
 void TInstallRunner::startRecord()
 {
     m_log.clear();
+    m_log.recordBeforeWriting = [this] { saveRecord(product()); };
     for (const QString &folder : std::as_const(m_createdBeforehand)) {
         if (!m_log.folders.contains(folder))
             m_log.folders.append(folder);
@@ -275,10 +307,16 @@ void TInstallRunner::startRecord()
         for (const InstallManifest::Entry &entry : earlier.entries()) {
             if (!existsAt(entry.path) || (!samePlace && PathGuard::isInside(entry.path, earlier.installFolder())))
                 continue;
-            if (entry.folder)
-                m_earlier.addFolder(entry.path);
-            else
-                m_earlier.addFile(entry.path);
+            if (entry.folder) {
+                m_earlier.addFolder(entry.path, entry.created);
+            } else {
+                // A record of the earlier format knows no hashes: what is
+                // there now is taken as what was installed.
+                QStringList hashes = entry.hashes;
+                if (hashes.isEmpty() && !InstallManifest::hashOf(entry.path).isEmpty())
+                    hashes.append(InstallManifest::hashOf(entry.path));
+                m_earlier.addFile(entry.path, hashes);
+            }
         }
     } catch (const StampelError &error) {
         // A damaged record is replaced by this one; the installation itself
@@ -296,12 +334,69 @@ InstallManifest TInstallRunner::manifestOf(const QString &name) const
 {
     InstallManifest manifest(name, QDir::cleanPath(m_installDir));
     for (const InstallManifest::Entry &entry : m_earlier.entries())
-        entry.folder ? manifest.addFolder(entry.path) : manifest.addFile(entry.path);
+        entry.folder ? manifest.addFolder(entry.path, entry.created) : manifest.addFile(entry.path, entry.hashes);
     for (const QString &folder : m_log.folders)
         manifest.addFolder(folder);
-    for (const QString &file : m_log.files)
-        manifest.addFile(file);
+    for (const QString &file : m_log.files) {
+        QStringList hashes = m_log.hashes.value(file);
+        const QString hash = InstallManifest::hashOf(file);
+        if (hashes.isEmpty()) {
+            if (!hash.isEmpty())
+                hashes.append(hash);
+        } else if (!hash.isEmpty() && !hashes.contains(hash)) {
+            // Recorded before it is written: until then it may still hold
+            // what an earlier installation put there.
+            const InstallManifest::Entry *earlier = m_earlier.find(file);
+            if (earlier && earlier->hashes.contains(hash))
+                hashes.append(hash);
+        }
+        manifest.addFile(file, hashes);
+    }
     return manifest;
+}
+
+// Stores the record as it stands, making the folder it lies in (recorded as
+// the installation's) when that is missing.
+void TInstallRunner::saveRecord(const QString &name, bool required)
+{
+    const QString location = InstallManifest::location(name);
+    if (location.isEmpty()) {
+        // A script that names no product makes no uninstall entry, and so
+        // no record: only an uninstall entry's name must name one.
+        if (required)
+            throw StampelError(QStringLiteral("Can not record the installation of \"%1\": the name cannot name a file").arg(name));
+        return;
+    }
+    const QString folder = PathGuard::resolved(QFileInfo(location).absolutePath());
+    if (!QFileInfo(folder).isDir()) {
+        QString reason;
+        if (!TDirectoryObject(folder).Create(&m_log.folders, &reason))
+            throw StampelError(QStringLiteral("Can not record the installation in %1: %2").arg(location, reason));
+    }
+    manifestOf(name).save(location);
+}
+
+QString TInstallRunner::otherInstallation(const QString &product, const QString &folder)
+{
+    const QString root = QDir::cleanPath(folder);
+    const QString location = InstallManifest::location(product);
+    QString earlierFolder;
+    if (!location.isEmpty() && existsAt(location)) {
+        try {
+            earlierFolder = InstallManifest::load(location).installFolder();
+        } catch (const StampelError &) {
+            // A damaged record names no folder; the registry may.
+        }
+    }
+    if (earlierFolder.isEmpty()) {
+        Registry registry(Registry::LocalMachine);
+        if (registry.openKey(QStringLiteral("SOFTWARE\\Korvel Software\\") + product, false))
+            earlierFolder = QDir::cleanPath(registry.readString(QStringLiteral("Path")));
+    }
+    // One that is gone (its folder removed by hand) is no installation.
+    if (earlierFolder.isEmpty() || earlierFolder == root || !QFileInfo(earlierFolder).isDir())
+        return QString();
+    return earlierFolder;
 }
 
 void TInstallRunner::InstallFiles()
@@ -311,6 +406,9 @@ void TInstallRunner::InstallFiles()
         const QString why = PathGuard::notAProgramFolder(root);
         if (!why.isEmpty())
             throw StampelError(QStringLiteral("Can not install into %1: %2").arg(root, why));
+        const QString other = otherInstallation(product(), root);
+        if (!other.isEmpty())
+            throw StampelError(otherInstallationMessage(product(), other));
     }
     startRecord();
 
@@ -345,6 +443,53 @@ void TInstallRunner::InstallFiles()
     for (TRegisterObject &entry : m_registerEntries)
         entry.setFields(parser.Expand(entry.field1()), parser.Expand(entry.field2()));
 
+    // Every file is recorded before anything is copied, with the hash of
+    // what it will hold: an installation that stops half-way (cancelled,
+    // killed, out of space) leaves a record by which it can be finished or
+    // removed. A stampel of the stampel folder that the user changed since
+    // it was installed (or one of theirs by that name) stays; the new one
+    // goes beside it.
+    QList<QStringList> targets;
+    QList<QStringList> sourceHashes;
+    for (int g = 0; g < m_groups.count(); ++g) {
+        TInstallGroup &group = m_groups.group(g);
+        targets.append(QStringList());
+        sourceHashes.append(QStringList());
+        for (int e = 0; e < group.count(); ++e) {
+            TInstallObject &entry = group.entry(e);
+            QString target;
+            QString hash;
+            if (!entry.destinationFolder().isEmpty() && QFileInfo(entry.sourcePath()).isFile()) {
+                target = entry.destinationPath();
+                hash = InstallManifest::hashOf(entry.sourcePath());
+                QStringList hashes;
+                if (!hash.isEmpty())
+                    hashes.append(hash);
+                const InstallManifest::Entry *earlier = m_earlier.find(target);
+                const QString now = InstallManifest::hashOf(target);
+                if (!now.isEmpty() && now != hash) {
+                    const bool ours = earlier && InstallManifest::holdsInstalled(target, *earlier);
+                    if (!ours && inStampelFolder(target, root)) {
+                        const QString beside = besideName(target, m_earlier);
+                        m_log.notes.append(QStringLiteral("%1 was changed since it was installed and is kept; the "
+                                                          "new version is %2")
+                                               .arg(target, beside));
+                        target = beside;
+                    } else if (ours) {
+                        hashes.append(now); // until the copy replaces it
+                    }
+                }
+                if (!m_log.files.contains(target))
+                    m_log.files.append(target);
+                if (!hashes.isEmpty())
+                    m_log.hashes.insert(target, hashes);
+            }
+            targets.last().append(target);
+            sourceHashes.last().append(hash);
+        }
+    }
+    saveRecord(product());
+
     // Copy.
     for (int g = 0; g < m_groups.count(); ++g) {
         TInstallGroup &group = m_groups.group(g);
@@ -354,24 +499,23 @@ void TInstallRunner::InstallFiles()
             TInstallObject &entry = group.entry(e);
             if (entry.OnFileStart())
                 entry.OnFileStart()(entry);
-            if (entry.skip() || entry.destinationFolder().isEmpty())
-                continue;
+            const QString &target = targets.at(g).at(e);
             // Subfolders (and anything else that is not a file) are counted
             // but not copied.
-            if (!QFileInfo(entry.sourcePath()).isFile())
+            if (entry.skip() || target.isEmpty())
                 continue;
-            errno = 0;
-            if (!FileCopy::copyReplacing(entry.sourcePath(), entry.destinationPath())) {
-                const QString reason = QFileInfo(entry.destinationPath()).isDir()
-                    ? QStringLiteral("a folder of that name is in the way")
-                    : systemReason();
-                throw StampelError(QStringLiteral("Can not copy %1 to %2: %3")
-                                       .arg(entry.sourcePath(), entry.destinationPath(), reason));
+            QString reason;
+            if (!FileCopy::copyReplacing(entry.sourcePath(), target, &reason)) {
+                if (QFileInfo(target).isDir())
+                    reason = QStringLiteral("a folder of that name is in the way");
+                throw StampelError(QStringLiteral("Can not copy %1 to %2: %3").arg(entry.sourcePath(), target, reason));
             }
-            if (!m_log.files.contains(entry.destinationPath()))
-                m_log.files.append(entry.destinationPath());
+            if (!sourceHashes.at(g).at(e).isEmpty())
+                m_log.hashes.insert(target, {sourceHashes.at(g).at(e)});
         }
     }
+    // What was copied now holds just the new content.
+    saveRecord(product());
 }
 
 void TInstallRunner::Cancel()
@@ -394,6 +538,8 @@ void TInstallRunner::CreateShortCuts()
             m_log.problems.append(error.message());
         }
     }
+    if (!m_shortCuts.empty())
+        saveRecord(product());
 }
 
 void TInstallRunner::UpdateRegister()
@@ -427,13 +573,8 @@ void TInstallRunner::UpdateRegister()
 
     // The record goes with the uninstall entry: without one, nothing could
     // uninstall what it lists.
-    for (const QString &name : std::as_const(products)) {
-        const InstallManifest record = manifestOf(name);
-        const QString location = InstallManifest::location(name);
-        if (location.isEmpty())
-            throw StampelError(QStringLiteral("Can not record the installation of \"%1\": the name cannot name a file").arg(name));
-        record.save(location);
-    }
+    for (const QString &name : std::as_const(products))
+        saveRecord(name, true);
 }
 
 void TInstallRunner::StartMainProgram()

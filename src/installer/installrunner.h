@@ -109,6 +109,20 @@ public:
     // Starts every installed main program, in its own folder.
     void StartMainProgram();
 
+    // What the user should know of the installation, though nothing went
+    // wrong: stampels they changed that were kept, one message each.
+    const QStringList &notes() const { return m_log.notes; }
+    // The folder of an installation of `product` other than `folder` that
+    // still stands; empty when there is none. An installation elsewhere
+    // would leave it without a record, so InstallFiles refuses it.
+    static QString otherInstallation(const QString &product, const QString &folder);
+    static QString otherInstallationMessage(const QString &product, const QString &folder)
+    {
+        return QStringLiteral("%1 is installed already in %2. Install it into that folder again, or uninstall it "
+                              "first (with UnInstall in that folder) and then install it elsewhere.")
+            .arg(product, folder);
+    }
+
     // What went wrong without stopping the installation, one message each,
     // naming the file and the reason.
     const QStringList &problems() const { return m_log.problems; }
@@ -140,6 +154,7 @@ private:
     QString destinationFolder(const QString &destination) const;
     void createFolder(const QString &folder);
     void startRecord();
+    void saveRecord(const QString &name, bool required = false);
     InstallManifest manifestOf(const QString &product) const;
 
     QString m_scriptPath;

@@ -156,6 +156,9 @@ void TRegisterObject::writeDesktopAssociation(const QString &fileClass, const QS
     errno = 0;
     if (!DesktopEntries::writeMimePackage(fileClass, mimeType, m_field1, programName + QLatin1String(" file")))
         throw StampelError(QStringLiteral("Unable to write to %1: %2").arg(package, systemReason()));
+    // Written here, so the installation's, also when an earlier one left it.
+    if (!log.files.contains(package))
+        log.files.append(package);
 
     DesktopEntries::Entry entry;
     entry.name = programName;
@@ -170,6 +173,7 @@ void TRegisterObject::writeDesktopAssociation(const QString &fileClass, const QS
     QString reason;
     if (!TDirectoryObject(applications).Create(&log.folders, &reason))
         throw StampelError(QStringLiteral("Unable to write to %1: %2").arg(launcher, reason));
+    log.aboutToWrite(launcher, DesktopEntries::format(entry));
     errno = 0;
     if (!DesktopEntries::write(launcher, entry))
         throw StampelError(QStringLiteral("Unable to write to %1: %2").arg(launcher, systemReason()));

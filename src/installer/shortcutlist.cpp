@@ -97,9 +97,8 @@ void TShortCutObject::Create(TInstallLog &log) const
     entry.workingFolder = target.path();
     entry.icon = DesktopEntries::iconBeside(m_target);
     const QString path = where + u'/' + name;
+    log.aboutToWrite(path, DesktopEntries::format(entry));
     errno = 0;
     if (!DesktopEntries::write(path, entry))
         throw StampelError(QStringLiteral("Can not make the link %1: %2").arg(path, systemReason()));
-    if (!log.files.contains(path))
-        log.files.append(path);
 }

@@ -55,6 +55,10 @@ int runSilentInstall(const QString &scriptPath, const QString &folder, QTextStre
                << Qt::endl;
         return 1;
     }
+    if (state == InstallFolder::State::OtherInstallation) {
+        errors << "setup: " << reason << Qt::endl;
+        return 1;
+    }
     if (state == InstallFolder::State::HoldsOtherFiles) {
         errors << QStringLiteral("setup: %1 already holds files that were not installed with %2, and uninstalling "
                                  "would leave them behind; give an empty or new folder with --dir, such as %3")
@@ -80,6 +84,8 @@ int runSilentInstall(const QString &scriptPath, const QString &folder, QTextStre
         listLeftInPlace(runner, errors);
         return 1;
     }
+    for (const QString &note : runner.notes())
+        errors << note << Qt::endl;
     for (const QString &problem : runner.problems())
         errors << problem << Qt::endl;
     if (!runner.problems().isEmpty()) {

@@ -13,7 +13,9 @@ namespace FileCopy {
 // read-only file (an earlier installation's). The copy keeps the source's
 // permissions (programs stay executable) and is made writable by its owner,
 // as a copy from read-only media should be. False when the source is not a
-// readable regular file or the destination cannot be written.
-bool copyReplacing(const QString &source, const QString &destination);
+// readable regular file or the destination cannot be written; `reason` then
+// receives the system's reason ("No space left on device"), taken when the
+// failing call fails, before any cleanup can change it.
+bool copyReplacing(const QString &source, const QString &destination, QString *reason = nullptr);
 
 } // namespace FileCopy

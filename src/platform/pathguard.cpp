@@ -28,15 +28,26 @@ QString parentOf(const QString &path)
 }
 
 // Folders of the system, by their resolved path: the root, every folder
-// directly in it, and the shared folders directly below /usr, /usr/local and
-// /var, where programs of the system live.
+// directly in it, and everything below the trees the system and its
+// packages own (/etc, /usr with /usr/local, /opt, /var, ...), however deep:
+// one rule, so that /etc/Stampelier is refused as /usr/local/Stampelier is.
 bool isSystemFolder(const QString &folder)
 {
     if (folder == QLatin1String("/"))
         return true;
-    const QString parent = parentOf(folder);
-    return parent == QLatin1String("/") || parent == QLatin1String("/usr") || parent == QLatin1String("/usr/local")
-        || parent == QLatin1String("/var");
+    if (parentOf(folder) == QLatin1String("/"))
+        return true;
+    // A home that lies in one of them (root's /root) is still the user's.
+    if (PathGuard::isInside(folder, QDir::homePath()) || PathGuard::isInside(folder, PathGuard::resolved(QDir::homePath())))
+        return false;
+    static const char *const trees[] = {"bin", "boot", "dev", "etc", "lib", "lib32", "lib64", "libx32", "opt",
+                                        "proc", "root", "run", "sbin", "snap", "srv", "sys", "usr", "var"};
+    const QString top = folder.section(u'/', 1, 1);
+    for (const char *tree : trees) {
+        if (top == QLatin1String(tree))
+            return true;
+    }
+    return false;
 }
 
 QString home()
@@ -119,6 +130,12 @@ QStringList missingLevels(const QString &path)
 
 QString notAProgramFolder(const QString &folder)
 {
+    // A line break in the folder's name would break the lines of every
+    // record and launcher that names it.
+    for (const QChar c : folder) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("its name holds a line break or another control character");
+    }
     if (folder == QLatin1String("/"))
         return QStringLiteral("it is the root of the file system");
     const QString homeFolder = home();
@@ -128,6 +145,7 @@ QString notAProgramFolder(const QString &folder)
         return QStringLiteral("it holds your home folder");
     if (isSystemFolder(folder))
         return QStringLiteral("it is a folder of the system");
+
     // The desktop's own folders, which hold the user's files and every
     // program's settings and data.
     const QStandardPaths::StandardLocation locations[] = {

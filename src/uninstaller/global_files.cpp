@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -44,7 +45,7 @@ QString DeleteOneFile(const QString &path)
     return QString();
 }
 
-RemovalProblems ClearFolder(const QString &folder, bool withSubfolders)
+RemovalProblems ClearFolder(const QString &folder, bool withSubfolders, const QStringList &keep)
 {
     RemovalProblems problems;
     if (TrimSpacesAndControls(folder).isEmpty())
@@ -60,10 +61,15 @@ RemovalProblems ClearFolder(const QString &folder, bool withSubfolders)
     bool keptSubfolder = false;
     for (const Files::Entry &entry : Files::list(path)) {
         if (entry.isPlainFolder()) {
-            if (withSubfolders)
-                problems += ClearFolder(entry.path, true);
-            else
+            if (withSubfolders) {
+                problems += ClearFolder(entry.path, true, keep);
+                // What it keeps keeps it, and so this folder.
+                if (QFileInfo::exists(entry.path))
+                    keptSubfolder = true;
+            } else
                 keptSubfolder = true;
+        } else if (keep.contains(QDir::cleanPath(entry.path))) {
+            keptSubfolder = true;
         } else if (const QString reason = DeleteOneFile(entry.path); !reason.isEmpty()) {
             problems.append({entry.path, reason});
         }

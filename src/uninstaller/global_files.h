@@ -21,7 +21,8 @@ using RemovalProblems = QList<RemovalProblem>;
 // cannot be deleted that way and stays, keeping its parent too. A `folder`
 // that is itself a link is left alone. Whatever could not be removed is
 // returned with its reason (subfolders kept on purpose are not).
-RemovalProblems ClearFolder(const QString &folder, bool withSubfolders);
+// Files named in `keep` stay (and so then does their folder).
+RemovalProblems ClearFolder(const QString &folder, bool withSubfolders, const QStringList &keep = {});
 
 // Deletes one file, or a link itself (never what it points to). Nothing at
 // `path` counts as done. Returns why it could not be deleted; empty when it

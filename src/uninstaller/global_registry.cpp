@@ -32,13 +32,16 @@ void deleteProductBelow(const QString &parent, const QString &product)
     registry.deleteKey(key + product);
 }
 
-// Whether the command of an "open" action, "<program>" "%1", starts `program`.
+// Whether the command of an "open" action, "<program>" "%1", starts
+// `program`. Compared whole, as the installer writes it: the program's path
+// may itself hold quotes.
 bool opensProgram(const QString &command, const QString &program)
 {
-    if (!command.startsWith(QLatin1Char('"')))
+    const QString suffix = QStringLiteral("\" \"%1\"");
+    if (!command.startsWith(QLatin1Char('"')) || !command.endsWith(suffix))
         return false;
-    const qsizetype end = command.indexOf(QLatin1Char('"'), 1);
-    return end > 1 && QDir::cleanPath(command.mid(1, end - 1)) == QDir::cleanPath(program);
+    const QString written = command.mid(1, command.size() - 1 - suffix.size());
+    return !written.isEmpty() && QDir::cleanPath(written) == QDir::cleanPath(program);
 }
 
 } // namespace
@@ -52,6 +55,15 @@ QString ReadInstallPath(const QString &product)
         return registry.readString(QStringLiteral("Path"));
     } catch (const StampelError &) {
         return QString();
+    }
+}
+
+bool ProductKeyExists(const QString &product)
+{
+    try {
+        return Registry(Registry::LocalMachine).keyExists(MakerKey + product);
+    } catch (const StampelError &) {
+        return false;
     }
 }
 

@@ -11,6 +11,9 @@
 // key or the value is missing (or the registry cannot be read).
 QString ReadInstallPath(const QString &product);
 
+// Whether the product's key exists (with or without a path in it).
+bool ProductKeyExists(const QString &product);
+
 // Deletes the product's entry in the list of installed programs, with
 // everything below it.
 void DeleteUninstallEntry(const QString &product);

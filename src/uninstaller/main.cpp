@@ -16,6 +16,7 @@
 #include "platform/privatetemp.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QIcon>
 #include <QTextStream>
@@ -24,18 +25,41 @@
 
 namespace {
 
-bool hasSilentArgument(int argc, char **argv)
+// The window needs a display; help and the silent uninstall must work
+// without one, so the options are read before any window is needed.
+bool wantsConsole(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--silent") == 0)
-            return true;
+        for (const char *option : {"--silent", "--help", "-h", "--help-all", "-?"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
     }
     return false;
 }
 
-int runSilent(int argc, char **argv)
+void describeOptions(QCommandLineParser &parser, const QCommandLineOption &silent)
+{
+    parser.setApplicationDescription(QStringLiteral(
+        "Removes the installation of Stampelier.\n"
+        "Without options UnInstall shows its window."));
+    parser.addHelpOption();
+    parser.addOption(silent);
+    parser.addPositionalArgument(QStringLiteral("product"),
+                                 QStringLiteral("The product name the list of installed programs passes (ignored)."),
+                                 QStringLiteral("[product]"));
+}
+
+int runConsole(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QCommandLineOption silent(QStringLiteral("silent"),
+                                    QStringLiteral("Uninstall at once, without a window; the outcome goes to standard "
+                                                   "output (exit status 0) or, with what was left, to standard error "
+                                                   "(exit status 1)."));
+    QCommandLineParser parser;
+    describeOptions(parser, silent);
+    parser.process(app); // --help ends here
     const Uninstall::Result result = Uninstall::run();
     const bool failed = result.outcome == Uninstall::Outcome::Refused
         || result.outcome == Uninstall::Outcome::Incomplete;
@@ -67,8 +91,8 @@ bool movedToTemporaryFolder()
 
 int main(int argc, char **argv)
 {
-    if (hasSilentArgument(argc, argv))
-        return runSilent(argc, argv);
+    if (wantsConsole(argc, argv))
+        return runConsole(argc, argv);
 
     QApplication app(argc, argv);
     if (movedToTemporaryFolder())

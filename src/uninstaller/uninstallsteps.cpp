@@ -13,6 +13,7 @@
 #include "platform/shellfolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -66,10 +67,81 @@ QString refusalFor(const InstallManifest::Entry &entry, const Places &places)
     return QStringLiteral("it lies outside the folders the installer writes to");
 }
 
+// The program of a launcher: the first argument of its Exec line, as the
+// desktop reads it (string escapes undone, then the quoting); empty when it
+// has none.
+QString launcherProgram(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 65536)
+        return QString();
+    bool inGroup = false;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.startsWith(u'[')) {
+            inGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inGroup || !line.startsWith(QLatin1String("Exec=")))
+            continue;
+        QString text;
+        const QString value = line.mid(5);
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value.at(i) == u'\\' && i + 1 < value.size()) {
+                const QChar next = value.at(++i);
+                text += next == u's' ? QChar(u' ') : next == u'n' ? QChar(u'\n') : next == u't' ? QChar(u'\t')
+                      : next == u'r' ? QChar(u'\r') : next;
+            } else {
+                text += value.at(i);
+            }
+        }
+        QString program;
+        if (text.startsWith(u'"')) {
+            for (qsizetype i = 1; i < text.size(); ++i) {
+                if (text.at(i) == u'\\' && i + 1 < text.size())
+                    program += text.at(++i);
+                else if (text.at(i) == u'"')
+                    return program.replace(QLatin1String("%%"), QLatin1String("%"));
+                else
+                    program += text.at(i);
+            }
+            return QString();
+        }
+        return text.section(u' ', 0, 0).replace(QLatin1String("%%"), QLatin1String("%"));
+    }
+    return QString();
+}
+
+// Why the recorded file `path`, outside the program folder, is not one the
+// installer makes and is kept; empty when it is. There it makes only
+// launchers of programs in the program folder, the MIME package of the
+// association (named after its file class) and what the desktop's database
+// tools generate from it.
+QString foreignKind(const QString &path, const QString &programFolder)
+{
+    if (PathGuard::isInside(path, programFolder))
+        return QString();
+    if (path.endsWith(QLatin1String(".desktop"))) {
+        const QString program = launcherProgram(path);
+        if (!program.isEmpty() && PathGuard::isInside(QDir::cleanPath(program), programFolder))
+            return QString();
+        return QStringLiteral("it does not start a program of %1").arg(programFolder);
+    }
+    const QString mime = PathGuard::resolved(DesktopEntries::mimeFolder());
+    if (!mime.isEmpty() && PathGuard::isInside(path, mime)) {
+        if (!PathGuard::isInside(path, mime + QLatin1String("/packages")) || path.endsWith(QLatin1String("_auto_file.xml")))
+            return QString();
+    }
+    if (path == PathGuard::resolved(DesktopEntries::applicationsFolder()) + QLatin1String("/mimeinfo.cache"))
+        return QString();
+    return QStringLiteral("it is not a file the installer makes");
+}
+
 // The stampels and settings the program keeps in its own folder: the
 // stampel folder (the first entry named "markfile" in any letter case, as
-// the program finds it) with everything below it, and stampel.ini.
-RemovalProblems removeProgramData(const QString &programFolder)
+// the program finds it) with everything below it, and stampel.ini. Files
+// named in `keep` (installed stampels the user changed) stay.
+RemovalProblems removeProgramData(const QString &programFolder, const QStringList &keep)
 {
     RemovalProblems problems;
     bool stampelFolderSeen = false;
@@ -79,7 +151,7 @@ RemovalProblems removeProgramData(const QString &programFolder)
             stampelFolderSeen = true;
             // A link in its place is none of the program's: it stays.
             if (!(entry.attributes & Files::ReparsePoint))
-                problems += ClearFolder(entry.path, true);
+                problems += ClearFolder(entry.path, true, keep);
         } else if (entry.name == QLatin1String("stampel.ini")) {
             if (const QString reason = DeleteOneFile(entry.path); !reason.isEmpty())
                 problems.append({entry.path, reason});
@@ -150,6 +222,11 @@ QString details(const Result &result)
               << QStringLiteral("The installation stays recorded, so UnInstall can be run again once they can be "
                                 "removed.");
     }
+    if (!result.changed.isEmpty()) {
+        parts << QStringLiteral("These were installed with Stampelier but are not as they were installed, so they "
+                                "stay:\n")
+                     + list(result.changed);
+    }
     if (!result.kept.isEmpty()) {
         parts << QStringLiteral("These were not installed with Stampelier and stay in %1:\n").arg(result.folder)
                      + list(result.kept);
@@ -182,9 +259,24 @@ QString checkProgramFolder(const QString &recorded)
 Result run()
 {
     Result result;
-    const QString recorded = TrimSpacesAndControls(ReadInstallPath(product()));
-    if (recorded.isEmpty())
-        return result;
+    QString recorded = TrimSpacesAndControls(ReadInstallPath(product()));
+    const QString location = InstallManifest::location(product());
+    if (recorded.isEmpty()) {
+        // An installation that stopped before its registry entries were
+        // written is known by its record alone. A product key whose path
+        // is blank says the installation was removed.
+        bool exists = false;
+        Files::attributes(location, &exists);
+        if (!exists || ProductKeyExists(product()))
+            return result;
+        try {
+            recorded = InstallManifest::load(location).installFolder();
+        } catch (const StampelError &error) {
+            result.outcome = Outcome::Refused;
+            result.refusal = error.message();
+            return result;
+        }
+    }
     result.folder = recorded;
 
     // Everything is checked before anything is removed: a refusal leaves the
@@ -196,14 +288,13 @@ Result run()
     const QString folder = recorded.size() > 1 && recorded.endsWith(u'/') ? recorded.chopped(1) : recorded;
     result.folder = folder;
 
-    const QString location = InstallManifest::location(product());
     InstallManifest manifest;
     try {
         manifest = InstallManifest::load(location);
     } catch (const StampelError &error) {
         result.refusal = error.message()
-            + QStringLiteral(" Without it, nothing tells which files were installed. Installing Stampelier again "
-                             "into %1 records them anew.")
+            + QStringLiteral(" Without it, nothing tells which files were installed. Run setup and install "
+                             "Stampelier again into %1: that records them anew, and UnInstall can then remove them.")
                   .arg(folder);
         return result;
     }
@@ -223,12 +314,38 @@ Result run()
         }
     }
 
+    // An installed file is removed only while it holds what was installed;
+    // one the user changed, or one an edited record names that the
+    // installer never makes, stays and is told.
+    const QString registryFile = places.files.first();
+    QStringList keep;
+    QList<const InstallManifest::Entry *> removable;
+    const QList<InstallManifest::Entry> &entries = manifest.entries();
+    for (const InstallManifest::Entry &entry : entries) {
+        if (entry.folder || entry.path == registryFile)
+            continue;
+        bool exists = false;
+        Files::attributes(entry.path, &exists);
+        if (!exists)
+            continue;
+        QString why = foreignKind(entry.path, folder);
+        if (why.isEmpty() && !entry.hashes.isEmpty() && !InstallManifest::holdsInstalled(entry.path, entry))
+            why = QStringLiteral("it was changed since it was installed");
+        if (why.isEmpty() && entry.hashes.isEmpty() && manifest.version() >= 2)
+            why = QStringLiteral("the record holds no hash of what was installed");
+        if (why.isEmpty()) {
+            removable.append(&entry);
+        } else {
+            keep.append(entry.path);
+            result.changed.append(entry.path + QStringLiteral(": ") + why);
+        }
+    }
+
     // The stampels and settings first, then the installed files, the newest
     // first; then the folders that are empty now. The uninstaller and its
     // links stay until everything else is gone: an uninstall that cannot
     // finish leaves the means to run it again.
-    RemovalProblems problems = removeProgramData(folder);
-    const QString registryFile = places.files.first();
+    RemovalProblems problems = removeProgramData(folder, keep);
     const auto isUninstaller = [&folder](const QString &path) {
         return path == folder + u'/' + uninstallerFile()
             || QFileInfo(path).fileName() == uninstallerFile() + QStringLiteral(".desktop");
@@ -241,16 +358,19 @@ Result run()
         if (const QString reason = DeleteOneFile(path); !reason.isEmpty())
             problems.append({path, reason});
     };
-    QStringList folders{folder};
+    // Only folders the installer created; a folder that was there before
+    // (an empty one the user made and chose) stays.
+    QStringList folders;
     QStringList uninstaller;
-    const QList<InstallManifest::Entry> &entries = manifest.entries();
     for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
-        if (entry->folder)
+        if (entry->folder && entry->created)
             folders.append(entry->path);
-        else if (isUninstaller(entry->path))
-            uninstaller.append(entry->path);
-        else if (entry->path != registryFile)
-            removeFile(entry->path);
+    }
+    for (auto entry = removable.crbegin(); entry != removable.crend(); ++entry) {
+        if (isUninstaller((*entry)->path))
+            uninstaller.append((*entry)->path);
+        else
+            removeFile((*entry)->path);
     }
     removeEmptyFolders(folders);
 
@@ -282,9 +402,22 @@ Result run()
     // The desktop forgets the association; its databases are made anew for
     // whatever remains (or not at all, when their folders went with us).
     DesktopEntries::notifyAssociationsChanged();
+    // A cache of the launchers' file types that the installation brought
+    // and that now lists none is made anew by the tool all the same: it goes
+    // again, so that nothing is left that was not there before.
+    const QString launcherCache =
+        PathGuard::resolved(DesktopEntries::applicationsFolder()) + QLatin1String("/mimeinfo.cache");
+    if (problems.isEmpty() && manifest.contains(launcherCache)) {
+        QFile cache(launcherCache);
+        if (cache.open(QIODevice::ReadOnly) && cache.size() < 4096
+            && cache.readAll().trimmed() == QByteArrayLiteral("[MIME Cache]")) {
+            cache.close();
+            DeleteOneFile(launcherCache);
+        }
+    }
 
     // What is left of the installation is told as such, not as the user's.
-    QStringList ours = uninstaller;
+    QStringList ours = uninstaller + keep;
     for (const RemovalProblem &problem : std::as_const(problems)) {
         result.failures.append(problem.text());
         ours.append(problem.path);

@@ -6,9 +6,13 @@
 // The removal of an installation, shared by the window and the silent run.
 //
 // It removes what the installer recorded (InstallManifest): the files it
-// wrote, then the folders it created once they are empty, together with the
-// stampels and settings the program keeps in its own folder (the stampel
-// folder with everything below it, stampel.ini). Anything else found in the
+// wrote, each only while it still holds what was installed (outside the
+// program folder only launchers of the program and the association's MIME
+// files), then the folders it created once they are empty, together with
+// the stampels and settings the program keeps in its own folder (the
+// stampel folder with everything below it, stampel.ini). Installed files
+// the user changed stay and are listed. An installation that stopped
+// before its registry entries were written is found by its record. Anything else found in the
 // program folder stays and is listed. Nothing is removed when the recorded
 // program folder or the record itself cannot be trusted (see
 // checkProgramFolder); the registry entries are removed last, and only when
@@ -37,6 +41,8 @@ struct Result {
     QString refusal;      // Refused: why nothing was removed
     QStringList failures; // Incomplete: "<path>: <reason>" of each thing left
     QStringList kept;     // what stays in the program folder, not installed with it
+    QStringList changed;  // installed files that were changed since (or are not
+                          // the installer's kind), kept: "<path>: <why>"
 };
 
 // The one-line outcome: "Stampelier has been uninstalled", "Stampelier has

@@ -235,6 +235,15 @@ private Q_SLOTS:
         QTest::newRow("earlier installation") << "earlier" << 0 << "";
         QTest::newRow("earlier installation with a linked stampel folder") << "linked" << 1 << "/markfile is a link";
         QTest::newRow("link that cannot be made") << "desktop file" << 1 << "Can not make the link";
+        // One rule for the system's folders, and an offer that is accepted.
+        QTest::newRow("below /etc") << "/etc/Stampelier" << 1
+                                    << "it is a folder of the system; give a folder of its own with --dir, such as "
+                                       "%h/Applications/Stampelier\n";
+        QTest::newRow("below /usr/local") << "/usr/local/Stampelier" << 1
+                                          << "such as %h/Applications/Stampelier\n";
+        QTest::newRow("below /usr/share") << "/usr/share/Korvel" << 1 << "such as %h/Applications/Stampelier\n";
+        QTest::newRow("a line break in its name") << "line break" << 1 << "a line break";
+        QTest::newRow("installed already elsewhere") << "other" << 1 << "Stampelier is installed already in %d.";
     }
 
     void silentFolderChecks()
@@ -260,7 +269,16 @@ private Q_SLOTS:
             }
         } else if (situation == QLatin1String("desktop file")) {
             writeFile(home() + QStringLiteral("/Desktop"), "a file where the desktop should be");
+        } else if (situation.startsWith(u'/')) {
+            folder = situation;
+        } else if (situation == QLatin1String("line break")) {
+            folder = scratch(QStringLiteral("Apps/Stampelier\nrm -rf"));
+        } else if (situation == QLatin1String("other")) {
+            QCOMPARE(runSetup(medium() + QStringLiteral("/setup"), {"--silent", "--dir", folder}).exitCode, 0);
+            message.replace(QLatin1String("%d"), folder);
+            folder = scratch(QStringLiteral("Programs/Stampelier"));
         }
+        message.replace(QLatin1String("%h"), home());
         const QStringList before = treeOf(m_scratch->path());
 
         const Result result = runSetup(medium() + QStringLiteral("/setup"), {"--silent", "--dir", folder});
@@ -270,7 +288,12 @@ private Q_SLOTS:
             QCOMPARE(result.errors, QString());
         else
             QVERIFY2(result.errors.contains(message), qPrintable(result.errors));
-        if (exitCode == 0 || situation == QLatin1String("desktop file")) {
+        if (exitCode == 0 || situation == QLatin1String("desktop file") || situation == QLatin1String("other")) {
+            if (situation == QLatin1String("other")) {
+                QVERIFY(!QFileInfo::exists(folder));
+                QCOMPARE(treeOf(m_scratch->path()), before);
+                return;
+            }
             QVERIFY(QFileInfo(folder + QStringLiteral("/Stampelier")).isExecutable());
             return;
         }

@@ -6,6 +6,7 @@
 #include "installer/installfixture.h"
 
 #include "installer/installdirparser.h"
+#include "installer/installfolder.h"
 #include "installer/installrunner.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
@@ -15,6 +16,10 @@
 #include "support/files.h"
 
 #include <QProcess>
+
+#include <csignal>
+#include <cerrno>
+#include <sys/resource.h>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -436,6 +441,8 @@ private Q_SLOTS:
         QTest::newRow("an ancestor of home") << "" << "holds your home folder";
         QTest::newRow("the desktop") << "home/Desktop" << "desktop's own folders";
         QTest::newRow("the data folder") << "home/.local/share" << "desktop's own folders";
+        QTest::newRow("a line break in its name") << "home/Apps/Stampelier\nrm -rf" << "line break";
+        QTest::newRow("a tab in its name") << "home/Apps/Stampelier\t1" << "control character";
     }
 
     void refusesFoldersThatAreNotAProgramsOwn()
@@ -455,6 +462,52 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(why), qPrintable(error.message()));
         }
         QCOMPARE(treeOf(scratch()), before);
+    }
+
+    // A copy that fails for want of space says so (not what a cleanup after
+    // it found), leaves a record, and installing again finishes the job.
+    void fullDiskReportsItsReasonAndCanBeRetried()
+    {
+        layOutExample(medium());
+        writeFile(medium() + QStringLiteral("/Markfile/Big.bmp"), QByteArray(256 * 1024, 'b'));
+        const QString installDir = scratch(QStringLiteral("home/Applications/Korvel/Stampelier"));
+        // The limit on a file's size stands in for a full disk: writes past
+        // it fail as they fail when the disk is full.
+        struct rlimit previous;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = previous;
+        limit.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QString message;
+        {
+            TInstallRunner runner;
+            load(runner);
+            runner.SetInstallDir(installDir);
+            try {
+                runner.InstallFiles();
+            } catch (const StampelError &error) {
+                message = error.message();
+            }
+        }
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY2(message.contains(qt_error_string(EFBIG)), qPrintable(message));
+        QVERIFY2(!message.contains(qt_error_string(ENOENT)), qPrintable(message));
+        QVERIFY(message.contains(installDir + QStringLiteral("/markfile/Big.bmp")));
+        QVERIFY(!QFileInfo::exists(installDir + QStringLiteral("/markfile/Big.bmp")));
+        const InstallManifest record = InstallManifest::load(InstallManifest::location(QStringLiteral("Stampelier")));
+        QVERIFY(record.contains(installDir + QStringLiteral("/markfile/Big.bmp")));
+
+        QCOMPARE(InstallFolder::check(installDir, QStringLiteral("Stampelier")),
+                 InstallFolder::State::EarlierInstallation);
+        TInstallRunner runner;
+        load(runner);
+        runner.SetInstallDir(installDir);
+        runner.InstallFiles();
+        runner.CreateShortCuts();
+        runner.UpdateRegister();
+        QCOMPARE(readAll(installDir + QStringLiteral("/markfile/Big.bmp")), QByteArray(256 * 1024, 'b'));
     }
 
     void recordsWhatItInstalls()
@@ -501,34 +554,64 @@ private Q_SLOTS:
         QVERIFY(!recorded.contains(scratch(QStringLiteral("home/Desktop"))));
     }
 
-    void installingAgainContinuesTheRecord_data()
-    {
-        QTest::addColumn<QString>("second"); // the second installation's folder, below the home
-        QTest::newRow("into the same folder") << "Applications/Korvel/Stampelier";
-        QTest::newRow("into another folder") << "Programs/Stampelier";
-    }
-
     void installingAgainContinuesTheRecord()
     {
-        QFETCH(QString, second);
         layOutExample(medium());
         const QString first = scratch(QStringLiteral("home/Applications/Korvel/Stampelier"));
-        for (const QString &folder : {first, scratch(QStringLiteral("home/") + second)}) {
+        for (int run = 0; run < 2; ++run) {
             TInstallRunner runner;
             load(runner);
-            runner.SetInstallDir(folder);
+            runner.SetInstallDir(first);
             runner.InstallFiles();
             runner.CreateShortCuts();
             runner.UpdateRegister();
         }
         const InstallManifest record = InstallManifest::load(InstallManifest::location(QStringLiteral("Stampelier")));
-        QCOMPARE(record.installFolder(), scratch(QStringLiteral("home/") + second));
-        // What the first installation made outside its folder is still the
-        // product's; its folder itself is only while it is the installation's.
-        QVERIFY(record.contains(scratch(QStringLiteral("home/Applications/Korvel"))));
+        QCOMPARE(record.installFolder(), first);
+        // The folders the first run made stay the installation's, as created.
+        const InstallManifest::Entry *made = record.find(scratch(QStringLiteral("home/Applications/Korvel")));
+        QVERIFY(made && made->folder && made->created);
         QVERIFY(record.contains(scratch(QStringLiteral("home/Desktop"))));
-        QCOMPARE(record.contains(first + QStringLiteral("/markfile/Copyright.bmk")), first.endsWith(second));
-        QVERIFY(record.contains(scratch(QStringLiteral("home/") + second + QStringLiteral("/Stampelier"))));
+        const InstallManifest::Entry *sample = record.find(first + QStringLiteral("/markfile/Copyright.bmk"));
+        QVERIFY(sample);
+        QCOMPARE(sample->hashes, QStringList{InstallManifest::hashOf(medium() + QStringLiteral("/Markfile/Copyright.bmk"))});
+    }
+
+    // A second installation elsewhere would leave the first without a record,
+    // never to be removed: it is refused, naming the first, before anything
+    // is written; the first stays recorded.
+    void installingElsewhereIsRefused()
+    {
+        layOutExample(medium());
+        const QString first = scratch(QStringLiteral("home/Applications/Korvel/Stampelier"));
+        const QString second = scratch(QStringLiteral("home/Programs/Stampelier"));
+        {
+            TInstallRunner runner;
+            load(runner);
+            runner.SetInstallDir(first);
+            runner.InstallFiles();
+            runner.CreateShortCuts();
+            runner.UpdateRegister();
+        }
+        const QString location = InstallManifest::location(QStringLiteral("Stampelier"));
+        const QByteArray recorded = readAll(location);
+        QString state;
+        QCOMPARE(InstallFolder::check(second, QStringLiteral("Stampelier"), &state),
+                 InstallFolder::State::OtherInstallation);
+        QVERIFY2(state.contains(first), qPrintable(state));
+
+        TInstallRunner runner;
+        load(runner);
+        runner.SetInstallDir(second);
+        QString message;
+        try {
+            runner.InstallFiles();
+        } catch (const StampelError &error) {
+            message = error.message();
+        }
+        QVERIFY2(message.contains(QStringLiteral("installed already in ") + first), qPrintable(message));
+        QVERIFY(!QFileInfo::exists(second));
+        QCOMPARE(readAll(location), recorded);
     }
 
     void linksThatCannotBeMadeAreReported_data()
@@ -816,13 +899,16 @@ private Q_SLOTS:
         TInstallRunner runner;
         load(runner);
         runner.SetInstallDir(scratch(QStringLiteral("inst")));
-        runner.InstallFiles();
+        // The record lies beside the registry: without it nothing is copied,
+        // as nothing could uninstall it.
         try {
-            runner.UpdateRegister();
+            runner.InstallFiles();
             QFAIL("no error");
         } catch (const StampelError &error) {
-            QVERIFY2(error.message().startsWith(QLatin1String("Unable to write to ")), qPrintable(error.message()));
+            QVERIFY2(error.message().startsWith(QLatin1String("Can not record the installation in ")),
+                     qPrintable(error.message()));
         }
+        QVERIFY(!QFileInfo::exists(scratch(QStringLiteral("inst/Stampelier"))));
     }
 
     void association()

@@ -484,6 +484,10 @@ private Q_SLOTS:
         exitOptions(driver, 1, QMessageBox::Yes);
         QVERIFY(!options.Execute());
         QVERIFY(driver.done());
+        // The chooser leaves nothing of its own in the home folder, which an
+        // uninstall would leave behind.
+        const QStringList home = treeOf(QDir::homePath());
+        QVERIFY2(!home.join(u'\n').contains(QLatin1String("QtProject")), qPrintable(home.join(u'\n')));
     }
 
     void startTimer_data()

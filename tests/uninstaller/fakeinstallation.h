@@ -136,8 +136,16 @@ inline QStringList programFiles()
 
 inline QStringList files() { return installedFiles() + programFiles(); }
 
+// The hash the record holds for a file as it is now (none for a missing one).
+inline QStringList hashesOf(const QString &path)
+{
+    const QString hash = InstallManifest::hashOf(path);
+    return hash.isEmpty() ? QStringList() : QStringList{hash};
+}
+
 // The record of an installation into `folder`, as the installer writes it:
-// the program folder's files and folders, the links and the association.
+// the program folder's files and folders, the links and the association,
+// each file with the hash of what it holds now.
 inline InstallManifest manifestOf(const QString &folder)
 {
     const QString resolved = PathGuard::resolved(folder);
@@ -146,16 +154,16 @@ inline InstallManifest manifestOf(const QString &folder)
     manifest.addFolder(resolved + QStringLiteral("/Stampelier Manual"));
     manifest.addFolder(resolved + QStringLiteral("/markfile"));
     for (const QString &file : installedFiles())
-        manifest.addFile(resolved + QLatin1Char('/') + file);
+        manifest.addFile(resolved + QLatin1Char('/') + file, hashesOf(resolved + QLatin1Char('/') + file));
     const QString desktop = PathGuard::resolved(ShellFolders::desktop());
     const QString groups = PathGuard::resolved(groupsFolder());
     manifest.addFolder(groups);
     manifest.addFolder(groups + QStringLiteral("/Stampelier"));
-    manifest.addFile(desktop + QStringLiteral("/Stampelier.desktop"));
-    manifest.addFile(groups + QStringLiteral("/Stampelier/Stampelier.desktop"));
-    manifest.addFile(groups + QStringLiteral("/Stampelier/UnInstall.desktop"));
-    manifest.addFile(PathGuard::resolved(mimePackage()));
-    manifest.addFile(PathGuard::resolved(associationEntry()));
+    manifest.addFile(desktop + QStringLiteral("/Stampelier.desktop"), hashesOf(desktop + QStringLiteral("/Stampelier.desktop")));
+    manifest.addFile(groups + QStringLiteral("/Stampelier/Stampelier.desktop"), hashesOf(groups + QStringLiteral("/Stampelier/Stampelier.desktop")));
+    manifest.addFile(groups + QStringLiteral("/Stampelier/UnInstall.desktop"), hashesOf(groups + QStringLiteral("/Stampelier/UnInstall.desktop")));
+    manifest.addFile(PathGuard::resolved(mimePackage()), hashesOf(PathGuard::resolved(mimePackage())));
+    manifest.addFile(PathGuard::resolved(associationEntry()), hashesOf(PathGuard::resolved(associationEntry())));
     return manifest;
 }
 

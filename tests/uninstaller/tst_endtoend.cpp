@@ -7,14 +7,18 @@
 // refused with exit status 1, touching nothing, and a later run still
 // uninstalls.
 
+#include "installer/installfolder.h"
 #include "installer/installrunner.h"
+#include "installer/silentinstall.h"
 #include "uninstaller/restart.h"
+#include "uninstaller/uninstallsteps.h"
 
 #include "platform/privatetemp.h"
 #include "platform/registry.h"
 
 #include "fakeinstallation.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,7 +51,8 @@ Run runProgram(const QString &program, const QStringList &arguments)
     return run;
 }
 
-// Every path below `folder`, relative to it, with each file's size.
+// Every path below `folder`, relative to it, with each file's size and the
+// SHA-256 of its bytes, and each link's target.
 QStringList snapshot(const QString &folder)
 {
     QStringList found;
@@ -55,9 +60,17 @@ QStringList snapshot(const QString &folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next().mid(folder.size() + 1);
+        QString hash;
+        if (it.fileInfo().isFile() && !it.fileInfo().isSymLink()) {
+            QFile file(it.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                hash = u' ' + QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        } else if (it.fileInfo().isSymLink()) {
+            hash = QStringLiteral(" -> ") + it.fileInfo().symLinkTarget();
+        }
         found << (it.fileInfo().isFile() && !it.fileInfo().isSymLink()
-                      ? path + u' ' + QString::number(it.fileInfo().size())
-                      : path);
+                      ? path + u' ' + QString::number(it.fileInfo().size()) + hash
+                      : path + hash);
     }
     found.sort();
     return found;
@@ -75,6 +88,13 @@ private Q_SLOTS:
     void installThenUninstall();
     void refusedFolderTouchesNothing_data();
     void refusedFolderTouchesNothing();
+    void silentCycleLeavesHomeAsItWas_data();
+    void silentCycleLeavesHomeAsItWas();
+    void cancelledInstallation_data();
+    void cancelledInstallation();
+    void editedSampleIsKept();
+    void lostRecordAdviceWorks();
+    void helpWithoutDisplay();
 
 private:
     void install();
@@ -167,7 +187,8 @@ void TestEndToEnd::installThenUninstall()
     // Nothing is left but the uninstaller's own copy, in folders it made.
     const QStringList expected = fromTemporaryCopy
         ? QStringList{".cache", ".cache/Korvel Software", ".cache/Korvel Software/Temp",
-                      ".cache/Korvel Software/Temp/UnInstall " + QString::number(QFileInfo(uninstaller).size())}
+                      ".cache/Korvel Software/Temp/UnInstall " + QString::number(QFileInfo(uninstaller).size()) + u' '
+                          + InstallManifest::hashOf(uninstaller)}
         : QStringList{};
     QCOMPARE(snapshot(m_home), expected);
 
@@ -227,6 +248,159 @@ void TestEndToEnd::refusedFolderTouchesNothing()
     QVERIFY(!QFileInfo::exists(m_installDir));
     QVERIFY(QFileInfo::exists(m_home + "/Documents/Letters/to the bank.txt"));
     QVERIFY(QFileInfo::exists(m_home + "/Stampelier"));
+}
+
+void TestEndToEnd::silentCycleLeavesHomeAsItWas_data()
+{
+    QTest::addColumn<QString>("folder"); // below the home
+    QTest::newRow("plain") << "Applications/Korvel/Stampelier";
+    QTest::newRow("quotes") << "Apps/It's \"mine\"";
+    QTest::newRow("dollar and backquote") << "Apps/$HOME `id` ${X}";
+    QTest::newRow("shell operators") << "Apps/a;b&c|d >e <f (1)";
+    QTest::newRow("percent, backslash, star") << "Apps/100% \\n *?";
+}
+
+// What a silent installation writes, a silent uninstall takes away again,
+// byte for byte: the home is as it was, whatever characters the folder's
+// name holds (the association of mark files included).
+void TestEndToEnd::silentCycleLeavesHomeAsItWas()
+{
+    QFETCH(QString, folder);
+    writeFile(m_home + "/Documents/letter.txt", "dear sirs");
+    writeFile(m_home + "/.local/share/applications/other.desktop", "[Desktop Entry]\nExec=/usr/bin/true\n");
+    const QStringList before = snapshot(m_home);
+    const QString installDir = m_home + u'/' + folder;
+
+    QString messages;
+    QTextStream errors(&messages);
+    QCOMPARE(runSilentInstall(m_medium + "/Install.ini", installDir, errors), 0);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages));
+    QVERIFY(QFileInfo::exists(installDir + "/markfile/Copyright.bmk"));
+    QVERIFY(FakeInstallation::associationExists());
+
+    const Uninstall::Result result = Uninstall::run();
+    QVERIFY2(result.outcome == Uninstall::Outcome::Uninstalled, qPrintable(Uninstall::details(result)));
+    QCOMPARE(Uninstall::details(result), QString());
+    QVERIFY(!FakeInstallation::associationExists());
+    const QStringList after = snapshot(m_home);
+    QVERIFY2(after == before, qPrintable(after.join(u'\n') + QStringLiteral("\n-- before --\n") + before.join(u'\n')));
+}
+
+void TestEndToEnd::cancelledInstallation_data()
+{
+    QTest::addColumn<bool>("resume");
+    QTest::newRow("then uninstalled") << false;
+    QTest::newRow("then resumed and uninstalled") << true;
+}
+
+// An installation cancelled half-way (no links, no registry entries yet)
+// leaves a record of what it copied: setup takes the folder again and
+// finishes it, and UnInstall removes it, leaving the home as it was.
+void TestEndToEnd::cancelledInstallation()
+{
+    QFETCH(bool, resume);
+    const QStringList before = snapshot(m_home);
+    {
+        TInstallRunner runner;
+        runner.LoadScript(m_medium + "/Install.ini");
+        runner.SetInstallDir(m_installDir);
+        int started = 0;
+        runner.SetOnFileStart([&runner, &started](TInstallObject &) {
+            if (++started == 3)
+                runner.Cancel();
+        });
+        runner.InstallFiles();
+        QVERIFY(runner.isCancelled());
+    }
+    QVERIFY(QFileInfo::exists(m_installDir + "/UnInstall") || QFileInfo::exists(m_installDir + "/Stampelier"));
+    QVERIFY(!QFileInfo::exists(m_installDir + "/markfile/Copyright.bmk"));
+    QVERIFY(QFileInfo::exists(InstallManifest::location("Stampelier")));
+
+    if (resume) {
+        QCOMPARE(InstallFolder::check(m_installDir, "Stampelier"), InstallFolder::State::EarlierInstallation);
+        QString messages;
+        QTextStream errors(&messages);
+        QCOMPARE(runSilentInstall(m_medium + "/Install.ini", m_installDir, errors), 0);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages));
+        QVERIFY(QFileInfo::exists(m_installDir + "/markfile/Copyright.bmk"));
+    }
+    const Uninstall::Result result = Uninstall::run();
+    QVERIFY2(result.outcome == Uninstall::Outcome::Uninstalled, qPrintable(Uninstall::details(result)));
+    QCOMPARE(snapshot(m_home), before);
+}
+
+// A sample stampel the user edited is theirs: installing again puts the
+// new sample beside it, and uninstalling keeps it and says so.
+void TestEndToEnd::editedSampleIsKept()
+{
+    QString messages;
+    QTextStream errors(&messages);
+    QCOMPARE(runSilentInstall(m_medium + "/Install.ini", m_installDir, errors), 0);
+    const QString sample = m_installDir + "/markfile/Copyright.bmk";
+    writeFile(sample, "[Stampel]\nTekst=(c) My own studio\n");
+
+    QCOMPARE(runSilentInstall(m_medium + "/Install.ini", m_installDir, errors), 0);
+    QVERIFY2(messages.contains(sample + " was changed since it was installed and is kept"), qPrintable(messages));
+    QCOMPARE(readAll(sample), QByteArray("[Stampel]\nTekst=(c) My own studio\n"));
+    QCOMPARE(readAll(m_installDir + "/markfile/Copyright (new).bmk"), readAll(m_medium + "/Markfile/Copyright.bmk"));
+
+    const Uninstall::Result result = Uninstall::run();
+    QCOMPARE(result.outcome, Uninstall::Outcome::Uninstalled);
+    QCOMPARE(result.changed, QStringList{sample + ": it was changed since it was installed"});
+    QVERIFY(Uninstall::details(result).contains(sample));
+    QCOMPARE(readAll(sample), QByteArray("[Stampel]\nTekst=(c) My own studio\n"));
+    QVERIFY(!QFileInfo::exists(m_installDir + "/markfile/Copyright (new).bmk"));
+    QVERIFY(!QFileInfo::exists(m_installDir + "/UnInstall"));
+    QVERIFY(!QFileInfo::exists(InstallManifest::location("Stampelier")));
+}
+
+// Without its record the uninstaller removes nothing and advises to install
+// again into the same folder; setup takes that folder (the registry still
+// names it), and UnInstall then removes the installation.
+void TestEndToEnd::lostRecordAdviceWorks()
+{
+    QString messages;
+    QTextStream errors(&messages);
+    QCOMPARE(runSilentInstall(m_medium + "/Install.ini", m_installDir, errors), 0);
+    writeFile(m_installDir + "/markfile/Logos/Studio.bmk");
+    QVERIFY(QFile::remove(InstallManifest::location("Stampelier")));
+
+    const Uninstall::Result refused = Uninstall::run();
+    QCOMPARE(refused.outcome, Uninstall::Outcome::Refused);
+    QVERIFY2(refused.refusal.contains("Run setup and install Stampelier again into " + m_installDir),
+             qPrintable(refused.refusal));
+
+    QCOMPARE(InstallFolder::check(m_installDir, "Stampelier"), InstallFolder::State::EarlierInstallation);
+    QCOMPARE(runSilentInstall(m_medium + "/Install.ini", m_installDir, errors), 0);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages));
+    const Uninstall::Result result = Uninstall::run();
+    QVERIFY2(result.outcome == Uninstall::Outcome::Uninstalled, qPrintable(Uninstall::details(result)));
+    // Every file of the installation is gone, the stampels saved since with
+    // them. (The folders the lost record named as made by the installation,
+    // the program folder among them, stay, empty: nothing tells any more
+    // that they were.)
+    QVERIFY(QDir(m_installDir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY(!FakeInstallation::associationExists());
+    QVERIFY(!QFileInfo::exists(FakeInstallation::desktopLink()));
+    QVERIFY(!QFileInfo::exists(FakeInstallation::group() + "/Stampelier.desktop"));
+    QVERIFY(!QFileInfo::exists(FakeInstallation::group() + "/UnInstall.desktop"));
+    QVERIFY(!QFileInfo::exists(InstallManifest::location("Stampelier")));
+    QVERIFY(!Registry(Registry::LocalMachine).keyExists(FakeInstallation::productKey));
+}
+
+// Help is read before any window is needed: it works without a display.
+void TestEndToEnd::helpWithoutDisplay()
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(STAMPELIER_BIN_DIR "/UnInstall"), {QStringLiteral("--help")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).contains(QLatin1String("--silent")));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

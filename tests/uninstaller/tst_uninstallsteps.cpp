@@ -6,6 +6,7 @@
 
 #include "uninstaller/uninstallsteps.h"
 
+#include "platform/error.h"
 #include "platform/inifile.h"
 
 #include "fakeinstallation.h"
@@ -52,6 +53,10 @@ private Q_SLOTS:
     void refusedBeforeAnythingIsRemoved();
     void otherFilesStayAndAreListed();
     void linksOfOthersStay();
+    void editedRecordKeepsWhatIsNotAsInstalled_data();
+    void editedRecordKeepsWhatIsNotAsInstalled();
+    void foldersThatWereThereStay();
+    void recordOfTheEarlierFormatUninstalls();
     void whatCannotBeRemovedIsReportedAndCanBeRetried_data();
     void whatCannotBeRemovedIsReportedAndCanBeRetried();
     void programFolderGuard_data();
@@ -174,6 +179,8 @@ void TestUninstallSteps::refusedBeforeAnythingIsRemoved_data()
     QTest::newRow("a folder of the desktop") << "%h/Desktop/" << "intact" << "desktop's own folders";
     QTest::newRow("no record") << "%p/" << "missing" << "it is missing";
     QTest::newRow("damaged record") << "%p/" << "damaged" << "is damaged";
+    QTest::newRow("record that is JSON but no object") << "%p/" << "array" << "damaged: it holds JSON, but not an object";
+    QTest::newRow("record with a hash that is none") << "%p/" << "bad hash" << "is not a SHA-256";
     QTest::newRow("record naming a file outside") << "%p/" << "%h/Photos/holiday.jpg" << "outside the folders";
     QTest::newRow("record naming home as its folder") << "%p/" << "folder:%h" << "home folder";
     QTest::newRow("record naming a file through a link") << "%p/" << "%p/markfile/Linked/holiday.jpg"
@@ -197,6 +204,12 @@ void TestUninstallSteps::refusedBeforeAnythingIsRemoved()
         QVERIFY(QFile::remove(location));
     } else if (record == QLatin1String("damaged")) {
         writeFile(location, "{\"product\": \"Stampelier\", \"folder\": ");
+    } else if (record == QLatin1String("array")) {
+        writeFile(location, "[\"Stampelier\"]");
+    } else if (record == QLatin1String("bad hash")) {
+        InstallManifest manifest = manifestOf(m_program);
+        manifest.addFile(m_program + "/Stampelier", {QStringLiteral("not a hash")});
+        manifest.save();
     } else if (record != QLatin1String("intact")) {
         InstallManifest manifest = manifestOf(m_program);
         if (record.startsWith(QLatin1String("folder:")))
@@ -251,6 +264,110 @@ void TestUninstallSteps::otherFilesStayAndAreListed()
     QVERIFY(!QFileInfo::exists(m_program + "/markfile"));
     QVERIFY(!QFileInfo::exists(m_program + "/Stampelier"));
     QVERIFY(QFileInfo::exists(m_home + "/Photos/holiday.jpg"));
+}
+
+void TestUninstallSteps::editedRecordKeepsWhatIsNotAsInstalled_data()
+{
+    QTest::addColumn<QString>("file");    // %h: home, %p: program folder, %a: applications folder
+    QTest::addColumn<QByteArray>("bytes"); // what the file holds
+    QTest::addColumn<QByteArray>("recorded"); // the bytes whose hash the record gives; empty: those of the file
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a document on the desktop") << "%h/Desktop/important.odt" << QByteArray("my work") << QByteArray()
+                                               << "not a file the installer makes";
+    QTest::newRow("another program's launcher") << "%a/other.desktop"
+                                                << QByteArray("[Desktop Entry]\nExec=\"/usr/bin/other\" %f\n")
+                                                << QByteArray() << "does not start a program of";
+    QTest::newRow("a launcher of ours, edited") << "%h/Desktop/Stampelier.desktop"
+                                                << QByteArray("[Desktop Entry]\nExec=/usr/bin/other\n")
+                                                << QByteArray() << "does not start a program of";
+    QTest::newRow("an installed stampel the user changed") << "%p/markfile/Copyright.bmk"
+                                                           << QByteArray("[Stampel]\nTekst=mine\n")
+                                                           << QByteArray("x") << "changed since it was installed";
+    QTest::newRow("an installed file changed since") << "%p/Stampelier Manual/index.html"
+                                                     << QByteArray("<p>my notes</p>") << QByteArray("x")
+                                                     << "changed since it was installed";
+}
+
+// A file is removed only while it holds what was installed, and outside the
+// program folder only when it is of a kind the installer makes: a record
+// edited to name the user's files, with their right hashes, removes none.
+void TestUninstallSteps::editedRecordKeepsWhatIsNotAsInstalled()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, recorded);
+    QFETCH(QString, why);
+    install(m_program);
+    const QString path = PathGuard::resolved(QString(file).replace("%h", m_home).replace("%p", m_program)
+                                                 .replace("%a", ShellFolders::programs()));
+    writeFile(path, bytes);
+    InstallManifest manifest = manifestOf(m_program);
+    manifest.addFile(path, {InstallManifest::hashOf(recorded.isEmpty() ? bytes : recorded)});
+    manifest.save();
+
+    const Uninstall::Result result = Uninstall::run();
+
+    QCOMPARE(result.outcome, Uninstall::Outcome::Uninstalled);
+    QCOMPARE(result.changed.size(), 1);
+    QVERIFY2(result.changed.first().startsWith(path + ": ") && result.changed.first().contains(why),
+             qPrintable(result.changed.first()));
+    QVERIFY(Uninstall::details(result).contains(path));
+    QCOMPARE(readAll(path), bytes);
+    QVERIFY(!keyExists(productKey));
+    QVERIFY(!QFileInfo::exists(InstallManifest::location(QStringLiteral("Stampelier"))));
+    QVERIFY(!QFileInfo::exists(m_program + "/Stampelier"));
+}
+
+// Folders are removed only when the installer created them: an empty folder
+// the user made and chose for the installation stays.
+void TestUninstallSteps::foldersThatWereThereStay()
+{
+    install(m_program);
+    const QString resolved = PathGuard::resolved(m_program);
+    const InstallManifest full = manifestOf(m_program);
+    InstallManifest manifest(full.product(), full.installFolder());
+    for (const InstallManifest::Entry &entry : full.entries()) {
+        if (entry.folder)
+            manifest.addFolder(entry.path, entry.path != resolved);
+        else
+            manifest.addFile(entry.path, entry.hashes);
+    }
+    manifest.save();
+
+    const Uninstall::Result result = Uninstall::run();
+
+    QCOMPARE(result.outcome, Uninstall::Outcome::Uninstalled);
+    verifyRecordsRemoved();
+    QVERIFY(QFileInfo(m_program).isDir());
+    QVERIFY(QDir(m_program).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+// An installation made by the earlier version, whose record holds no hashes
+// and no versions, still uninstalls completely.
+void TestUninstallSteps::recordOfTheEarlierFormatUninstalls()
+{
+    install(m_program);
+    QByteArray entries;
+    const InstallManifest current = manifestOf(m_program);
+    for (const InstallManifest::Entry &entry : current.entries()) {
+        entries += (entries.isEmpty() ? "" : ",") + QByteArray(entry.folder ? "{\"folder\": \"" : "{\"file\": \"")
+            + entry.path.toUtf8() + "\"}";
+    }
+    writeFile(InstallManifest::location(QStringLiteral("Stampelier")),
+              "{\"product\": \"Stampelier\", \"folder\": \"" + PathGuard::resolved(m_program).toUtf8()
+                  + "\", \"entries\": [" + entries + "]}");
+    try {
+        QCOMPARE(InstallManifest::load(InstallManifest::location(QStringLiteral("Stampelier"))).version(), 1);
+    } catch (const StampelError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+
+    const Uninstall::Result result = Uninstall::run();
+
+    QVERIFY2(result.outcome == Uninstall::Outcome::Uninstalled, qPrintable(Uninstall::details(result)));
+    QCOMPARE(Uninstall::details(result), QString());
+    verifyRecordsRemoved();
+    QVERIFY(!QFileInfo::exists(m_program));
 }
 
 void TestUninstallSteps::linksOfOthersStay()
@@ -325,7 +442,13 @@ void TestUninstallSteps::programFolderGuard_data()
     QTest::addColumn<QString>("recorded"); // %h: the home folder
     QTest::addColumn<bool>("allowed");
     QTest::newRow("program folder") << "%h/Applications/Korvel/Stampelier/" << true;
-    QTest::newRow("program folder outside home") << "/opt/Korvel/Stampelier" << true;
+    QTest::newRow("program folder on another disk") << "/mnt/data/Korvel/Stampelier" << true;
+    // One rule for the system's folders, however deep.
+    QTest::newRow("below /opt") << "/opt/Korvel/Stampelier" << false;
+    QTest::newRow("below /etc") << "/etc/Stampelier" << false;
+    QTest::newRow("below /usr/share") << "/usr/share/Korvel/Stampelier" << false;
+    QTest::newRow("below /usr/local") << "/usr/local/Stampelier" << false;
+    QTest::newRow("a line break in its name") << "%h/Applications/Stampelier\n/etc" << false;
     QTest::newRow("root") << "/" << false;
     QTest::newRow("a folder of the system") << "/usr" << false;
     QTest::newRow("a shared folder of the system") << "/usr/share" << false;
