@@ -99,7 +99,19 @@ void TestBmpDamaged::damaged_data()
     {
         BmpFile f = valid8bit();
         f.compression = 4;
-        QTest::newRow("embedded JPEG") << f.bytes() << "this kind of BMP file is not supported (embedded JPEG)";
+        QTest::newRow("embedded JPEG") << f.bytes()
+                                       << "this kind of BMP file is not supported (a JPEG picture inside a BMP file)";
+        {
+            // As the BMP Suite's rgb24jpeg.bmp and rgb24png.bmp: 0 bits per pixel.
+            BmpFile e = valid8bit();
+            e.bits = 0;
+            e.compression = 4;
+            QTest::newRow("embedded JPEG, 0 bits")
+                << e.bytes() << "this kind of BMP file is not supported (a JPEG picture inside a BMP file)";
+            e.compression = 5;
+            QTest::newRow("embedded PNG, 0 bits")
+                << e.bytes() << "this kind of BMP file is not supported (a PNG picture inside a BMP file)";
+        }
         f.compression = 9;
         QTest::newRow("unknown compression") << f.bytes()
                                              << "this kind of BMP file is not supported (compression 9)";

@@ -247,6 +247,11 @@ Header readHeader(Input &in, const QString &name)
     const qint64 rows = h.height < 0 ? -h.height : h.height;
     CodecIO::checkSize(name, h.width, rows);
 
+    // Such a file holds a whole JPEG or PNG file as its pixel data, and
+    // says 0 bits per pixel: what it holds is the news.
+    if (h.compression == BI_JPEG || h.compression == BI_PNG)
+        unsupported(name, h.compression == BI_JPEG ? QStringLiteral("a JPEG picture inside a BMP file")
+                                                   : QStringLiteral("a PNG picture inside a BMP file"));
     switch (h.bitCount) {
     case 1:
     case 4:

@@ -108,9 +108,11 @@ struct Info {
 // Png::readFile. Interlaced images and local colour maps are read.
 Info readFile(const QString &path, TSBitmap &target);
 Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
-// One image, LZW. A palette bitmap keeps its palette; any other is reduced to
-// the fixed 216-colour palette (6 levels a channel) by nearest colour without
-// dithering.
+// One image, LZW. A palette bitmap keeps its palette; a picture of at most
+// 256 colours keeps them exactly, and one of at most 4,096 whose 256 most
+// used cover nine pixels in ten (a GIF read back, a stampel drawn on it)
+// those, the others at the nearest of them; any other is reduced to the fixed 216-colour palette (6 levels a
+// channel) by nearest colour without dithering.
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
 void writeFile(const TSBitmap &bitmap, const QString &path);
 }

@@ -653,6 +653,11 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, const
         }
     }
 
+    // zlib's level 3 with libpng's adaptive filters: for photos about three
+    // times as fast as libpng's default level 6, and no larger (the longer
+    // matches of the higher levels are rare in filtered photo rows).
+    png_set_compression_level(w.png, 3);
+
     const PhotoMetadata none;
     const PngMetadataChunks chunks(metadata ? *metadata : none);
     // The colour chunks, before the palette, as the format places them.
