@@ -249,6 +249,8 @@ private Q_SLOTS:
     void cameraExifIsEditedWhereItStands();
     void applicationSegmentsAreCarriedOver();
     void segmentsPastTheLimitAreLeftOut();
+    void grayPicturesKeepOneChannel_data();
+    void grayPicturesKeepOneChannel();
 };
 
 void TestPhotoMetadata::codecsCarryEveryBlock_data()
@@ -639,6 +641,57 @@ void TestPhotoMetadata::segmentsPastTheLimitAreLeftOut()
     TSBitmap picture;
     decoder.readImage(picture);
     QCOMPARE(picture.width(), 20);
+}
+
+void TestPhotoMetadata::grayPicturesKeepOneChannel_data()
+{
+    QTest::addColumn<ImageKind>("kind");
+    QTest::addColumn<bool>("colour");  // one pixel not gray
+    QTest::addColumn<bool>("profile"); // an RGB profile goes with it
+    QTest::addColumn<int>("channels");
+    for (ImageKind kind : {ImageKind::Jpeg, ImageKind::Png}) {
+        const char *name = kind == ImageKind::Jpeg ? "JPEG" : "PNG";
+        QTest::addRow("%s gray", name) << kind << false << false << 1;
+        QTest::addRow("%s one colour pixel", name) << kind << true << false << 3;
+        QTest::addRow("%s gray with an RGB profile", name) << kind << false << true << 3;
+    }
+}
+
+// A gray photo with a gray stampel stays a one-channel file.
+void TestPhotoMetadata::grayPicturesKeepOneChannel()
+{
+    QFETCH(ImageKind, kind);
+    QFETCH(bool, colour);
+    QFETCH(bool, profile);
+    QFETCH(int, channels);
+    TSBitmap picture(20, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x)
+            picture.setPixel(x, y, rgbColor(x * 12, x * 12, x * 12));
+    if (colour)
+        picture.setPixel(3, 4, rgbColor(200, 10, 10));
+    PhotoMetadata blocks;
+    if (profile)
+        blocks.icc = photoinfo::iccProfile();
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    if (kind == ImageKind::Jpeg) {
+        Jpeg::write(picture, buffer, QStringLiteral("out.jpg"), 90, &blocks);
+        int components = 0;
+        for (const JpegSegment &segment : segmentsOf(data))
+            if (segment.marker == 0xC0)
+                components = uchar(segment.payload[5]);
+        QCOMPARE(components, channels);
+    } else {
+        Png::write(picture, buffer, QStringLiteral("out.png"), &blocks);
+        QCOMPARE(int(uchar(data[8 + 8 + 9])) == 0 ? 1 : 3, channels); // IHDR's colour type
+    }
+    TSBitmap back;
+    if (kind == ImageKind::Png) {
+        Png::readMemory(data, QStringLiteral("out.png"), back);
+        QCOMPARE(back.pixel(7, 5), picture.pixel(7, 5));
+    }
 }
 
 QTEST_MAIN(TestPhotoMetadata)

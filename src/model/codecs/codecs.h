@@ -55,7 +55,9 @@ struct Info {
 // CMYK and YCCK files (Adobe's inverted ones too) decode to correct colours.
 Info readFile(const QString &path, TSBitmap &target);
 Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
-// Baseline, standard Huffman tables, 4:2:0, three components; `metadata`,
+// Baseline, standard Huffman tables, 4:2:0, three components (one for a
+// picture of grays only, a gray photo with a gray stampel, unless
+// `metadata` holds a colour profile); `metadata`,
 // when given, as it stands (see metadataFor in model/photometadata.h).
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, int quality = 90,
            const PhotoMetadata *metadata = nullptr);
@@ -79,8 +81,9 @@ namespace Png {
 // profile" texts other programs write, and the other text chunks.
 void readFile(const QString &path, TSBitmap &target, PhotoMetadata *metadata = nullptr);
 void readMemory(const QByteArray &data, const QString &name, TSBitmap &target, PhotoMetadata *metadata = nullptr);
-// RGB 8 bits without alpha or interlacing; a palette bitmap as a palette PNG
-// of its own depth with its palette. `metadata`, when given, is written as
+// RGB 8 bits without alpha or interlacing (one gray channel for a picture
+// of grays only, unless `metadata` holds a colour profile); a palette
+// bitmap as a palette PNG of its own depth with its palette. `metadata`, when given, is written as
 // it stands, before the picture data: EXIF as eXIf, the ICC profile as
 // iCCP, XMP as iTXt "XML:com.adobe.xmp", IPTC as the zTXt "Raw profile type
 // iptc" that other programs read, the texts as tEXt (iTXt beyond Latin-1).

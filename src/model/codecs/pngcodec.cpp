@@ -412,6 +412,17 @@ void turnUpright(TSBitmap &picture, int o)
     }
 }
 
+bool isGray(const TSBitmap &bitmap)
+{
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const unsigned char *p = bitmap.scanLine(y);
+        for (int x = 0; x < bitmap.width(); ++x, p += 3)
+            if (p[0] != p[1] || p[1] != p[2])
+                return false;
+    }
+    return true;
+}
+
 void readPng(QIODevice &device, const QString &name, TSBitmap &target, PhotoMetadata *metadata)
 {
     if (device.size() == 0)
@@ -658,6 +669,12 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, const
     // matches of the higher levels are rare in filtered photo rows).
     png_set_compression_level(w.png, 3);
 
+    // A picture of grays only (a gray photo with a gray stampel) is written
+    // as one channel, as gray photos are, unless a colour profile of RGB
+    // pixels goes with it.
+    const bool gray = !bitmap.isPalette() && (!metadata || metadata->icc.isEmpty()) && isGray(bitmap);
+    std::vector<unsigned char> grayRow(gray ? size_t(bitmap.width()) : 0);
+
     const PhotoMetadata none;
     const PngMetadataChunks chunks(metadata ? *metadata : none);
     // The colour chunks, before the palette, as the format places them.
@@ -679,8 +696,8 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, const
                 png_set_PLTE(w.png, w.info, palette.data(), int(palette.size()));
             } else {
                 png_set_IHDR(w.png, w.info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), 8,
-                             PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                             PNG_FILTER_TYPE_DEFAULT);
+                             gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                             PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
             }
             if (metadata) {
                 // A profile libpng finds fault with is left out, not a
@@ -717,8 +734,16 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, const
             } else {
                 png_set_bgr(w.png);
             }
-            for (int y = 0; y < bitmap.height(); ++y)
-                png_write_row(w.png, const_cast<png_bytep>(bitmap.scanLine(y)));
+            for (int y = 0; y < bitmap.height(); ++y) {
+                if (gray) {
+                    const unsigned char *from = bitmap.scanLine(y);
+                    for (size_t x = 0; x < grayRow.size(); ++x)
+                        grayRow[x] = from[3 * x];
+                    png_write_row(w.png, grayRow.data());
+                } else {
+                    png_write_row(w.png, const_cast<png_bytep>(bitmap.scanLine(y)));
+                }
+            }
             png_write_end(w.png, nullptr);
         }))
         CodecIO::failWrite(name, QString::fromLocal8Bit(w.context.message));
