@@ -394,6 +394,7 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
     }
     if (decoded.frames > 1)
         outcome.notices << animatedNotice(decoded.frames);
+    outcome.notices << decoded.notices;
     checkWanted(index);
 
     TSBitmap &picture = buffers.picture;

@@ -90,7 +90,7 @@ DecodedImage decodeImage(const QString &path, TSBitmap &bitmap, PhotoMetadata *m
     }
     case ImageKind::Bmp:
     case ImageKind::None:
-        Bmp::readFile(path, bitmap);
+        Bmp::readFile(path, bitmap, &decoded.notices);
         break;
     }
     return decoded;

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 class TSBitmap;
@@ -37,6 +38,7 @@ struct DecodedImage
 {
     bool grayscale = false; // a grayscale JPEG
     int frames = 1;         // images in the file (an animated GIF has more)
+    QStringList notices;    // damage the picture survived, for the user
 };
 
 // Decodes a file by the kind of its path into `bitmap`, which is emptied

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QImage;
 class QIODevice;
@@ -33,8 +34,10 @@ namespace Bmp {
 // top-down, with bit-field masks. Palette files keep their palette and depth;
 // the others become 24 bits, 16- and 32-bit files keeping their layout
 // (TSBitmap::StoredLayout: depth, masks, alpha or spare bits).
-void readFile(const QString &path, TSBitmap &target);
-void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
+// Damage the picture survives (RLE runs past a row's end, clipped) is
+// named in `warnings`, when given, without the file's name.
+void readFile(const QString &path, TSBitmap &target, QStringList *warnings = nullptr);
+void readMemory(const QByteArray &data, const QString &name, TSBitmap &target, QStringList *warnings = nullptr);
 // Uncompressed, in the bitmap's own pixel format (palette and depth kept);
 // a picture read from a 16- or 32-bit file in that file's layout.
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
