@@ -3,7 +3,8 @@
 # many files burnt, were refused with a clear error, crashed or hung, the
 # slowest file and the largest memory; for camera JPEGs also whether
 # `exiftool -a -G1` of source and output differ only in what a burn must
-# change (orientation, thumbnail and previews, the pixel size, the file).
+# change (orientation, thumbnail and previews, the pixel size, the file, the
+# coding: JFIF and Adobe headers).
 #   bench/corpus.sh [CORPORA]      default /work/corpus
 # CORPORA holds one folder per set, gathered by hand from where they are
 # published (nothing of them is committed):
@@ -18,10 +19,12 @@ cd "$(dirname "$0")/.."
 corpora=${1:-/work/corpus}
 build_dir=${STAMPELIER_BUILD_DIR:-build}
 cmake --build "$build_dir" --target stampel >/dev/null || exit 1
-stampel=$PWD/$build_dir/bin/stampel
 mark=$PWD/tests/data/stampel/small.bmk
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A copy: a build while this runs must not swap the program under it.
+cp -r "$build_dir/bin" "$work/bin"
+stampel=$work/bin/stampel
 
 # One line per file: set, format, exit status, seconds, peak KB, path.
 burn_set() {
@@ -47,8 +50,8 @@ burn_set() {
 compare_exif() {
   local source=$1 output=$2
   local allowed='Orientation|Thumbnail|Preview|ImageWidth|ImageHeight|ImageSize|ExifImageWidth|ExifImageHeight|PixelXDimension|PixelYDimension|File|Directory|ExifTool|Megapixels|Encoding|BitsPerSample|ColorComponents|YCbCr|Rotation|Warning|MPF|MPImage|NumberOfImages|Comment|JFIF|XResolution|YResolution|ResolutionUnit'
-  diff <(exiftool -a -G1 -s -n "$source" | grep -vE "^\[[^]]*\] +($allowed)" | grep -vE "^\[(System|File|Composite|ExifTool|IFD1|MPF0|MPImage[0-9]*)\]" | sort) \
-       <(exiftool -a -G1 -s -n "$output" | grep -vE "^\[[^]]*\] +($allowed)" | grep -vE "^\[(System|File|Composite|ExifTool|IFD1|MPF0|MPImage[0-9]*)\]" | sort) \
+  diff <(exiftool -a -G1 -s -n "$source" | grep -vE "^\[[^]]*\] +($allowed)" | grep -vE "^\[(System|File|Composite|ExifTool|IFD1|Adobe|MPF0|MPImage[0-9]*)\]" | sort) \
+       <(exiftool -a -G1 -s -n "$output" | grep -vE "^\[[^]]*\] +($allowed)" | grep -vE "^\[(System|File|Composite|ExifTool|IFD1|Adobe|MPF0|MPImage[0-9]*)\]" | sort) \
        >"$work/diff"
   if [[ -s $work/diff ]]; then
     echo "differs $(basename "$source"): $(grep -E '^[<>]' "$work/diff" | head -4 | tr '\n' ' ' | cut -c1-200)"

@@ -583,8 +583,12 @@ void TestPhotoMetadata::applicationSegmentsAreCarriedOver()
     const QByteArray photoshop = QByteArray("Photoshop 3.0\0", 14) + resolution
                                + photoshopResource(0x0404, smallIptc()) + thumbnail;
     const QByteArray mpf = QByteArray("MPF\0MM\0*\0\0\0\x08\0\0\0\0\0\0", 18);
-    const QByteArray source = withSegments(encodeJpeg(smallPicture()),
-                                           {{0xEC, ducky}, {0xED, photoshop}, {0xE2, mpf}, {0xEF, "camera's own"}});
+    // Canon's CIFF in APP0 beside JFIF; the JFIF extension holds a thumbnail.
+    const QByteArray ciff = QByteArray("II\x1A\0\0\0HEAPJPGM", 14) + QByteArray(20, 'c');
+    const QByteArray jfxx = QByteArray("JFXX\0\x10", 6) + photoinfo::thumbnail();
+    const QByteArray source = withSegments(encodeJpeg(smallPicture()), {{0xE0, ciff}, {0xE0, jfxx}, {0xEC, ducky},
+                                                                        {0xED, photoshop}, {0xE2, mpf},
+                                                                        {0xEF, "camera's own"}});
 
     JpegDecoder decoder;
     decoder.setReadMetadata(true);
@@ -605,6 +609,14 @@ void TestPhotoMetadata::applicationSegmentsAreCarriedOver()
     QVERIFY(markers.contains(0xEC));
     QVERIFY(markers.contains(0xEF));
     QVERIFY(!markers.contains(0xE2)); // the index of pictures not written
+    QCOMPARE(markers.count(0xE0), 2);   // JFIF and CIFF
+    QByteArray app0;
+    for (qsizetype i = 1; i < written.size(); ++i)
+        if (written[i].marker == 0xE0)
+            app0 = written[i].payload;
+    QCOMPARE(app0, ciff);
+    for (const JpegSegment &segment : written)
+        QVERIFY(!segment.payload.contains(photoinfo::thumbnailTrace()));
     for (const JpegSegment &segment : written) {
         if (segment.marker == 0xEC)
             QCOMPARE(segment.payload, ducky);

@@ -58,6 +58,26 @@ void readBytes(j_decompress_ptr cinfo, JOCTET *to, size_t count)
     }
 }
 
+// Keeps the segment read into the scratch buffer, at the list's end.
+void link(j_decompress_ptr cinfo, JpegSavedSegments &saved, int marker, size_t payload)
+{
+    auto *segment = static_cast<jpeg_saved_marker_ptr>((*cinfo->mem->alloc_large)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, sizeof(jpeg_marker_struct) + payload));
+    segment->next = nullptr;
+    segment->marker = UINT8(marker);
+    segment->original_length = unsigned(payload);
+    segment->data_length = unsigned(payload);
+    segment->data = reinterpret_cast<JOCTET *>(segment + 1);
+    std::memcpy(segment->data, saved.scratch, payload);
+    if (saved.last)
+        saved.last->next = segment;
+    else
+        saved.first = segment;
+    saved.last = segment;
+    ++saved.count;
+    saved.bytes += payload;
+}
+
 boolean saveSegment(j_decompress_ptr cinfo)
 {
     auto *saved = static_cast<JpegSavedSegments *>(cinfo->client_data);
@@ -65,6 +85,33 @@ boolean saveSegment(j_decompress_ptr cinfo)
     unsigned length = nextByte(cinfo) << 8;
     length |= nextByte(cinfo);
     const size_t payload = length >= 2 ? length - 2 : 0;
+    if (marker == JPEG_APP0) {
+        // The JFIF header, read as libjpeg reads it (its colour space and
+        // density); any other APP0 segment (Canon's CIFF) is kept, but for
+        // the JFIF extension, which holds a thumbnail.
+        if (!saved->scratch)
+            saved->scratch = static_cast<JOCTET *>(
+                (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, 65535));
+        readBytes(cinfo, saved->scratch, payload);
+        const JOCTET *d = saved->scratch;
+        if (payload >= 14 && std::memcmp(d, "JFIF\0", 5) == 0) {
+            cinfo->saw_JFIF_marker = TRUE;
+            cinfo->JFIF_major_version = d[5];
+            cinfo->JFIF_minor_version = d[6];
+            cinfo->density_unit = d[7];
+            cinfo->X_density = UINT16(d[8] << 8 | d[9]);
+            cinfo->Y_density = UINT16(d[10] << 8 | d[11]);
+            return TRUE;
+        }
+        if (!saved->all || (payload >= 5 && std::memcmp(d, "JFXX\0", 5) == 0))
+            return TRUE;
+        if (saved->count >= kJpegMaxSavedSegments || saved->bytes + payload > kJpegMaxSavedBytes) {
+            ++saved->leftOut;
+            return TRUE;
+        }
+        link(cinfo, *saved, marker, payload);
+        return TRUE;
+    }
     bool keep = saved->all ? true : marker == JPEG_APP0 + 1 && saved->count == 0;
     if (keep && (saved->count >= kJpegMaxSavedSegments || saved->bytes + payload > kJpegMaxSavedBytes)) {
         ++saved->leftOut;
@@ -82,21 +129,7 @@ boolean saveSegment(j_decompress_ptr cinfo)
     readBytes(cinfo, saved->scratch, payload);
     if (!saved->all && (payload < 6 || std::memcmp(saved->scratch, "Exif\0\0", 6) != 0))
         return TRUE;
-    auto *segment = static_cast<jpeg_saved_marker_ptr>((*cinfo->mem->alloc_large)(
-        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, sizeof(jpeg_marker_struct) + payload));
-    segment->next = nullptr;
-    segment->marker = UINT8(marker);
-    segment->original_length = unsigned(payload);
-    segment->data_length = unsigned(payload);
-    segment->data = reinterpret_cast<JOCTET *>(segment + 1);
-    std::memcpy(segment->data, saved->scratch, payload);
-    if (saved->last)
-        saved->last->next = segment;
-    else
-        saved->first = segment;
-    saved->last = segment;
-    ++saved->count;
-    saved->bytes += payload;
+    link(cinfo, *saved, marker, payload);
     return TRUE;
 }
 
@@ -159,7 +192,7 @@ void saveJpegMetadataSegments(j_decompress_ptr cinfo, JpegSavedSegments &saved, 
 {
     saved.all = all;
     cinfo->client_data = &saved;
-    for (int n = 1; n <= 15; ++n)
+    for (int n = 0; n <= 15; ++n)
         if (n != 14)
             jpeg_set_marker_processor(cinfo, JPEG_APP0 + n, saveSegment);
     jpeg_set_marker_processor(cinfo, JPEG_COM, saveSegment);

@@ -55,11 +55,12 @@ struct JpegSavedSegments
 constexpr unsigned kJpegMaxSavedSegments = 1024;
 constexpr std::size_t kJpegMaxSavedBytes = 32u << 20;
 
-// Keeps the application segments APP1 to APP13 and APP15 and the comments
-// into `saved` as libjpeg reads the header: all of them with `all`, only
-// the first EXIF segment (for the orientation) without. APP0 and APP14 (the
-// JFIF and Adobe headers) are left to libjpeg, which reads the colour coding
-// from them. Sets cinfo->client_data; before jpeg_read_header.
+// Keeps the application segments but APP14 (Adobe's, which libjpeg reads
+// for the colour coding) and the comments into `saved` as libjpeg reads the
+// header: all of them with `all`, only the first EXIF segment (for the
+// orientation) without. The JFIF header is read into cinfo as libjpeg
+// reads it, and not kept; nor is its extension (a thumbnail). Sets
+// cinfo->client_data; before jpeg_read_header.
 void saveJpegMetadataSegments(j_decompress_ptr cinfo, JpegSavedSegments &saved, bool all);
 
 // The blocks of the segments kept, once jpeg_read_header has run: the first
