@@ -426,6 +426,7 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
     }
     if (decoded.frames > 1)
         outcome.notices << animatedNotice(decoded);
+    outcome.notices << decoded.notices;
     checkWanted(index);
 
     TSBitmap &picture = buffers.picture;

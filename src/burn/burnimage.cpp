@@ -14,6 +14,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <bit>
 
 QPoint BurnPosition(TAnchors anchor, int left, int right, int top, int bottom, QSize picture, QSize stampel)
 {
@@ -104,7 +105,7 @@ DecodedImage decodeImage(const QString &path, TSBitmap &bitmap, PhotoMetadata *m
     }
     case ImageKind::Bmp:
     case ImageKind::None:
-        Bmp::readFile(path, bitmap);
+        Bmp::readFile(path, bitmap, &decoded.notices);
         break;
     }
     return decoded;
@@ -172,11 +173,59 @@ void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, 
     stampelIsOpaque(picture, at, raster, stampel.DrawnBitmap(), offset);
 }
 
+namespace {
+
+// A picture read from a BMP file with alpha, composed over white as a PNG
+// source's alpha is; empty when it has none to compose (no alpha declared,
+// or alpha bits left at zero everywhere, which no program meant).
+TSBitmap composedOverWhite(const TSBitmap &picture)
+{
+    const TSBitmap::StoredLayout &layout = picture.storedLayout();
+    if (!picture.hasOtherBits() || layout.alphaMask == 0 || layout.otherBits() == 0)
+        return TSBitmap();
+    const quint32 other = layout.otherBits();
+    const int shift = std::countr_zero(other);
+    const unsigned opaque = std::min<quint32>(other >> shift, 255);
+    const unsigned alphaShift = unsigned(std::countr_zero(layout.alphaMask)) - unsigned(shift);
+    const unsigned alphaMax = std::min<quint32>(layout.alphaMask >> std::countr_zero(layout.alphaMask), 255);
+    bool used = false;
+    for (int y = 0; !used && y < picture.height(); ++y) {
+        const unsigned char *a = picture.otherBitsLine(y);
+        used = std::any_of(a, a + picture.width(), [](unsigned char v) { return v != 0; });
+    }
+    if (!used || opaque == 0 || alphaMax == 0)
+        return TSBitmap();
+    TSBitmap composed;
+    composed.reset(picture.width(), picture.height(), TSBitmap::pf24bit, false);
+    for (int y = 0; y < picture.height(); ++y) {
+        const unsigned char *from = picture.scanLine(y);
+        const unsigned char *a = picture.otherBitsLine(y);
+        unsigned char *to = composed.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            // The stampel's pixels have every other bit set.
+            const unsigned alpha = a[x] >= opaque ? 255 : ((a[x] >> alphaShift) & alphaMax) * 255 / alphaMax;
+            for (int c = 0; c < 3; ++c)
+                to[3 * x + c] = (unsigned char)((from[3 * x + c] * alpha + 255 * (255 - alpha) + 127) / 255);
+        }
+    }
+    return composed;
+}
+
+} // namespace
+
 void writeImage(ImageKind kind, const TSBitmap &bitmap, QIODevice &device, const QString &name,
                 const PhotoMetadata *metadata, int quality)
 {
     if (quality <= 0)
         quality = defaultQuality(kind);
+    if (kind != ImageKind::Bmp) {
+        // Only a BMP file keeps alpha beside the colours.
+        const TSBitmap composed = composedOverWhite(bitmap);
+        if (!composed.isEmpty()) {
+            writeImage(kind, composed, device, name, metadata, quality);
+            return;
+        }
+    }
     switch (kind) {
     case ImageKind::Bmp:
         Bmp::write(bitmap, device, name);

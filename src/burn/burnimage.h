@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 class TSBitmap;
@@ -39,6 +40,7 @@ struct DecodedImage
     int frames = 1;         // images in the file (an animated GIF, a TIFF of
                             // several pages has more)
     ImageKind kind = ImageKind::None; // the type the file was decoded as
+    QStringList notices;    // damage the picture survived, for the user
 };
 
 // Decodes a file by its kind (decodedKind: its content, else its name) into

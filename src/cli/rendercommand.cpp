@@ -89,6 +89,7 @@ int runRenderCommand(const QStringList &arguments)
         if (parser.isSet(smoothOption))
             stampel.UseSmoothEdges(true);
 
+        TSBitmap gray;
         if (parser.isSet(backgroundOption)) {
             const QString picturePath = parser.value(backgroundOption);
             if (!QFileInfo(picturePath).isFile())
@@ -97,13 +98,18 @@ int runRenderCommand(const QStringList &arguments)
                 throw StampelError(QStringLiteral("%1: not a BMP, JPEG, PNG or GIF file").arg(picturePath));
             // Read as a burn reads it: by the first type its name holds.
             TSBitmap picture;
-            decodeImage(picturePath, picture);
+            const DecodedImage decoded = decodeImage(picturePath, picture);
             stampel.RenderOver(picture, x, y);
+            // A gray JPEG gets the gray stampel the burn draws.
+            if (decoded.grayscale) {
+                gray = stampel.Bitmap();
+                grayStampel(gray, picturePath);
+            }
         } else {
             stampel.Render();
         }
 
-        const TSBitmap &rendered = stampel.Bitmap();
+        const TSBitmap &rendered = gray.isEmpty() ? stampel.Bitmap() : gray;
         if (rendered.isEmpty())
             throw StampelError(QStringLiteral("%1: the stampel is empty (%2 × %3 pixels)")
                                    .arg(markFile).arg(stampel.Width()).arg(stampel.Height()));

@@ -1,5 +1,7 @@
 #include "model/photometadata.h"
 
+#include "model/exifpatch.h"
+
 #include <exiv2/exiv2.hpp>
 
 #include <QtEndian>
@@ -105,6 +107,19 @@ void setIfPresent(Exiv2::ExifData &exif, const char *key, uint32_t value)
         it->setValue(std::to_string(value));
 }
 
+// A block whose first directory holds no entry (stock photos carry them).
+bool exifIsEmpty(const QByteArray &tiff)
+{
+    const bool little = tiff[0] == 'I';
+    const auto u32 = [&](qsizetype at) {
+        return little ? qFromLittleEndian<quint32>(tiff.constData() + at) : qFromBigEndian<quint32>(tiff.constData() + at);
+    };
+    const quint32 ifd = u32(4);
+    if (ifd < 8 || quint64(ifd) + 2 > quint64(tiff.size()))
+        return false;
+    return tiff[ifd] == 0 && tiff[ifd + 1] == 0;
+}
+
 QByteArray editExif(const QByteArray &tiff, MetadataPolicy policy, int orientation, int width, int height,
                     QStringList &dropped)
 {
@@ -121,9 +136,16 @@ QByteArray editExif(const QByteArray &tiff, MetadataPolicy policy, int orientati
     } catch (const std::exception &) {
         order = Exiv2::invalidByteOrder;
     }
+    if (exif.empty() && exifIsEmpty(tiff))
+        return QByteArray(); // nothing to carry, nothing damaged
     if (order == Exiv2::invalidByteOrder || exif.empty()) {
         dropped << damagedNotice(kExifName);
         return QByteArray();
+    }
+    if (errors.count == 0) {
+        QByteArray patched = tiff;
+        if (patchExifInPlace(patched, orientation, width, height, policy == MetadataPolicy::NoLocation))
+            return patched;
     }
     if (errors.count > 0)
         dropped << QStringLiteral("parts of the EXIF block are damaged and were left out");
@@ -344,7 +366,8 @@ bool carriesMetadata(ImageKind output, MetadataPolicy policy)
 
 bool PhotoMetadata::isEmpty() const
 {
-    return exif.isEmpty() && icc.isEmpty() && xmp.isEmpty() && iptc.isEmpty() && texts.isEmpty();
+    return exif.isEmpty() && icc.isEmpty() && xmp.isEmpty() && iptc.isEmpty() && texts.isEmpty()
+        && photoshop.isEmpty() && jpegSegments.isEmpty() && pngChunks.isEmpty() && xDensity == 0;
 }
 
 bool iccProfileIsSound(const QByteArray &profile)
@@ -406,6 +429,47 @@ QByteArray iptcFromPhotoshopResources(const QByteArray &resources, bool &damaged
     return iptc;
 }
 
+namespace {
+
+template <class Drop>
+QByteArray filterResources(const QByteArray &resources, const Drop &drop)
+{
+    QByteArray kept;
+    qsizetype at = 0;
+    while (resources.size() - at >= 7 && resources.mid(at, 4) == "8BIM") {
+        const int id = (uchar(resources[at + 4]) << 8) | uchar(resources[at + 5]);
+        const qsizetype nameBytes = (uchar(resources[at + 6]) + 2) & ~qsizetype(1);
+        const qsizetype sizeAt = at + 6 + nameBytes;
+        if (sizeAt + 4 > resources.size())
+            break;
+        const quint64 size = bigEndian32(resources, sizeAt);
+        if (size > quint64(resources.size() - sizeAt - 4))
+            break;
+        const qsizetype end = std::min(resources.size(), sizeAt + 4 + qsizetype((size + 1) & ~quint64(1)));
+        if (!drop(id)) {
+            kept += resources.mid(at, end - at);
+            if ((end - at) % 2)
+                kept += '\0';
+        }
+        at = end;
+    }
+    return kept;
+}
+
+QByteArray photoshopResourcesWithout(const QByteArray &resources, int id)
+{
+    return filterResources(resources, [id](int other) { return other == id; });
+}
+
+} // namespace
+
+QByteArray photoshopResourcesKept(const QByteArray &resources)
+{
+    return filterResources(resources, [](int id) {
+        return id == 0x0404 || id == 0x0409 || id == 0x040C || (id >= 0x0422 && id <= 0x0424);
+    });
+}
+
 QByteArray photoshopResourceOfIptc(const QByteArray &iptc)
 {
     QByteArray resource("8BIM\x04\x04\0\0", 8);
@@ -465,6 +529,27 @@ PhotoMetadata metadataFor(ImageKind output, const PhotoMetadata &source, Metadat
             out.dropped << tooLargeNotice(kIptcName);
         }
     }
+
+    if (jpeg && !source.photoshop.isEmpty()) {
+        // A digest of IPTC datasets that were changed would no longer match.
+        out.photoshop = out.iptc == source.iptc ? source.photoshop : photoshopResourcesWithout(source.photoshop, 0x0425);
+        const qsizetype iptcBytes = out.iptc.isEmpty() ? 0 : photoshopResourceOfIptc(out.iptc).size();
+        if (out.photoshop.size() + iptcBytes + 14 > kSegmentPayload) {
+            out.photoshop.clear();
+            out.dropped << tooLargeNotice(QStringLiteral("the Photoshop resources"));
+        }
+    }
+    // Segments and chunks that no reader here knows might say where the
+    // photo was taken: a burn without location leaves them out.
+    if (policy == MetadataPolicy::Keep) {
+        if (jpeg)
+            out.jpegSegments = source.jpegSegments;
+        else
+            out.pngChunks = source.pngChunks;
+    }
+    out.densityUnit = source.densityUnit;
+    out.xDensity = source.xDensity;
+    out.yDensity = source.yDensity;
 
     for (const PhotoText &text : source.texts) {
         if (!isPngKeyword(text.keyword))

@@ -60,6 +60,19 @@ struct PhotoText
 {
     QByteArray keyword; // Latin-1, as PNG keywords are
     QByteArray text;    // UTF-8
+    // An international text's (PNG's iTXt) language tag ("de-CH") and its
+    // keyword in that language (UTF-8); empty for the others.
+    QByteArray language = {};
+    QByteArray translatedKeyword = {};
+};
+
+// A segment or chunk carried over as it stands: a JPEG application segment
+// (its marker, JPEG_APP0 + n, and what follows its length) or a PNG chunk
+// (its type as a 32-bit big-endian number and its data).
+struct PhotoSegment
+{
+    int marker = 0;
+    QByteArray payload;
 };
 
 // A photo's information blocks in a form no file type owns. As read from a
@@ -73,6 +86,19 @@ struct PhotoMetadata
     QByteArray xmp;  // the XMP packet, UTF-8 XML
     QByteArray iptc; // IPTC-IIM datasets, as Photoshop's resource 0x0404 holds them
     QList<PhotoText> texts;
+    // Photoshop's image resources other than the IPTC datasets and the
+    // thumbnails, as JPEG's APP13 segments hold them (after the signature).
+    QByteArray photoshop;
+    // JPEG's other application segments, in the file's order (Ducky,
+    // camera makers' own, ...), and PNG's colour chunks (gAMA, cHRM, sRGB,
+    // cICP) as they stand.
+    QList<PhotoSegment> jpegSegments;
+    QList<PhotoSegment> pngChunks;
+    // The pixel density, from JFIF or pHYs: unit 1 dots per inch, 2 dots
+    // per centimetre, 0 an aspect ratio only; no density when x is 0.
+    int densityUnit = 0;
+    int xDensity = 0;
+    int yDensity = 0;
     // Blocks that were left out, one notice each for the user ("the EXIF
     // block is damaged and was left out"), without the file's name.
     QStringList dropped;
@@ -110,5 +136,10 @@ bool iccProfileIsSound(const QByteArray &profile);
 // "Photoshop 3.0\0", joined) → the IPTC datasets of resource 0x0404. Sets
 // `damaged` when the resources do not parse.
 QByteArray iptcFromPhotoshopResources(const QByteArray &resources, bool &damaged);
+// Photoshop's image resources (sound ones, as above) without the IPTC
+// datasets (0x0404, kept apart), the thumbnails (0x0409, 0x040C: the photo
+// unmarked), and the copies of EXIF and XMP (0x0422 to 0x0424, which the
+// blocks of their own replace).
+QByteArray photoshopResourcesKept(const QByteArray &resources);
 // The IPTC datasets wrapped as the one Photoshop resource 0x0404.
 QByteArray photoshopResourceOfIptc(const QByteArray &iptc);

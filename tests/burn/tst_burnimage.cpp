@@ -87,6 +87,7 @@ private Q_SLOTS:
     void deepBmpKeepsItsDepthAndAlpha_data();
     void deepBmpKeepsItsDepthAndAlpha();
     void gifIsReducedTo216Colours();
+    void bmpAlphaIsComposedOnWhiteInOtherTypes();
     void grayscaleJpegGetsAGrayStampel();
     void keepFileTypeWithoutAType();
     void folderNamedLikeATypeDecidesTheKind();
@@ -511,6 +512,40 @@ void TestBurnImage::gifIsReducedTo216Colours()
             const TColor b = burnt.pixel(x, y);
             QCOMPARE(written.pixel(x, y), rgbColor(level(colorRed(b)), level(colorGreen(b)), level(colorBlue(b))));
         }
+}
+
+// As the BMP Suite's rgba32-1: colours hidden under alpha 0 must not show
+// in a PNG, which is written without alpha; half alpha is half white.
+void TestBurnImage::bmpAlphaIsComposedOnWhiteInOtherTypes()
+{
+    const int width = 30, height = 20;
+    BmpFile f;
+    f.headerSize = 124;
+    f.width = width;
+    f.height = height;
+    f.bits = 32;
+    f.compression = 3;
+    f.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const char alpha = x < 10 ? char(0) : x < 20 ? char(0x80) : char(0xFF);
+            f.pixels += QByteArray("\x00\x00\xFF", 3) + alpha; // red
+        }
+    const QString source = path(QStringLiteral("alpha.bmp"));
+    writeFile(source, f.bytes());
+    TBrandmerk stampel;
+    logoStampel(stampel, 6, 4, akLeft | akTop, 0, 0);
+    const QString out = path(QStringLiteral("alpha-out"));
+    QDir().mkpath(out);
+    BurnEngine engine(stampel);
+    engine.setDestination(out);
+    engine.setFormat(OutputFormat::Png);
+    QCOMPARE(engine.run({source}).status, BurnResult::Completed);
+    TSBitmap written;
+    Png::readFile(out + QStringLiteral("/alpha.PNG"), written);
+    QCOMPARE(written.pixel(5, 15) & 0xFFFFFF, rgbColor(255, 255, 255));
+    QCOMPARE(written.pixel(15, 15) & 0xFFFFFF, rgbColor(255, 127, 127));
+    QCOMPARE(written.pixel(25, 15) & 0xFFFFFF, rgbColor(255, 0, 0));
 }
 
 void TestBurnImage::grayscaleJpegGetsAGrayStampel()

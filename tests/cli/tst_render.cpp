@@ -74,6 +74,7 @@ private Q_SLOTS:
     void rendersAsTheModel();
     void rendersOverABackground_data();
     void rendersOverABackground();
+    void rendersGrayOverAGrayJpeg();
     void samples_data();
     void samples();
     void smoothForOneRendering_data();
@@ -227,6 +228,32 @@ void TestRender::rendersOverABackground()
     QVERIFY(samePixels(written, expected.Bitmap()));
     // Keyed and blended: the stampel's background colour is gone.
     QCOMPARE(countPixels(written, TBrandmerk::drawnColor(expected.Color())), 0);
+    QFile::remove(output);
+}
+
+// The burn draws a gray stampel on a gray JPEG; render shows what it writes.
+void TestRender::rendersGrayOverAGrayJpeg()
+{
+    TSBitmap picture;
+    Bmp::readFile(data(QStringLiteral("background.bmp")), picture);
+    QTemporaryDir pictures;
+    const QString background = pictures.filePath(QStringLiteral("gray.jpg"));
+    QFile file(background);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Jpeg::writeGrayMemory(picture));
+    file.close();
+
+    const QString output = m_dir.filePath(QStringLiteral("gray-over.png"));
+    const CliRun run = runStampel({"render", data(QStringLiteral("logo.bmk")), "-o", output, "--background",
+                                   background, "--at", "10,10"});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const TSBitmap written = readPicture(output);
+    for (int y = 0; y < written.height(); ++y)
+        for (int x = 0; x < written.width(); ++x) {
+            const TColor c = written.pixel(x, y);
+            if (colorRed(c) != colorGreen(c) || colorGreen(c) != colorBlue(c))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is not gray").arg(x).arg(y)));
+        }
     QFile::remove(output);
 }
 

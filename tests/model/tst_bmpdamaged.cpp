@@ -58,6 +58,8 @@ private Q_SLOTS:
     void damaged();
     void oversized_data();
     void oversized();
+    void damagedRunsWarn_data();
+    void damagedRunsWarn();
 };
 
 void TestBmpDamaged::damaged_data()
@@ -99,7 +101,19 @@ void TestBmpDamaged::damaged_data()
     {
         BmpFile f = valid8bit();
         f.compression = 4;
-        QTest::newRow("embedded JPEG") << f.bytes() << "this kind of BMP file is not supported (embedded JPEG)";
+        QTest::newRow("embedded JPEG") << f.bytes()
+                                       << "this kind of BMP file is not supported (a JPEG picture inside a BMP file)";
+        {
+            // As the BMP Suite's rgb24jpeg.bmp and rgb24png.bmp: 0 bits per pixel.
+            BmpFile e = valid8bit();
+            e.bits = 0;
+            e.compression = 4;
+            QTest::newRow("embedded JPEG, 0 bits")
+                << e.bytes() << "this kind of BMP file is not supported (a JPEG picture inside a BMP file)";
+            e.compression = 5;
+            QTest::newRow("embedded PNG, 0 bits")
+                << e.bytes() << "this kind of BMP file is not supported (a PNG picture inside a BMP file)";
+        }
         f.compression = 9;
         QTest::newRow("unknown compression") << f.bytes()
                                              << "this kind of BMP file is not supported (compression 9)";
@@ -194,6 +208,30 @@ void TestBmpDamaged::oversized()
                  qPrintable(e.message()));
     }
     QVERIFY(target.isEmpty());
+}
+
+void TestBmpDamaged::damagedRunsWarn_data()
+{
+    QTest::addColumn<QByteArray>("codes"); // RLE8 of a 4 × 2 picture
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("sound") << QByteArray("\x04\x01\x00\x00\x04\x00\x00\x01", 8) << false;
+    QTest::newRow("cut short by the end code") << QByteArray("\x02\x01\x00\x01", 4) << false;
+    QTest::newRow("run past the row") << QByteArray("\x06\x01\x00\x00\x04\x00\x00\x01", 8) << true;
+    QTest::newRow("literal past the row") << QByteArray("\x00\x06\x01\x01\x01\x01\x01\x01\x00\x01", 10) << true;
+    QTest::newRow("jump past the picture") << QByteArray("\x00\x02\x01\x05\x00\x01", 6) << true;
+}
+
+// A damaged run-length picture is read as far as it goes, with a warning:
+// the burn tells the user.
+void TestBmpDamaged::damagedRunsWarn()
+{
+    QFETCH(QByteArray, codes);
+    QFETCH(bool, warned);
+    TSBitmap target;
+    QStringList warnings;
+    Bmp::readMemory(rle8(codes).bytes(), QStringLiteral("rle.bmp"), target, &warnings);
+    QCOMPARE(target.width(), 4);
+    QCOMPARE(!warnings.isEmpty(), warned);
 }
 
 QTEST_GUILESS_MAIN(TestBmpDamaged)

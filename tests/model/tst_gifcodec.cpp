@@ -147,6 +147,7 @@ private Q_SLOTS:
     void paletteBitmapKeepsItsPalette_data();
     void paletteBitmapKeepsItsPalette();
     void trueColourIsReducedToTheNearestOf216();
+    void fewColoursAreKept();
     void badFilesGiveErrorsNamingTheFile_data();
     void badFilesGiveErrorsNamingTheFile();
 };
@@ -366,6 +367,40 @@ void TestGifCodec::badFilesGiveErrorsNamingTheFile()
     const QString message = readError(data, QStringLiteral("/photos/bad.gif"));
     QVERIFY2(message.startsWith(QStringLiteral("Unable to read /photos/bad.gif: ")), qPrintable(message));
     QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
+}
+
+// A GIF read back (64 greys) keeps its colours exactly, not 7 bands of the
+// fixed palette; a stampel's few colours more go to the nearest of the most
+// used ones.
+void TestGifCodec::fewColoursAreKept()
+{
+    TSBitmap bitmap(64, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x)
+            bitmap.setPixel(x, y, rgbColor(x * 4, x * 4, x * 4));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("greys.gif"));
+    Gif::writeFile(bitmap, path);
+    TSBitmap decoded;
+    Gif::readFile(path, decoded);
+    for (int x = 0; x < 64; ++x)
+        QCOMPARE(decoded.pixel(x, 7), rgbColor(x * 4, x * 4, x * 4));
+
+    // 64 × 40 pixels of 256 greys (10 each), and 44 reds used once each.
+    TSBitmap more(64, 41);
+    for (int i = 0; i < 64 * 40; ++i)
+        more.setPixel(i % 64, i / 64, rgbColor(i / 10, i / 10, i / 10));
+    for (int x = 0; x < 44; ++x)
+        more.setPixel(x, 40, rgbColor(200 + x, 0, 0));
+    for (int x = 44; x < 64; ++x)
+        more.setPixel(x, 40, rgbColor(0, 0, 0));
+    Gif::writeFile(more, path);
+    Gif::readFile(path, decoded);
+    QCOMPARE(decoded.pixel(13, 17), more.pixel(13, 17));
+    QCOMPARE(decoded.pixel(63, 39), more.pixel(63, 39));
+    // The reds' nearest grey.
+    const int red = 243, grey = (red + 2) / 3; // minimises (243 − g)² + 2g²
+    QCOMPARE(decoded.pixel(43, 40), rgbColor(grey, grey, grey));
 }
 
 QTEST_GUILESS_MAIN(TestGifCodec)

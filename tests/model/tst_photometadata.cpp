@@ -1,4 +1,5 @@
 #include "model/codecs/codecs.h"
+#include "model/codecs/exiforientation.h"
 #include "model/codecs/jpegdecoder.h"
 #include "model/codecs/jpegmetadata.h"
 #include "model/photometadata.h"
@@ -118,6 +119,113 @@ QByteArray withProfileByLibjpeg(const QByteArray &profile)
     return file;
 }
 
+// A camera's EXIF block, laid out as a camera writes it: the first
+// directory (Make, Orientation `stored` unless 0, the Exif pointer), bytes
+// no entry points at, the Exif directory (the maker note, the pixel
+// dimensions), a maker note that holds its own offset and a preview JPEG,
+// the thumbnail's directory and the thumbnail at the end. `makerNoteAt` is
+// where the maker note starts.
+QByteArray cameraExif(bool bigEndian, int stored, qsizetype &makerNoteAt)
+{
+    QByteArray t;
+    const auto u16 = [&](unsigned v) {
+        char b[2];
+        bigEndian ? qToBigEndian<quint16>(quint16(v), b) : qToLittleEndian<quint16>(quint16(v), b);
+        t.append(b, 2);
+    };
+    const auto u32 = [&](quint32 v) {
+        char b[4];
+        bigEndian ? qToBigEndian<quint32>(v, b) : qToLittleEndian<quint32>(v, b);
+        t.append(b, 4);
+    };
+    const auto entry = [&](unsigned tag, unsigned type, quint32 count, quint32 value) {
+        u16(tag), u16(type), u32(count);
+        if (type == 3 && count == 1)
+            u16(value), u16(0);
+        else
+            u32(value);
+    };
+    const int ifd0Entries = stored ? 3 : 2;
+    const qsizetype ifd0 = 8, gap = ifd0 + 2 + 12 * ifd0Entries + 4, exifIfd = gap + 16;
+    const qsizetype makerNote = exifIfd + 2 + 3 * 12 + 4;
+    const QByteArray preview = photoinfo::thumbnail();
+    const qsizetype makerNoteSize = 8 + 4 + preview.size() + 4;
+    const qsizetype ifd1 = makerNote + makerNoteSize + (makerNoteSize % 2);
+    const qsizetype thumbnail = ifd1 + 2 + 2 * 12 + 4;
+    t += bigEndian ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4);
+    u32(quint32(ifd0));
+    u16(unsigned(ifd0Entries));
+    u16(0x010F), u16(2), u32(4); // Make, ASCII, "Cam" in the entry
+    t += QByteArray("Cam\0", 4);
+    if (stored)
+        entry(0x0112, 3, 1, quint32(stored));
+    entry(0x8769, 4, 1, quint32(exifIfd));
+    u32(quint32(ifd1));
+    t += QByteArray(16, char(0xA5));
+    u16(3);
+    entry(0x927C, 7, quint32(makerNoteSize), quint32(makerNote));
+    entry(0xA002, 3, 1, 640);
+    entry(0xA003, 4, 1, 480);
+    u32(0);
+    t += QByteArray("CAMNOTE\0", 8);
+    u32(quint32(makerNote));
+    t += preview + QByteArray("END!", 4);
+    if (makerNoteSize % 2)
+        t += '\0';
+    u16(2);
+    entry(0x0201, 4, 1, quint32(thumbnail));
+    entry(0x0202, 4, 1, quint32(preview.size()));
+    u32(0);
+    t += preview;
+    makerNoteAt = makerNote;
+    return t;
+}
+
+// `jpeg` with `segments` inserted after its JFIF header, whose density
+// becomes 300 dots per inch.
+QByteArray withSegments(QByteArray jpeg, const QList<JpegSegment> &segments)
+{
+    // SOI, then APP0 "JFIF\0", version (2), unit (1), densities (2 + 2).
+    jpeg[2 + 4 + 7] = 1;
+    jpeg[2 + 4 + 8] = 0x01, jpeg[2 + 4 + 9] = 0x2C;
+    jpeg[2 + 4 + 10] = 0x01, jpeg[2 + 4 + 11] = 0x2C;
+    const qsizetype afterJfif = 4 + (uchar(jpeg[4]) << 8 | uchar(jpeg[5]));
+    QByteArray inserted;
+    for (const JpegSegment &s : segments) {
+        const qsizetype length = s.payload.size() + 2;
+        inserted += char(0xFF);
+        inserted += char(s.marker);
+        inserted += char(length >> 8);
+        inserted += char(length & 0xFF);
+        inserted += s.payload;
+    }
+    return jpeg.left(afterJfif) + inserted + jpeg.mid(afterJfif);
+}
+
+QByteArray photoshopResource(int id, const QByteArray &data)
+{
+    QByteArray r("8BIM", 4);
+    r += char(id >> 8);
+    r += char(id & 0xFF);
+    r += QByteArray(2, '\0');
+    char size[4];
+    qToBigEndian<quint32>(quint32(data.size()), size);
+    r.append(size, 4);
+    r += data;
+    if (data.size() % 2)
+        r += '\0';
+    return r;
+}
+
+QByteArray encodeJpeg(const TSBitmap &picture, const PhotoMetadata *blocks = nullptr)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    Jpeg::write(picture, buffer, QStringLiteral("out.jpg"), 90, blocks);
+    return data;
+}
+
 } // namespace
 
 class TestPhotoMetadata : public QObject
@@ -136,6 +244,13 @@ private Q_SLOTS:
     void xmpSetUprightOrKeptAsItStands();
     void blockTooLargeForJpegIsLeftOut();
     void damagedPngProfileTextIsNamed();
+    void emptyExifIsNoDamage();
+    void cameraExifIsEditedWhereItStands_data();
+    void cameraExifIsEditedWhereItStands();
+    void applicationSegmentsAreCarriedOver();
+    void segmentsPastTheLimitAreLeftOut();
+    void grayPicturesKeepOneChannel_data();
+    void grayPicturesKeepOneChannel();
 };
 
 void TestPhotoMetadata::codecsCarryEveryBlock_data()
@@ -383,6 +498,212 @@ void TestPhotoMetadata::damagedPngProfileTextIsNamed()
     QCOMPARE(read.texts[0].text, QByteArray("kept"));
     QCOMPARE(read.dropped.size(), 1);
     QVERIFY2(read.dropped[0].contains(QLatin1String("damaged")), qPrintable(read.dropped[0]));
+}
+
+// Stock photos carry an EXIF block whose directory holds nothing: there is
+// nothing to keep, and nothing is damaged. A block that is damaged still
+// says so.
+void TestPhotoMetadata::emptyExifIsNoDamage()
+{
+    for (const QByteArray &tiff : {QByteArray("II*\0\x08\0\0\0\0\0\0\0\0\0", 14),
+                                   QByteArray("MM\0*\0\0\0\x08\0\0\0\0\0\0", 14)}) {
+        PhotoMetadata source;
+        source.exif = tiff;
+        for (ImageKind kind : {ImageKind::Jpeg, ImageKind::Png}) {
+            const PhotoMetadata out = metadataFor(kind, source, MetadataPolicy::Keep, 1, 20, 12);
+            QVERIFY(out.exif.isEmpty());
+            QCOMPARE(out.dropped, QStringList());
+        }
+    }
+    PhotoMetadata damaged;
+    damaged.exif = QByteArray("II*\0\x08\0\0\0\x05\0", 10); // five entries that are not there
+    QCOMPARE(metadataFor(ImageKind::Jpeg, damaged, MetadataPolicy::Keep, 1, 20, 12).dropped,
+             QStringList{QStringLiteral("the EXIF block is damaged and was left out")});
+}
+
+void TestPhotoMetadata::cameraExifIsEditedWhereItStands_data()
+{
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<int>("stored");    // the source's Orientation, 0 for none
+    QTest::addColumn<int>("written");   // the one the output needs
+    QTest::addColumn<MetadataPolicy>("policy");
+    QTest::newRow("Intel, turned upright") << false << 6 << 1 << MetadataPolicy::Keep;
+    QTest::newRow("Motorola, turned upright") << true << 8 << 1 << MetadataPolicy::Keep;
+    QTest::newRow("kept on its side") << false << 6 << 6 << MetadataPolicy::Keep;
+    QTest::newRow("orientation added") << true << 0 << 6 << MetadataPolicy::Keep;
+    QTest::newRow("no location") << false << 3 << 1 << MetadataPolicy::NoLocation;
+}
+
+// Maker notes point into the EXIF block with offsets only their maker can
+// read: the block keeps every byte where the camera wrote it, but for the
+// orientation, the dimensions and the pictures of the unmarked photo (the
+// thumbnail and the maker note's preview), which are gone.
+void TestPhotoMetadata::cameraExifIsEditedWhereItStands()
+{
+    QFETCH(bool, bigEndian);
+    QFETCH(int, stored);
+    QFETCH(int, written);
+    QFETCH(MetadataPolicy, policy);
+    qsizetype makerNote = 0;
+    PhotoMetadata source;
+    source.exif = cameraExif(bigEndian, stored, makerNote);
+    const PhotoMetadata out = metadataFor(ImageKind::Jpeg, source, policy, written, 1000, 70000);
+    QCOMPARE(out.dropped, QStringList());
+    const QByteArray &exif = out.exif;
+    QVERIFY(!exif.isEmpty());
+
+    // The maker note's own bytes, at the offset it holds of itself.
+    QCOMPARE(exif.mid(makerNote, 12), source.exif.mid(makerNote, 12));
+    QVERIFY(exif.indexOf("END!") > makerNote);
+    QCOMPARE(exif.indexOf("END!"), source.exif.indexOf("END!"));
+    // Neither the thumbnail nor the preview.
+    QVERIFY(!exif.contains(photoinfo::thumbnailTrace()));
+    QVERIFY(exif.size() < source.exif.size() || stored == 0);
+
+    const QByteArray app1 = QByteArray("Exif\0\0", 6) + exif;
+    QCOMPARE(exifOrientation(reinterpret_cast<const unsigned char *>(app1.constData()), size_t(app1.size())), written);
+    Exiv2::ExifData data;
+    QVERIFY(Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte *>(exif.constData()),
+                                      uint32_t(exif.size())) != Exiv2::invalidByteOrder);
+    QCOMPARE(QString::fromStdString(data["Exif.Image.Make"].toString()), QStringLiteral("Cam"));
+    QCOMPARE(data["Exif.Photo.PixelXDimension"].toLong(), 1000);
+    QCOMPARE(data["Exif.Photo.PixelYDimension"].toLong(), 70000);
+    QCOMPARE(Exiv2::ExifThumbC(data).copy().size_, 0L);
+}
+
+// A re-encoded JPEG keeps the application segments it does not write anew
+// (an editor's Ducky segment, Photoshop's other resources) and the JFIF
+// density; the pictures of the unmarked photo (Photoshop's thumbnail, the
+// index of the previews after the image) go.
+void TestPhotoMetadata::applicationSegmentsAreCarriedOver()
+{
+    const QByteArray ducky = QByteArray("Ducky\0\x01\0\x04\0\0\0\x50\0\0", 15);
+    const QByteArray resolution = photoshopResource(0x03ED, QByteArray("\x01\x2C\0\0\0\x01\0\x01\x01\x2C\0\0\0\x01\0\x01", 16));
+    const QByteArray thumbnail = photoshopResource(0x040C, photoinfo::thumbnail());
+    const QByteArray photoshop = QByteArray("Photoshop 3.0\0", 14) + resolution
+                               + photoshopResource(0x0404, smallIptc()) + thumbnail;
+    const QByteArray mpf = QByteArray("MPF\0MM\0*\0\0\0\x08\0\0\0\0\0\0", 18);
+    // Canon's CIFF in APP0 beside JFIF; the JFIF extension holds a thumbnail.
+    const QByteArray ciff = QByteArray("II\x1A\0\0\0HEAPJPGM", 14) + QByteArray(20, 'c');
+    const QByteArray jfxx = QByteArray("JFXX\0\x10", 6) + photoinfo::thumbnail();
+    const QByteArray source = withSegments(encodeJpeg(smallPicture()), {{0xE0, ciff}, {0xE0, jfxx}, {0xEC, ducky},
+                                                                        {0xED, photoshop}, {0xE2, mpf},
+                                                                        {0xEF, "camera's own"}});
+
+    JpegDecoder decoder;
+    decoder.setReadMetadata(true);
+    decoder.openMemory(source, QStringLiteral("in.jpg"));
+    TSBitmap picture;
+    decoder.readImage(picture);
+    decoder.finish();
+    const PhotoMetadata blocks =
+        metadataFor(ImageKind::Jpeg, decoder.metadata(), MetadataPolicy::Keep, 1, picture.width(), picture.height());
+    QCOMPARE(blocks.dropped, QStringList());
+    const QList<JpegSegment> written = segmentsOf(encodeJpeg(picture, &blocks));
+
+    QList<int> markers;
+    for (const JpegSegment &segment : written)
+        markers << segment.marker;
+    QCOMPARE(written[0].marker, 0xE0);
+    QCOMPARE(written[0].payload.mid(7, 5), QByteArray("\x01\x01\x2C\x01\x2C", 5)); // 300 dpi
+    QVERIFY(markers.contains(0xEC));
+    QVERIFY(markers.contains(0xEF));
+    QVERIFY(!markers.contains(0xE2)); // the index of pictures not written
+    QCOMPARE(markers.count(0xE0), 2);   // JFIF and CIFF
+    QByteArray app0;
+    for (qsizetype i = 1; i < written.size(); ++i)
+        if (written[i].marker == 0xE0)
+            app0 = written[i].payload;
+    QCOMPARE(app0, ciff);
+    for (const JpegSegment &segment : written)
+        QVERIFY(!segment.payload.contains(photoinfo::thumbnailTrace()));
+    for (const JpegSegment &segment : written) {
+        if (segment.marker == 0xEC)
+            QCOMPARE(segment.payload, ducky);
+        if (segment.marker == 0xEF)
+            QCOMPARE(segment.payload, QByteArray("camera's own"));
+        if (segment.marker == 0xED) {
+            QVERIFY(segment.payload.contains(resolution));
+            QVERIFY(segment.payload.contains(smallIptc()));
+            QVERIFY(!segment.payload.contains(photoinfo::thumbnailTrace()));
+        }
+    }
+    // Under no-location, what no reader here can check is left out.
+    const PhotoMetadata private_ =
+        metadataFor(ImageKind::Jpeg, decoder.metadata(), MetadataPolicy::NoLocation, 1, 20, 12);
+    QVERIFY(private_.jpegSegments.isEmpty());
+}
+
+// A file of many small segments is read in one pass, and only so many are
+// kept: the rest is left out and said.
+void TestPhotoMetadata::segmentsPastTheLimitAreLeftOut()
+{
+    QList<JpegSegment> comments;
+    for (int i = 0; i < 3000; ++i)
+        comments << JpegSegment{0xFE, QByteArray::number(i)};
+    const QByteArray source = withSegments(encodeJpeg(smallPicture()), comments);
+    JpegDecoder decoder;
+    decoder.setReadMetadata(true);
+    decoder.openMemory(source, QStringLiteral("in.jpg"));
+    const PhotoMetadata &read = decoder.metadata();
+    QCOMPARE(read.texts.size(), qsizetype(kJpegMaxSavedSegments));
+    QCOMPARE(read.texts.first().text, QByteArray("0"));
+    QCOMPARE(read.dropped.size(), 1);
+    QVERIFY2(read.dropped[0].contains(QLatin1String("were left out")), qPrintable(read.dropped[0]));
+    TSBitmap picture;
+    decoder.readImage(picture);
+    QCOMPARE(picture.width(), 20);
+}
+
+void TestPhotoMetadata::grayPicturesKeepOneChannel_data()
+{
+    QTest::addColumn<ImageKind>("kind");
+    QTest::addColumn<bool>("colour");  // one pixel not gray
+    QTest::addColumn<bool>("profile"); // an RGB profile goes with it
+    QTest::addColumn<int>("channels");
+    for (ImageKind kind : {ImageKind::Jpeg, ImageKind::Png}) {
+        const char *name = kind == ImageKind::Jpeg ? "JPEG" : "PNG";
+        QTest::addRow("%s gray", name) << kind << false << false << 1;
+        QTest::addRow("%s one colour pixel", name) << kind << true << false << 3;
+        QTest::addRow("%s gray with an RGB profile", name) << kind << false << true << 3;
+    }
+}
+
+// A gray photo with a gray stampel stays a one-channel file.
+void TestPhotoMetadata::grayPicturesKeepOneChannel()
+{
+    QFETCH(ImageKind, kind);
+    QFETCH(bool, colour);
+    QFETCH(bool, profile);
+    QFETCH(int, channels);
+    TSBitmap picture(20, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x)
+            picture.setPixel(x, y, rgbColor(x * 12, x * 12, x * 12));
+    if (colour)
+        picture.setPixel(3, 4, rgbColor(200, 10, 10));
+    PhotoMetadata blocks;
+    if (profile)
+        blocks.icc = photoinfo::iccProfile();
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    if (kind == ImageKind::Jpeg) {
+        Jpeg::write(picture, buffer, QStringLiteral("out.jpg"), 90, &blocks);
+        int components = 0;
+        for (const JpegSegment &segment : segmentsOf(data))
+            if (segment.marker == 0xC0)
+                components = uchar(segment.payload[5]);
+        QCOMPARE(components, channels);
+    } else {
+        Png::write(picture, buffer, QStringLiteral("out.png"), &blocks);
+        QCOMPARE(int(uchar(data[8 + 8 + 9])) == 0 ? 1 : 3, channels); // IHDR's colour type
+    }
+    TSBitmap back;
+    if (kind == ImageKind::Png) {
+        Png::readMemory(data, QStringLiteral("out.png"), back);
+        QCOMPARE(back.pixel(7, 5), picture.pixel(7, 5));
+    }
 }
 
 QTEST_MAIN(TestPhotoMetadata)

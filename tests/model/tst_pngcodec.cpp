@@ -1,4 +1,6 @@
 #include "model/codecs/codecs.h"
+#include "model/codecs/exiforientation.h"
+#include "model/photometadata.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
 
@@ -7,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <png.h>
 #include <zlib.h>
@@ -180,6 +183,44 @@ QString readError(const QByteArray &data, const QString &name)
     return QString();
 }
 
+// `png` with a chunk of `type` and `data` inserted after its IHDR.
+QByteArray withChunk(const QByteArray &png, const char *type, const QByteArray &data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    QByteArray body = QByteArray(type, 4) + data;
+    chunk += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))),
+                          crc.data());
+    chunk += crc;
+    return png.left(8 + 25) + chunk + png.mid(8 + 25);
+}
+
+// The data of every chunk of `type` in `png`.
+QByteArrayList chunksOf(const QByteArray &png, const char *type)
+{
+    QByteArrayList found;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) == type)
+            found << png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    return found;
+}
+
+QByteArray bigEndian(std::initializer_list<quint32> values)
+{
+    QByteArray out;
+    for (quint32 v : values) {
+        char b[4];
+        qToBigEndian<quint32>(v, b);
+        out.append(b, 4);
+    }
+    return out;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PngCase)
@@ -199,6 +240,11 @@ private Q_SLOTS:
     void badFilesGiveErrorsNamingTheFile();
     void missingTrailerIsAccepted();
     void oversizedHeadersAreRefused();
+    void hugeChunkClaimsAreRefused_data();
+    void hugeChunkClaimsAreRefused();
+    void colourChunksAndLanguagesAreKept();
+    void exifOrientationTurnsThePictureUpright_data();
+    void exifOrientationTurnsThePictureUpright();
 };
 
 void TestPngCodec::everyColourTypeAndDepth_data()
@@ -399,6 +445,118 @@ void TestPngCodec::oversizedHeadersAreRefused()
     fixCrc(png, 8);
     const QString message = readError(png, QStringLiteral("huge.png"));
     QVERIFY2(message.contains(QStringLiteral("40000 × 9 pixels")), qPrintable(message));
+}
+
+void TestPngCodec::hugeChunkClaimsAreRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *type : {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf"})
+        QTest::newRow(type) << QStringLiteral(STAMPELIER_TEST_DATA "/png/huge_%1_chunk.png").arg(QLatin1String(type));
+}
+
+// libpng's crashers: 57 bytes whose one chunk claims a gigabyte. The claim
+// is refused before anything of its size is allocated, as too large (not
+// read into, and found truncated).
+void TestPngCodec::hugeChunkClaimsAreRefused()
+{
+    QFETCH(QString, file);
+    TSBitmap target;
+    PhotoMetadata metadata;
+    try {
+        Png::readFile(file, target, &metadata);
+        QFAIL("the file was read");
+    } catch (const StampelError &e) {
+        QVERIFY2(e.message().contains(file), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QLatin1String("32 MB")), qPrintable(e.message()));
+    }
+}
+
+// A PNG's colour chunks come out as they were, and its international texts
+// keep their language and translated keyword.
+void TestPngCodec::colourChunksAndLanguagesAreKept()
+{
+    PngCase pic;
+    QByteArray png = makePng(pic);
+    const QByteArray gama = bigEndian({45455});
+    const QByteArray chrm = bigEndian({31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000});
+    const QByteArray srgb("\x01", 1);
+    const QByteArray cicp("\x01\x0D\x00\x01", 4);
+    const QByteArray phys = bigEndian({11811, 11811}) + QByteArray("\x01", 1); // 300 dpi
+    png = withChunk(png, "cICP", cicp);
+    png = withChunk(png, "sRGB", srgb);
+    png = withChunk(png, "cHRM", chrm);
+    png = withChunk(png, "gAMA", gama);
+    // iTXt: keyword, not compressed, language "nl-BE", translated "Titel".
+    png = withChunk(png, "iTXt", QByteArray("Title\0\0\0nl-BE\0Titel\0Zomer aan zee", 33));
+    png = withChunk(png, "pHYs", phys);
+
+    TSBitmap picture;
+    PhotoMetadata source;
+    Png::readMemory(png, QStringLiteral("colours.png"), picture, &source);
+    const PhotoMetadata blocks =
+        metadataFor(ImageKind::Png, source, MetadataPolicy::Keep, 1, picture.width(), picture.height());
+    QVERIFY2(blocks.dropped.isEmpty(), qPrintable(blocks.dropped.join(u';')));
+    QByteArray written;
+    QBuffer buffer(&written);
+    buffer.open(QIODevice::WriteOnly);
+    Png::write(picture, buffer, QStringLiteral("out.png"), &blocks);
+
+    QCOMPARE(chunksOf(written, "gAMA"), QByteArrayList{gama});
+    QCOMPARE(chunksOf(written, "cHRM"), QByteArrayList{chrm});
+    QCOMPARE(chunksOf(written, "sRGB"), QByteArrayList{srgb});
+    QCOMPARE(chunksOf(written, "cICP"), QByteArrayList{cicp});
+    QCOMPARE(chunksOf(written, "pHYs"), QByteArrayList{phys});
+    // Before the picture data, as the format places them.
+    QVERIFY(written.indexOf("gAMA") < written.indexOf("IDAT"));
+
+    TSBitmap again;
+    PhotoMetadata back;
+    Png::readMemory(written, QStringLiteral("out.png"), again, &back);
+    QCOMPARE(back.texts.size(), 1);
+    QCOMPARE(back.texts[0].keyword, QByteArray("Title"));
+    QCOMPARE(back.texts[0].text, QByteArray("Zomer aan zee"));
+    QCOMPARE(back.texts[0].language, QByteArray("nl-BE"));
+    QCOMPARE(back.texts[0].translatedKeyword, QByteArray("Titel"));
+}
+
+void TestPngCodec::exifOrientationTurnsThePictureUpright_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QPoint>("corner"); // where the stored top left lands
+    // A 3 × 2 picture stored in the orientation's frame.
+    QTest::newRow("1") << 1 << QPoint(0, 0);
+    QTest::newRow("2 mirrored") << 2 << QPoint(2, 0);
+    QTest::newRow("3 upside down") << 3 << QPoint(2, 1);
+    QTest::newRow("4") << 4 << QPoint(0, 1);
+    QTest::newRow("5") << 5 << QPoint(0, 0);
+    QTest::newRow("6 on its side") << 6 << QPoint(1, 0);
+    QTest::newRow("7") << 7 << QPoint(1, 2);
+    QTest::newRow("8 on its other side") << 8 << QPoint(0, 2);
+}
+
+// eXIf's orientation is applied as JPEG's is: the picture comes out upright.
+void TestPngCodec::exifOrientationTurnsThePictureUpright()
+{
+    QFETCH(int, orientation);
+    QFETCH(QPoint, corner);
+    TSBitmap stored;
+    stored.reset(3, 2, TSBitmap::pf24bit);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            stored.setPixel(x, y, x == 0 && y == 0 ? TColor(0x0000FF) : TColor(0x808080));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        Png::write(stored, buffer, QStringLiteral("stored.png"));
+    }
+    png = withChunk(png, "eXIf", exifWithOrientationOnly(orientation));
+    TSBitmap upright;
+    Png::readMemory(png, QStringLiteral("turned.png"), upright);
+    const bool side = orientation >= 5;
+    QCOMPARE(upright.width(), side ? 2 : 3);
+    QCOMPARE(upright.height(), side ? 3 : 2);
+    QCOMPARE(upright.pixel(corner.x(), corner.y()) & 0xFFFFFF, TColor(0x0000FF));
 }
 
 QTEST_GUILESS_MAIN(TestPngCodec)

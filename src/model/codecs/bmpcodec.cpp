@@ -8,6 +8,8 @@
 
 #include "model/codecs/codecs.h"
 
+#include <QStringList>
+
 #include "model/codecs/codecio.h"
 
 #include "model/tsbitmap.h"
@@ -247,6 +249,11 @@ Header readHeader(Input &in, const QString &name)
     const qint64 rows = h.height < 0 ? -h.height : h.height;
     CodecIO::checkSize(name, h.width, rows);
 
+    // Such a file holds a whole JPEG or PNG file as its pixel data, and
+    // says 0 bits per pixel: what it holds is the news.
+    if (h.compression == BI_JPEG || h.compression == BI_PNG)
+        unsupported(name, h.compression == BI_JPEG ? QStringLiteral("a JPEG picture inside a BMP file")
+                                                   : QStringLiteral("a PNG picture inside a BMP file"));
     switch (h.bitCount) {
     case 1:
     case 4:
@@ -492,7 +499,7 @@ void readUncompressed(Input &in, const QString &name, const Header &h, TSBitmap 
 // padded to 16 bits, and escapes for end of line, end of picture and a jump
 // (delta). Pixels no code sets keep index 0. Runs past the right edge are
 // cut off; a jump or line past the last row ends the picture.
-void readRle(Input &in, const QString &name, const Header &h, TSBitmap &target)
+void readRle(Input &in, const QString &name, const Header &h, TSBitmap &target, QStringList *warnings)
 {
     const bool rle8 = h.compression == BI_RLE8;
     const int width = int(h.width);
@@ -513,6 +520,7 @@ void readRle(Input &in, const QString &name, const Header &h, TSBitmap &target)
 
     qint64 p = 0;
     int x = 0, line = 0;
+    bool pastRow = false; // a run or jump beyond the row or the picture
     auto row = [&]() { return picture.scanLine(bottomUp ? height - 1 - line : line); };
     bool ended = width == 0 || height == 0;
     while (!ended) {
@@ -522,6 +530,7 @@ void readRle(Input &in, const QString &name, const Header &h, TSBitmap &target)
         const int value = data[p + 1];
         p += 2;
         if (count > 0) {
+            pastRow = pastRow || count > width - x;
             const int n = std::min(count, width - x);
             unsigned char *r = row();
             if (rle8) {
@@ -544,6 +553,7 @@ void readRle(Input &in, const QString &name, const Header &h, TSBitmap &target)
         case 2: // jump right and down
             if (p + 2 > length)
                 truncated(name, "pixel data ends inside a jump");
+            pastRow = pastRow || data[p] > width - x || data[p + 1] > height - line;
             x = std::min(x + data[p], width);
             line += data[p + 1];
             p += 2;
@@ -554,6 +564,7 @@ void readRle(Input &in, const QString &name, const Header &h, TSBitmap &target)
             const qint64 padded = (bytes + 1) & ~qint64(1);
             if (p + bytes > length)
                 truncated(name, "pixel data ends inside a run");
+            pastRow = pastRow || value > width - x;
             const int n = std::min(value, width - x);
             unsigned char *r = row();
             const unsigned char *s = data + p;
@@ -569,15 +580,18 @@ void readRle(Input &in, const QString &name, const Header &h, TSBitmap &target)
         }
         }
     }
+    if (pastRow && warnings)
+        *warnings << QStringLiteral("the run-length coded pixels are damaged (they run past the end of a row or "
+                                    "of the picture); what lies beyond was left out");
     completePalette(picture);
     target.adoptPixels(std::move(picture));
 }
 
-void read(Input &in, const QString &name, TSBitmap &target)
+void read(Input &in, const QString &name, TSBitmap &target, QStringList *warnings)
 {
     const Header h = readHeader(in, name);
     if (h.compression == BI_RLE8 || h.compression == BI_RLE4)
-        readRle(in, name, h, target);
+        readRle(in, name, h, target, warnings);
     else
         readUncompressed(in, name, h, target);
 }
@@ -689,16 +703,16 @@ void writeDeep(const TSBitmap &bitmap, QIODevice &device, const QString &name)
 
 } // namespace
 
-void readFile(const QString &path, TSBitmap &target)
+void readFile(const QString &path, TSBitmap &target, QStringList *warnings)
 {
     FileInput in(path);
-    read(in, path, target);
+    read(in, path, target, warnings);
 }
 
-void readMemory(const QByteArray &data, const QString &name, TSBitmap &target)
+void readMemory(const QByteArray &data, const QString &name, TSBitmap &target, QStringList *warnings)
 {
     MemoryInput in(data);
-    read(in, name, target);
+    read(in, name, target, warnings);
 }
 
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QImage;
 class QIODevice;
@@ -33,8 +34,10 @@ namespace Bmp {
 // top-down, with bit-field masks. Palette files keep their palette and depth;
 // the others become 24 bits, 16- and 32-bit files keeping their layout
 // (TSBitmap::StoredLayout: depth, masks, alpha or spare bits).
-void readFile(const QString &path, TSBitmap &target);
-void readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
+// Damage the picture survives (RLE runs past a row's end, clipped) is
+// named in `warnings`, when given, without the file's name.
+void readFile(const QString &path, TSBitmap &target, QStringList *warnings = nullptr);
+void readMemory(const QByteArray &data, const QString &name, TSBitmap &target, QStringList *warnings = nullptr);
 // Uncompressed, in the bitmap's own pixel format (palette and depth kept);
 // a picture read from a 16- or 32-bit file in that file's layout.
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
@@ -55,7 +58,9 @@ struct Info {
 // CMYK and YCCK files (Adobe's inverted ones too) decode to correct colours.
 Info readFile(const QString &path, TSBitmap &target);
 Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
-// Baseline, standard Huffman tables, 4:2:0, three components; `metadata`,
+// Baseline, standard Huffman tables, 4:2:0, three components (one for a
+// picture of grays only, a gray photo with a gray stampel, unless
+// `metadata` holds a colour profile); `metadata`,
 // when given, as it stands (see metadataFor in model/photometadata.h).
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, int quality = 90,
            const PhotoMetadata *metadata = nullptr);
@@ -79,8 +84,9 @@ namespace Png {
 // profile" texts other programs write, and the other text chunks.
 void readFile(const QString &path, TSBitmap &target, PhotoMetadata *metadata = nullptr);
 void readMemory(const QByteArray &data, const QString &name, TSBitmap &target, PhotoMetadata *metadata = nullptr);
-// RGB 8 bits without alpha or interlacing; a palette bitmap as a palette PNG
-// of its own depth with its palette. `metadata`, when given, is written as
+// RGB 8 bits without alpha or interlacing (one gray channel for a picture
+// of grays only, unless `metadata` holds a colour profile); a palette
+// bitmap as a palette PNG of its own depth with its palette. `metadata`, when given, is written as
 // it stands, before the picture data: EXIF as eXIf, the ICC profile as
 // iCCP, XMP as iTXt "XML:com.adobe.xmp", IPTC as the zTXt "Raw profile type
 // iptc" that other programs read, the texts as tEXt (iTXt beyond Latin-1).
@@ -108,9 +114,11 @@ struct Info {
 // Png::readFile. Interlaced images and local colour maps are read.
 Info readFile(const QString &path, TSBitmap &target);
 Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
-// One image, LZW. A palette bitmap keeps its palette; any other is reduced to
-// the fixed 216-colour palette (6 levels a channel) by nearest colour without
-// dithering.
+// One image, LZW. A palette bitmap keeps its palette; a picture of at most
+// 256 colours keeps them exactly, and one of at most 4,096 whose 256 most
+// used cover nine pixels in ten (a GIF read back, a stampel drawn on it)
+// those, the others at the nearest of them; any other is reduced to the fixed 216-colour palette (6 levels a
+// channel) by nearest colour without dithering.
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name);
 void writeFile(const TSBitmap &bitmap, const QString &path);
 }

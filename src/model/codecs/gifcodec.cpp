@@ -10,6 +10,8 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <climits>
+#include <unordered_map>
 #include <array>
 #include <vector>
 
@@ -244,6 +246,67 @@ struct Quantizer
     }
 };
 
+// A picture of few colours (a GIF read back, with a stampel drawn on it)
+// keeps them: at most 256 become the colour map as they are; of more, up to
+// kOwnColours, the 256 most used where they cover nine pixels in ten (the
+// photo's own colours, the stampel's edges beside them), and the others go
+// to the nearest of those. Any other picture (a photo) gets the fixed
+// palette.
+constexpr size_t kOwnColours = 4096;
+
+struct OwnPalette
+{
+    std::vector<GifColorType> colors;
+    std::unordered_map<quint32, GifPixelType> index; // every colour of the picture
+
+    // False when the picture has more than kOwnColours colours.
+    bool build(const TSBitmap &bitmap)
+    {
+        std::unordered_map<quint32, quint64> counts;
+        for (int y = 0; y < bitmap.height(); ++y) {
+            const unsigned char *p = bitmap.scanLine(y);
+            for (int x = 0; x < bitmap.width(); ++x, p += 3) {
+                ++counts[quint32(p[2]) << 16 | quint32(p[1]) << 8 | p[0]];
+                if (counts.size() > kOwnColours)
+                    return false;
+            }
+        }
+        std::vector<std::pair<quint32, quint64>> byUse(counts.begin(), counts.end());
+        std::sort(byUse.begin(), byUse.end(), [](const auto &a, const auto &b) {
+            return a.second != b.second ? a.second > b.second : a.first < b.first;
+        });
+        const size_t kept = std::min<size_t>(byUse.size(), 256);
+        quint64 covered = 0;
+        for (size_t i = 0; i < kept; ++i)
+            covered += byUse[i].second;
+        if (covered * 10 < quint64(bitmap.width()) * quint64(bitmap.height()) * 9)
+            return false;
+        size_t entries = 2;
+        while (entries < kept)
+            entries *= 2;
+        colors.assign(entries, GifColorType{0, 0, 0});
+        for (size_t i = 0; i < kept; ++i) {
+            const quint32 c = byUse[i].first;
+            colors[i] = GifColorType{GifByteType(c >> 16), GifByteType(c >> 8 & 0xFF), GifByteType(c & 0xFF)};
+            index[c] = GifPixelType(i);
+        }
+        for (size_t i = kept; i < byUse.size(); ++i) {
+            const quint32 c = byUse[i].first;
+            const int r = int(c >> 16), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            size_t best = 0;
+            int bestDistance = INT_MAX;
+            for (size_t j = 0; j < kept; ++j) {
+                const int dr = r - colors[j].Red, dg = g - colors[j].Green, db = b - colors[j].Blue;
+                const int distance = dr * dr + dg * dg + db * db;
+                if (distance < bestDistance)
+                    bestDistance = distance, best = j;
+            }
+            index[c] = GifPixelType(best);
+        }
+        return true;
+    }
+};
+
 struct GifEncoder
 {
     GifFileType *gif = nullptr;
@@ -286,9 +349,14 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)
         CodecIO::failWrite(name, QStringLiteral("the picture is too large for a GIF file"));
 
     // The colour map: a palette bitmap's own, padded with black to a power of
-    // two that holds every index used; otherwise the 216 fixed colours.
+    // two that holds every index used; the picture's own colours where they
+    // are few; otherwise the 216 fixed colours.
     std::vector<GifColorType> colors;
-    if (bitmap.isPalette()) {
+    OwnPalette own;
+    const bool ownColours = !bitmap.isPalette() && own.build(bitmap);
+    if (ownColours) {
+        colors = own.colors;
+    } else if (bitmap.isPalette()) {
         int highest = 0;
         for (int y = 0; y < height; ++y) {
             const unsigned char *row = bitmap.scanLine(y);
@@ -335,6 +403,9 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name)
         const unsigned char *row = bitmap.scanLine(y);
         if (bitmap.isPalette()) {
             std::copy_n(row, width, line.begin());
+        } else if (ownColours) {
+            for (int x = 0; x < width; ++x, row += 3)
+                line[size_t(x)] = own.index.at(quint32(row[2]) << 16 | quint32(row[1]) << 8 | row[0]);
         } else {
             for (int x = 0; x < width; ++x, row += 3)
                 line[size_t(x)] = GifPixelType(quantizer.blue[row[0]] + quantizer.green[row[1]] + quantizer.red[row[2]]);

@@ -7,6 +7,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <vector>
 
 struct JpegEncoder::Private
@@ -66,6 +67,12 @@ void JpegEncoder::begin(QIODevice &device, const QString &name, int width, int h
                 jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
             jpeg_set_quality(&cinfo, quality, TRUE);
             cinfo.optimize_coding = FALSE;
+            // The source's density (print programs size the photo by it).
+            if (metadata && metadata->xDensity > 0 && metadata->yDensity > 0) {
+                cinfo.density_unit = UINT8(std::clamp(metadata->densityUnit, 0, 2));
+                cinfo.X_density = UINT16(std::clamp(metadata->xDensity, 1, 0xFFFF));
+                cinfo.Y_density = UINT16(std::clamp(metadata->yDensity, 1, 0xFFFF));
+            }
             jpeg_start_compress(&cinfo, TRUE);
             writeJpegMetadata(&cinfo, segments);
         }))

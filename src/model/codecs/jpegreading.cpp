@@ -1,11 +1,9 @@
 #include "model/codecs/jpegreading.h"
 
 #include "model/codecs/codecio.h"
-#include "model/codecs/exiforientation.h"
 #include "model/codecs/jpegmetadata.h"
 #include "platform/files.h"
 
-#include <cstring>
 
 namespace {
 
@@ -72,28 +70,19 @@ void JpegReading::open()
     progress.progress_monitor = progressMonitor;
     cinfo.progress = &progress;
 
+    saved = JpegSavedSegments();
     if (!jpegGuard(error, [&] {
-            if (readMetadata)
-                saveJpegMetadataMarkers(&cinfo);
-            else
-                jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF); // for the orientation
+            // Without the blocks, the EXIF segment is still read for the
+            // orientation.
+            saveJpegMetadataSegments(&cinfo, saved, readMetadata);
             jpeg_read_header(&cinfo, TRUE);
-            if (readMetadata)
-                metadata = readJpegMetadata(&cinfo);
         }))
         fail();
+    orientation = savedJpegOrientation(saved);
+    if (readMetadata)
+        metadata = readJpegMetadata(&cinfo, saved);
 
     failed = true; // a picture too large is never read
     CodecIO::checkSize(name, cinfo.image_width, cinfo.image_height);
     failed = false;
-
-    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker; marker = marker->next) {
-        if (marker->marker != JPEG_APP0 + 1)
-            continue;
-        // The first EXIF block counts; other APP1 segments hold XMP and such.
-        if (marker->data_length >= 6 && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
-            orientation = exifOrientation(marker->data, marker->data_length);
-            break;
-        }
-    }
 }

@@ -15,6 +15,7 @@
 // reading is spent.
 
 #include "model/codecs/jpegerror.h"
+#include "model/codecs/jpegmetadata.h"
 #include "model/codecs/jpegstreams.h"
 #include "model/photometadata.h"
 
@@ -38,6 +39,7 @@ struct JpegReading
     int orientation = 1;
     bool readMetadata = false;
     PhotoMetadata metadata;
+    JpegSavedSegments saved; // in the decompressor's pool: only while it lives
 
     JpegReading() = default;
     ~JpegReading();

@@ -1,6 +1,7 @@
 #include "model/codecs/codecs.h"
 
 #include "model/codecs/codecio.h"
+#include "model/codecs/exiforientation.h"
 #include "model/photometadata.h"
 #include "model/tsbitmap.h"
 #include "platform/pixelmemory.h"
@@ -28,7 +29,19 @@
 namespace {
 
 // Chunks of information that libpng warned about (and so may have skipped).
-enum DamagedChunk : unsigned { DamagedIccp = 1, DamagedExif = 2, DamagedText = 4 };
+enum DamagedChunk : unsigned { DamagedIccp = 1, DamagedExif = 2, DamagedText = 4, DamagedTooLarge = 8 };
+
+// The colour chunks carried over as they stand: libpng is asked to treat
+// them as unknown, so that it neither checks them against each other (it
+// would drop a gamma that disagrees with sRGB) nor needs to know cICP.
+const png_byte kColourChunks[] = "gAMA\0cHRM\0sRGB\0cICP";
+constexpr int kColourChunkCount = 4;
+
+// The largest ancillary chunk read (a larger one is refused before
+// anything of its size is allocated), and the most a compressed one may
+// expand to (beyond it, it is left out): well beyond the largest ICC
+// profile or XMP packet that cameras and editors write.
+constexpr png_alloc_size_t kMaxChunkBytes = 32u << 20;
 
 struct PngContext
 {
@@ -58,6 +71,19 @@ void pngWarning(png_structp png, png_const_charp message)
     else if (std::strncmp(message, "tEXt", 4) == 0 || std::strncmp(message, "zTXt", 4) == 0
              || std::strncmp(message, "iTXt", 4) == 0)
         context->damaged |= DamagedText;
+    // A chunk longer than the limit is refused before libpng allocates it:
+    // it would otherwise go on to take what the chunk claims.
+    if (std::strstr(message, "chunk data is too large")) {
+        std::snprintf(context->message, sizeof context->message,
+                      "a chunk claims more than the %u MB an information chunk may hold",
+                      unsigned(kMaxChunkBytes >> 20));
+        png_error(png, context->message);
+    }
+    // Compressed text or a profile that would expand beyond the limit is
+    // left out.
+    if (std::strstr(message, "too large") || std::strstr(message, "out of memory")
+        || std::strstr(message, "exceeds"))
+        context->damaged |= DamagedTooLarge;
 }
 
 void pngRead(png_structp png, png_bytep data, size_t length)
@@ -253,7 +279,38 @@ void readPngMetadata(png_structp png, png_infop info, unsigned damaged, PhotoMet
             }
             continue;
         }
-        metadata.texts << PhotoText{keyword, international ? bytes : QString::fromLatin1(bytes).toUtf8()};
+        PhotoText text{keyword, international ? bytes : QString::fromLatin1(bytes).toUtf8(), {}, {}};
+        if (international) {
+            text.language = QByteArray(t.lang ? t.lang : "");
+            text.translatedKeyword = QByteArray(t.lang_key ? t.lang_key : "");
+        }
+        metadata.texts << text;
+    }
+
+    png_unknown_chunkp unknown = nullptr;
+    const int unknowns = png_get_unknown_chunks(png, info, &unknown);
+    for (int i = 0; i < unknowns; ++i) {
+        const png_unknown_chunk &chunk = unknown[i];
+        const quint32 type = quint32(chunk.name[0]) << 24 | quint32(chunk.name[1]) << 16 | quint32(chunk.name[2]) << 8
+                           | quint32(chunk.name[3]);
+        metadata.pngChunks << PhotoSegment{int(type), QByteArray(reinterpret_cast<const char *>(chunk.data),
+                                                                 qsizetype(chunk.size))};
+    }
+
+    png_uint_32 xDensity = 0, yDensity = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &xDensity, &yDensity, &unit) && xDensity > 0 && yDensity > 0) {
+        if (unit == PNG_RESOLUTION_METER) {
+            // Dots per metre to dots per inch, as JFIF and print programs
+            // count them.
+            metadata.densityUnit = 1;
+            metadata.xDensity = int(std::clamp<double>(xDensity * 0.0254 + 0.5, 1, 65535));
+            metadata.yDensity = int(std::clamp<double>(yDensity * 0.0254 + 0.5, 1, 65535));
+        } else if (xDensity <= 65535 && yDensity <= 65535) {
+            metadata.densityUnit = 0;
+            metadata.xDensity = int(xDensity);
+            metadata.yDensity = int(yDensity);
+        }
     }
 
     if ((damaged & DamagedIccp) && metadata.icc.isEmpty())
@@ -264,6 +321,8 @@ void readPngMetadata(png_structp png, png_infop info, unsigned damaged, PhotoMet
         metadata.dropped << QStringLiteral("a text chunk (XMP or a comment) is damaged and was left out");
     if (damagedProfile)
         metadata.dropped << QStringLiteral("a raw profile text (EXIF, IPTC or XMP) is damaged and was left out");
+    if (damaged & DamagedTooLarge)
+        metadata.dropped << QStringLiteral("a chunk of information beyond %1 MB was left out").arg(kMaxChunkBytes >> 20);
 }
 
 // What Png::write sets on its info before the picture: the texts point
@@ -273,13 +332,16 @@ struct PngMetadataChunks
     QByteArrayList storage;
     std::vector<png_text> texts;
 
-    void addText(const QByteArray &keyword, const QByteArray &utf8, bool compress)
+    void addText(const QByteArray &keyword, const QByteArray &utf8, bool compress, const QByteArray &language = {},
+                 const QByteArray &translatedKeyword = {})
     {
         // A text ends at its first NUL, in PNG as in C.
         QByteArray text = utf8.left(utf8.indexOf('\0') < 0 ? utf8.size() : utf8.indexOf('\0'));
         png_text t{};
         const QString decoded = QString::fromUtf8(text);
-        const bool latin1 = std::all_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+        // A language tag or translated keyword has a place in iTXt only.
+        const bool latin1 = language.isEmpty() && translatedKeyword.isEmpty()
+                         && std::all_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() <= 0xFF; });
         if (latin1) {
             text = decoded.toLatin1();
             t.compression = compress ? PNG_TEXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_NONE;
@@ -289,17 +351,21 @@ struct PngMetadataChunks
         storage << keyword << text;
         t.key = storage[storage.size() - 2].data();
         t.text = storage.last().data();
-        if (latin1)
+        if (latin1) {
             t.text_length = size_t(storage.last().size());
-        else
+        } else {
             t.itxt_length = size_t(storage.last().size());
+            storage << language << translatedKeyword;
+            t.lang = storage[storage.size() - 2].data();
+            t.lang_key = storage.last().data();
+        }
         texts.push_back(t);
     }
 
     explicit PngMetadataChunks(const PhotoMetadata &metadata)
     {
         // Room for all, so that the pointers into `storage` stay put.
-        storage.reserve(2 * (metadata.texts.size() + 2));
+        storage.reserve(4 * (metadata.texts.size() + 2));
         if (!metadata.xmp.isEmpty()) {
             // Uncompressed, so that programs that scan for the packet find it.
             storage << QByteArray(kXmpKeyword) << metadata.xmp;
@@ -313,9 +379,49 @@ struct PngMetadataChunks
         if (!metadata.iptc.isEmpty())
             addText(QByteArray(kRawProfile) + "iptc", toRawProfile("iptc", photoshopResourceOfIptc(metadata.iptc)), true);
         for (const PhotoText &text : metadata.texts)
-            addText(text.keyword, text.text, text.text.size() > 1024);
+            addText(text.keyword, text.text, text.text.size() > 1024, text.language, text.translatedKeyword);
     }
 };
+
+// Turns a picture stored in EXIF orientation `o` upright. Stored pixel
+// (sx, sy) goes to
+//   2: (ws-1-sx, sy)  3: (ws-1-sx, hs-1-sy)  4: (sx, hs-1-sy)
+//   5: (sy, sx)       6: (hs-1-sy, sx)       7: (hs-1-sy, ws-1-sx)  8: (sy, ws-1-sx).
+void turnUpright(TSBitmap &picture, int o)
+{
+    const TSBitmap stored(picture);
+    const int ws = stored.width(), hs = stored.height();
+    const bool side = o >= 5;
+    picture.reset(side ? hs : ws, side ? ws : hs, TSBitmap::pf24bit, false);
+    for (int sy = 0; sy < hs; ++sy) {
+        const unsigned char *from = stored.scanLine(sy);
+        for (int sx = 0; sx < ws; ++sx) {
+            int x = sx, y = sy;
+            switch (o) {
+            case 2: x = ws - 1 - sx; break;
+            case 3: x = ws - 1 - sx; y = hs - 1 - sy; break;
+            case 4: y = hs - 1 - sy; break;
+            case 5: x = sy; y = sx; break;
+            case 6: x = hs - 1 - sy; y = sx; break;
+            case 7: x = hs - 1 - sy; y = ws - 1 - sx; break;
+            case 8: x = sy; y = ws - 1 - sx; break;
+            default: break;
+            }
+            std::memcpy(picture.scanLine(y) + 3 * x, from + 3 * sx, 3);
+        }
+    }
+}
+
+bool isGray(const TSBitmap &bitmap)
+{
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const unsigned char *p = bitmap.scanLine(y);
+        for (int x = 0; x < bitmap.width(); ++x, p += 3)
+            if (p[0] != p[1] || p[1] != p[2])
+                return false;
+    }
+    return true;
+}
 
 void readPng(QIODevice &device, const QString &name, TSBitmap &target, PhotoMetadata *metadata)
 {
@@ -328,6 +434,11 @@ void readPng(QIODevice &device, const QString &name, TSBitmap &target, PhotoMeta
         CodecIO::failRead(name, QStringLiteral("out of memory"));
     png_set_read_fn(r.png, &r.context, pngRead);
     const auto fail = [&] { CodecIO::failRead(name, QString::fromLocal8Bit(r.context.message)); };
+    // A few bytes of file may claim a gigabyte of text: see pngWarning.
+    // Picture data is limited by the picture's size instead.
+    png_set_chunk_malloc_max(r.png, kMaxChunkBytes);
+    png_set_keep_unknown_chunks(r.png, metadata ? PNG_HANDLE_CHUNK_ALWAYS : PNG_HANDLE_CHUNK_NEVER, kColourChunks,
+                                kColourChunkCount);
 
     if (!pngGuard(r.png, [&] {
             png_read_info(r.png, r.info);
@@ -336,6 +447,18 @@ void readPng(QIODevice &device, const QString &name, TSBitmap &target, PhotoMeta
         }))
         fail();
     CodecIO::checkSize(name, r.width, r.height);
+    // The orientation of an eXIf chunk before the picture data, as JPEG's:
+    // the picture is turned upright once read.
+    int orientation = 1;
+    {
+        png_bytep exif = nullptr;
+        png_uint_32 exifLength = 0;
+        if (png_get_eXIf_1(r.png, r.info, &exifLength, &exif) && exif) {
+            QByteArray block("Exif\0\0", 6);
+            block += withoutExifSignature(QByteArray(reinterpret_cast<const char *>(exif), qsizetype(exifLength)));
+            orientation = exifOrientation(reinterpret_cast<const unsigned char *>(block.constData()), size_t(block.size()));
+        }
+    }
 
     if (!pngGuard(r.png, [&] {
             const int colorType = png_get_color_type(r.png, r.info);
@@ -406,6 +529,8 @@ void readPng(QIODevice &device, const QString &name, TSBitmap &target, PhotoMeta
     (void)pngGuard(r.png, [&] { png_read_end(r.png, metadata ? r.info : nullptr); });
     if (metadata)
         readPngMetadata(r.png, r.info, r.context.damaged, *metadata);
+    if (orientation != 1)
+        turnUpright(target, orientation);
 }
 
 struct PngWriter
@@ -539,8 +664,30 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, const
         }
     }
 
+    // zlib's level 3 with libpng's adaptive filters: for photos about three
+    // times as fast as libpng's default level 6, and no larger (the longer
+    // matches of the higher levels are rare in filtered photo rows).
+    png_set_compression_level(w.png, 3);
+
+    // A picture of grays only (a gray photo with a gray stampel) is written
+    // as one channel, as gray photos are, unless a colour profile of RGB
+    // pixels goes with it.
+    const bool gray = !bitmap.isPalette() && (!metadata || metadata->icc.isEmpty()) && isGray(bitmap);
+    std::vector<unsigned char> grayRow(gray ? size_t(bitmap.width()) : 0);
+
     const PhotoMetadata none;
     const PngMetadataChunks chunks(metadata ? *metadata : none);
+    // The colour chunks, before the palette, as the format places them.
+    std::vector<png_unknown_chunk> colour;
+    for (const PhotoSegment &chunk : metadata ? metadata->pngChunks : none.pngChunks) {
+        png_unknown_chunk c{};
+        for (int i = 0; i < 4; ++i)
+            c.name[i] = png_byte(quint32(chunk.marker) >> (24 - 8 * i));
+        c.data = reinterpret_cast<png_bytep>(const_cast<char *>(chunk.payload.constData()));
+        c.size = size_t(chunk.payload.size());
+        c.location = PNG_HAVE_IHDR;
+        colour.push_back(c);
+    }
     if (!pngGuard(w.png, [&] {
             if (bitmap.isPalette()) {
                 png_set_IHDR(w.png, w.info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), depth,
@@ -549,8 +696,8 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, const
                 png_set_PLTE(w.png, w.info, palette.data(), int(palette.size()));
             } else {
                 png_set_IHDR(w.png, w.info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), 8,
-                             PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                             PNG_FILTER_TYPE_DEFAULT);
+                             gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                             PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
             }
             if (metadata) {
                 // A profile libpng finds fault with is left out, not a
@@ -566,6 +713,18 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, const
                                    reinterpret_cast<png_bytep>(const_cast<char *>(metadata->exif.constData())));
                 if (!chunks.texts.empty())
                     png_set_text(w.png, w.info, chunks.texts.data(), int(chunks.texts.size()));
+                if (!colour.empty()) {
+                    png_set_keep_unknown_chunks(w.png, PNG_HANDLE_CHUNK_ALWAYS, kColourChunks, kColourChunkCount);
+                    png_set_unknown_chunks(w.png, w.info, colour.data(), int(colour.size()));
+                }
+                if (metadata->xDensity > 0 && metadata->yDensity > 0) {
+                    // Inches and centimetres in dots per metre.
+                    const double perMetre = metadata->densityUnit == 1 ? 1 / 0.0254
+                                          : metadata->densityUnit == 2 ? 100 : 1;
+                    png_set_pHYs(w.png, w.info, png_uint_32(metadata->xDensity * perMetre + 0.5),
+                                 png_uint_32(metadata->yDensity * perMetre + 0.5),
+                                 metadata->densityUnit == 0 ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
+                }
             }
             png_write_info(w.png, w.info);
             if (bitmap.isPalette()) {
@@ -575,8 +734,16 @@ void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, const
             } else {
                 png_set_bgr(w.png);
             }
-            for (int y = 0; y < bitmap.height(); ++y)
-                png_write_row(w.png, const_cast<png_bytep>(bitmap.scanLine(y)));
+            for (int y = 0; y < bitmap.height(); ++y) {
+                if (gray) {
+                    const unsigned char *from = bitmap.scanLine(y);
+                    for (size_t x = 0; x < grayRow.size(); ++x)
+                        grayRow[x] = from[3 * x];
+                    png_write_row(w.png, grayRow.data());
+                } else {
+                    png_write_row(w.png, const_cast<png_bytep>(bitmap.scanLine(y)));
+                }
+            }
             png_write_end(w.png, nullptr);
         }))
         CodecIO::failWrite(name, QString::fromLocal8Bit(w.context.message));
