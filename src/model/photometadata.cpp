@@ -541,12 +541,11 @@ PhotoMetadata metadataFor(ImageKind output, const PhotoMetadata &source, Metadat
     }
     // Segments and chunks that no reader here knows might say where the
     // photo was taken: a burn without location leaves them out.
-    if (policy == MetadataPolicy::Keep) {
-        if (jpeg)
-            out.jpegSegments = source.jpegSegments;
-        else
-            out.pngChunks = source.pngChunks;
-    }
+    if (jpeg && policy == MetadataPolicy::Keep)
+        out.jpegSegments = source.jpegSegments;
+    // Colour chunks say nothing of a place.
+    if (!jpeg)
+        out.pngChunks = source.pngChunks;
     out.densityUnit = source.densityUnit;
     out.xDensity = source.xDensity;
     out.yDensity = source.yDensity;

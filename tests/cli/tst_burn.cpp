@@ -809,19 +809,20 @@ void TestBurn::withoutSmoothEdgesBurnsAsBefore_data()
     QTest::addColumn<QByteArray>("sha256");
     // What the program wrote for these stampels over gradientPhoto() before
     // smooth edges existed. A mark file without the key must go on burning
-    // to the byte.
+    // to the byte. (The PNG files since PNG is compressed at zlib's level 3:
+    // the same pixels, other bytes.)
     const QString samples = QStringLiteral(STAMPELIER_BIN_DIR "/markfile/");
     const QString data = QStringLiteral(STAMPELIER_TEST_DATA "/stampel/");
     QTest::newRow("credit line, png") << samples + "Credit line.bmk" << "png"
-        << QByteArray("676ad42477aacc0e8bc07e3c76679d59802f647c118b5f6b04abd6cf678d591e");
+        << QByteArray("89147e86a58b1ec75679fc943b3a8635cb64a6cf4c593aab459b769e57360314");
     QTest::newRow("credit line, jpg") << samples + "Credit line.bmk" << "jpg"
         << QByteArray("12e797f08322cd42d2afd77f2fa300dd0c7b0ea709b0b0154ad7a4b83d6de341");
     QTest::newRow("rights notice, png") << samples + "Rights notice.bmk" << "png"
-        << QByteArray("44cbc3ec1dfee6bb8402043ab1e12fea150a9edcfa83bd470c6af6486ba2cece");
+        << QByteArray("61fe17a44cdaf822572c9a77f784b6643d379d94e61bb3d873711c9449a6be24");
     QTest::newRow("rights notice, jpg") << samples + "Rights notice.bmk" << "jpg"
         << QByteArray("2c0270c5b9dd58d8d2306d04f31595d0012fc5d3a4999e317e4f4bb8676514b0");
     QTest::newRow("logo, png") << samples + "Logo.bmk" << "png"
-        << QByteArray("95e2150980eae617c13e14b9e1e3af0c1466f14347c41efee21a4773a5a60ebb");
+        << QByteArray("5458561aac6eae00545e7f93c944c0d7965a8a5a9c662548915726391aa94b41");
     QTest::newRow("small text, jpg") << data + "small.bmk" << "jpg"
         << QByteArray("af9cd4089efd2a17222bd7b6a06c11adcb08ca6b0978424f4b4122e97bf84af3");
 }

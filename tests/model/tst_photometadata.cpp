@@ -661,15 +661,17 @@ void TestPhotoMetadata::grayPicturesKeepOneChannel_data()
     QTest::addColumn<bool>("colour");  // one pixel not gray
     QTest::addColumn<bool>("profile"); // an RGB profile goes with it
     QTest::addColumn<int>("channels");
-    for (ImageKind kind : {ImageKind::Jpeg, ImageKind::Png}) {
-        const char *name = kind == ImageKind::Jpeg ? "JPEG" : "PNG";
+    for (ImageKind kind : {ImageKind::Png}) {
+        const char *name = "PNG";
         QTest::addRow("%s gray", name) << kind << false << false << 1;
         QTest::addRow("%s one colour pixel", name) << kind << true << false << 3;
         QTest::addRow("%s gray with an RGB profile", name) << kind << false << true << 3;
     }
 }
 
-// A gray photo with a gray stampel stays a one-channel file.
+// A gray photo with a gray stampel stays a one-channel PNG file. (JPEG
+// keeps three components: the streamed burn writes them, and a picture
+// must come out the same either way.)
 void TestPhotoMetadata::grayPicturesKeepOneChannel()
 {
     QFETCH(ImageKind, kind);

@@ -58,9 +58,7 @@ struct Info {
 // CMYK and YCCK files (Adobe's inverted ones too) decode to correct colours.
 Info readFile(const QString &path, TSBitmap &target);
 Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target);
-// Baseline, standard Huffman tables, 4:2:0, three components (one for a
-// picture of grays only, a gray photo with a gray stampel, unless
-// `metadata` holds a colour profile); `metadata`,
+// Baseline, standard Huffman tables, 4:2:0, three components; `metadata`,
 // when given, as it stands (see metadataFor in model/photometadata.h).
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, int quality = 90,
            const PhotoMetadata *metadata = nullptr);

@@ -28,17 +28,6 @@ Jpeg::Info readWith(JpegDecoder &decoder, TSBitmap &target)
     return info;
 }
 
-bool isGray(const TSBitmap &bitmap)
-{
-    for (int y = 0; y < bitmap.height(); ++y) {
-        const unsigned char *p = bitmap.scanLine(y);
-        for (int x = 0; x < bitmap.width(); ++x, p += 3)
-            if (p[0] != p[1] || p[1] != p[2])
-                return false;
-    }
-    return true;
-}
-
 void encode(const TSBitmap &bitmap, QIODevice &device, const QString &name, int quality, JpegEncoder::ColorMode mode,
             const PhotoMetadata *metadata = nullptr)
 {
@@ -101,10 +90,7 @@ Info readMemory(const QByteArray &data, const QString &name, TSBitmap &target)
 
 void write(const TSBitmap &bitmap, QIODevice &device, const QString &name, int quality, const PhotoMetadata *metadata)
 {
-    // A gray photo keeps its one channel; the profile of RGB pixels that
-    // metadataFor keeps would not fit it.
-    const bool gray = !bitmap.isPalette() && (!metadata || metadata->icc.isEmpty()) && isGray(bitmap);
-    encode(bitmap, device, name, quality, gray ? JpegEncoder::Grayscale : JpegEncoder::Color, metadata);
+    encode(bitmap, device, name, quality, JpegEncoder::Color, metadata);
 }
 
 void writeFile(const TSBitmap &bitmap, const QString &path, int quality)
