@@ -127,7 +127,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${STAMPELIER_HOMEPAGE}")
 # The libraries come from the programs themselves (dpkg-shlibdeps); what they
 # load at run time is named here: Qt's display plugins, the fonts the
 # stampels' Times New Roman, Arial and Courier New resolve to, and the icon
-# theme the program's icons are installed into.
+# theme the program's icons are installed into. libheif, libwebp and libtiff
+# come through dpkg-shlibdeps; Debian 12's libheif1 depends on its HEVC and
+# AV1 encoders and decoders (x265, libde265, aom, dav1d) itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2, hicolor-icon-theme, adwaita-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

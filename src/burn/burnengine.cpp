@@ -8,6 +8,7 @@
 #include "model/codecs/jpegblockeditor.h"
 #include "model/codecs/jpegdecoder.h"
 #include "model/codecs/jpegencoder.h"
+#include "model/resize.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
 #include "platform/keepfreedmemory.h"
@@ -128,9 +129,11 @@ QString BurnEngine::stampelProblem(TBrandmerk &stampel)
 
 namespace {
 
-QString animatedNotice(int frames)
+QString animatedNotice(const DecodedImage &decoded)
 {
-    return QStringLiteral("an animated GIF of %1 images: only the first was burnt and written").arg(frames);
+    if (decoded.kind == ImageKind::Tiff)
+        return QStringLiteral("a TIFF of %1 pages: only the first was burnt and written").arg(decoded.frames);
+    return QStringLiteral("an animated GIF of %1 images: only the first was burnt and written").arg(decoded.frames);
 }
 
 QString notWrittenNotice()
@@ -159,6 +162,9 @@ struct BurnEngine::Batch
     const bool streaming;
     const MetadataPolicy metadata;
     const bool keepJpeg;
+    int quality = 0;         // 0: each type's default
+    int resize = 0;          // the longest side written; 0: as decoded
+    bool keepGoing = false;
     QSize raster;            // the stampel's size as drawn (rotated)
     std::vector<Item> items;
     std::vector<Outcome> outcomes;
@@ -181,7 +187,8 @@ struct BurnEngine::Batch
     std::condition_variable largeReleased;
     struct LargeGate;
 
-    void prepare(const QStringList &files, const QString &destination, OutputFormat format, int jobs);
+    void prepare(const QStringList &files, const QString &destination, OutputFormat format, int jobs,
+                 const QStringList &names);
     void work();
     void commitAll();
     void burn(int index, WorkerBuffers &buffers, LargeGate &gate, Outcome &outcome);
@@ -238,7 +245,8 @@ struct BurnEngine::Batch::LargeGate : CodecIO::PictureAdmission
     }
 };
 
-void BurnEngine::Batch::prepare(const QStringList &files, const QString &destination, OutputFormat format, int jobs)
+void BurnEngine::Batch::prepare(const QStringList &files, const QString &destination, OutputFormat format, int jobs,
+                                const QStringList &names)
 {
     items.resize(size_t(files.size()));
     outcomes.resize(items.size());
@@ -254,6 +262,8 @@ void BurnEngine::Batch::prepare(const QStringList &files, const QString &destina
         item.kind = imageKindOfPath(item.source);
         item.written = writtenKind(item.source, format);
         item.destination = destinationPath(destination, item.source, format);
+        if (!item.destination.isEmpty() && qsizetype(i) < names.size())
+            item.destination = DestinationFile(destination, names[qsizetype(i)] + extensionOf(item.written));
         item.after = lastWriter.value(fileKey(item.source), -1);
         if (!item.destination.isEmpty())
             lastWriter.insert(fileKey(item.destination), int(i));
@@ -331,7 +341,7 @@ void BurnEngine::Batch::commitAll()
         }
         outcome.file.reset();
         outcome.settled = true;
-        if (!outcome.error.isEmpty()) {
+        if (!outcome.error.isEmpty() && !keepGoing) {
             stopFrom(k + 1);
             workAvailable.notify_all();
             outcomeReady.notify_all();
@@ -351,7 +361,8 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
     const bool carry = !item.destination.isEmpty() && carriesMetadata(item.written, metadata);
     PhotoMetadata source;
     DecodedImage decoded;
-    if (keepJpeg && item.kind == ImageKind::Jpeg && item.written == ImageKind::Jpeg) {
+    const ImageKind kind = decodedKind(item.source);
+    if (keepJpeg && resize == 0 && kind == ImageKind::Jpeg && item.written == ImageKind::Jpeg) {
         // Whatever keeps the blocks from being kept (a kind of file the
         // editor refuses, data it cannot take) leaves the ordinary burn,
         // which reads what libjpeg can read and reports the damage it
@@ -374,11 +385,11 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
         }
         outcome.notices << blocksNotKeptNotice(why);
     }
-    if (item.kind == ImageKind::Jpeg) {
+    if (kind == ImageKind::Jpeg) {
         JpegDecoder decoder;
         decoder.setReadMetadata(carry);
         decoder.openFile(item.source);
-        if (streaming && item.written == ImageKind::Jpeg && decoder.orientation() == 1) {
+        if (streaming && resize == 0 && item.written == ImageKind::Jpeg && decoder.orientation() == 1) {
             // Streamed, a baseline photo is never held whole, however large.
             if (!decoder.progressive())
                 gate.release();
@@ -393,10 +404,16 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
         decoded = decodeImage(item.source, buffers.picture, carry ? &source : nullptr);
     }
     if (decoded.frames > 1)
-        outcome.notices << animatedNotice(decoded.frames);
+        outcome.notices << animatedNotice(decoded);
     checkWanted(index);
 
     TSBitmap &picture = buffers.picture;
+    const QSize resized = Resize::fitLongerSide(QSize(picture.width(), picture.height()), resize);
+    if (resized != QSize(picture.width(), picture.height())) {
+        Resize::lanczos3(picture, resized, buffers.band);
+        std::swap(picture, buffers.band);
+        checkWanted(index);
+    }
     const QPoint position = BurnPosition(stampel, QSize(picture.width(), picture.height()), raster);
     burnStampel(stampel, picture, position, decoded.grayscale, buffers.raster, item.source);
     if (item.destination.isEmpty()) {
@@ -406,7 +423,7 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
     checkWanted(index);
     const PhotoMetadata blocks = blocksFor(item, source, picture.width(), picture.height(), outcome);
     outcome.file = openOutput(item.destination);
-    writeImage(item.written, picture, *outcome.file, item.destination, &blocks);
+    writeImage(item.written, picture, *outcome.file, item.destination, &blocks, quality);
     outcome.file->finishWriting();
 }
 
@@ -417,6 +434,13 @@ PhotoMetadata BurnEngine::Batch::blocksFor(const Item &item, const PhotoMetadata
 {
     PhotoMetadata blocks = metadataFor(item.written, source, metadata, 1, width, height);
     outcome.notices << blocks.dropped;
+    if (item.written == ImageKind::Tiff && !blocks.exif.isEmpty())
+        outcome.notices << QStringLiteral("its EXIF data is not written into TIFF files and was left out");
+    if ((item.written == ImageKind::Tiff || item.written == ImageKind::Webp || item.written == ImageKind::Heic
+         || item.written == ImageKind::Avif)
+        && !blocks.iptc.isEmpty())
+        outcome.notices << QStringLiteral("its IPTC data is not written into %1 files and was left out")
+                               .arg(imageKindName(item.written));
     return blocks;
 }
 
@@ -439,7 +463,8 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
     const PhotoMetadata blocks = blocksFor(item, decoder.metadata(), width, height, outcome);
     outcome.file = openOutput(item.destination);
     JpegEncoder encoder;
-    encoder.begin(*outcome.file, item.destination, width, height, 90, JpegEncoder::Color, &blocks);
+    encoder.begin(*outcome.file, item.destination, width, height, quality > 0 ? quality : defaultQuality(ImageKind::Jpeg),
+                  JpegEncoder::Color, &blocks);
     passRows(index, decoder, encoder, top, buffers);
     if (top < bottom) {
         TSBitmap &band = buffers.band;
@@ -539,6 +564,10 @@ void BurnEngine::setStreaming(bool streaming) { m_streaming = streaming; }
 void BurnEngine::setMetadataPolicy(MetadataPolicy policy) { m_metadata = policy; }
 MetadataPolicy BurnEngine::metadataPolicy() const { return m_metadata; }
 void BurnEngine::setKeepJpegQuality(bool keep) { m_keepJpegQuality = keep; }
+void BurnEngine::setQuality(int quality) { m_quality = std::clamp(quality, 0, 100); }
+void BurnEngine::setResize(int longerSide) { m_resize = std::max(longerSide, 0); }
+void BurnEngine::setOutputNames(const QStringList &names) { m_outputNames = names; }
+void BurnEngine::setKeepGoing(bool keepGoing) { m_keepGoing = keepGoing; }
 bool BurnEngine::keepJpegQuality() const { return m_keepJpegQuality; }
 
 int BurnEngine::jobs() const
@@ -582,7 +611,10 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
     const TSBitmap &raster = m_stampel.UnblendedBitmap();
     batch.raster = QSize(raster.width(), raster.height());
     const int workerCount = std::min(jobs(), int(files.size()));
-    batch.prepare(files, m_destination, m_format, workerCount);
+    batch.quality = m_quality;
+    batch.resize = m_resize;
+    batch.keepGoing = m_keepGoing;
+    batch.prepare(files, m_destination, m_format, workerCount, m_outputNames);
 
     {
         std::lock_guard lock(m_batchMutex);
@@ -644,6 +676,12 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
                 break;
             }
             outcome = std::move(batch.outcomes[size_t(k)]);
+        }
+        if (!outcome.error.isEmpty() && m_keepGoing) {
+            result.failures << outcome.error;
+            observer->fileFailed(k, item.source, outcome.error);
+            ++result.done;
+            continue;
         }
         if (!outcome.error.isEmpty()) {
             result.status = BurnResult::Failed;

@@ -28,6 +28,12 @@ public:
     {
         (void)index, (void)source, (void)written;
     }
+    // With keep going (BurnEngine::setKeepGoing): a file that could not be
+    // read or written, with the error's text naming it; the batch goes on.
+    virtual void fileFailed(int index, const QString &path, const QString &error)
+    {
+        (void)index, (void)path, (void)error;
+    }
     // Something the user should know about a file that was still burnt
     // (only the first frame of an animated GIF, a file not written, a JPEG
     // whose quality could not be kept).
@@ -51,6 +57,9 @@ struct BurnResult
     int failedIndex = -1;  // -1 when the batch failed before any file: the
                            // stampel draws nothing (no size, no logo picture)
     QString error;         // the error's own text, naming the file
+    // With keep going: the files that failed (their errors, in selection
+    // order); the batch still ran to its end (Completed).
+    QStringList failures;
 };
 
 // Burns one stampel into a selection of picture files and writes the results
@@ -145,6 +154,22 @@ public:
     // at 4:4:4.
     void setKeepJpegQuality(bool keep);
     bool keepJpegQuality() const;
+    // The quality (1 to 100) of JPEG, WebP, AVIF and HEIC files written;
+    // 0 (the default) takes each type's own (defaultQuality).
+    void setQuality(int quality);
+    // Pictures whose longer side is more than `longerSide` pixels are
+    // resized to it (Lanczos-3) before the stampel is placed; 0 (the
+    // default) keeps every size. Not with keep JPEG quality, whose blocks
+    // keep their size: a resized JPEG is encoded again.
+    void setResize(int longerSide);
+    // The names the files are written under (without folder and extension,
+    // one for each file of the batch, in its order), instead of the sources'
+    // own: a renaming template's result. Empty: the sources' names.
+    void setOutputNames(const QStringList &names);
+    // Keep going: a file that cannot be read or written is reported
+    // (BurnObserver::fileFailed, BurnResult::failures) and the batch goes on
+    // with the next. Off by default: the first failure ends the batch.
+    void setKeepGoing(bool keepGoing);
 
     // Burns `files` (full paths, in selection order) and returns when the
     // batch has ended. Reports through `observer` (may be null) on this
@@ -164,6 +189,10 @@ private:
     int m_jobs = 0;
     bool m_streaming = true;
     bool m_keepJpegQuality = false;
+    int m_quality = 0;
+    int m_resize = 0;
+    QStringList m_outputNames;
+    bool m_keepGoing = false;
     // The running batch, for cancel().
     std::mutex m_batchMutex;
     Batch *m_batch = nullptr;

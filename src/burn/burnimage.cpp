@@ -1,7 +1,11 @@
 #include "burn/burnimage.h"
 
 #include "burn/outputformat.h"
+#include "model/codecs/codecio.h"
 #include "model/codecs/codecs.h"
+#include "model/codecs/heifcodec.h"
+#include "model/codecs/tiffcodec.h"
+#include "model/codecs/webpcodec.h"
 #include "model/codecs/jpegdecoder.h"
 #include "model/photometadata.h"
 #include "model/tsbitmap.h"
@@ -67,7 +71,18 @@ DecodedImage decodeImage(const QString &path, TSBitmap &bitmap, PhotoMetadata *m
     DecodedImage decoded;
     // PNG and GIF readers draw over what the target holds; an empty 24-bit
     // target gives transparent parts white, as a fresh bitmap would.
-    switch (imageKindOfPath(path)) {
+    decoded.kind = decodedKind(path);
+    switch (decoded.kind) {
+    case ImageKind::Tiff:
+        decoded.frames = Tiff::readFile(path, bitmap, metadata).pages;
+        break;
+    case ImageKind::Webp:
+        Webp::readFile(path, bitmap, metadata);
+        break;
+    case ImageKind::Heic:
+    case ImageKind::Avif:
+        Heif::readFile(path, bitmap, metadata);
+        break;
     case ImageKind::Png:
         bitmap.reset(0, 0, TSBitmap::pf24bit);
         Png::readFile(path, bitmap, metadata);
@@ -199,14 +214,26 @@ DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &b
 }
 
 void writeImage(ImageKind kind, const TSBitmap &bitmap, QIODevice &device, const QString &name,
-                const PhotoMetadata *metadata)
+                const PhotoMetadata *metadata, int quality)
 {
+    if (quality <= 0)
+        quality = defaultQuality(kind);
     switch (kind) {
     case ImageKind::Bmp:
         Bmp::write(bitmap, device, name);
         break;
     case ImageKind::Jpeg:
-        Jpeg::write(bitmap, device, name, 90, metadata);
+        Jpeg::write(bitmap, device, name, quality, metadata);
+        break;
+    case ImageKind::Webp:
+        Webp::write(bitmap, device, name, quality, metadata);
+        break;
+    case ImageKind::Avif:
+    case ImageKind::Heic:
+        Heif::write(bitmap, device, name, kind == ImageKind::Avif, quality, metadata);
+        break;
+    case ImageKind::Tiff:
+        Tiff::write(bitmap, device, name, metadata);
         break;
     case ImageKind::Png:
         Png::write(bitmap, device, name, metadata);
@@ -236,6 +263,14 @@ QString saveAs(ImageKind kind, const QString &folder, const QString &fileName, c
         break;
     case ImageKind::Gif:
         Gif::writeFile(bitmap, path);
+        break;
+    case ImageKind::Webp:
+    case ImageKind::Avif:
+    case ImageKind::Heic:
+    case ImageKind::Tiff:
+        CodecIO::writeFile(path, [&](QIODevice &device, const QString &name) {
+            writeImage(kind, bitmap, device, name);
+        });
         break;
     case ImageKind::None:
         break;

@@ -36,15 +36,18 @@ void CopyBackground(const TSBitmap &snapshot, QPoint position, TSBitmap &target)
 struct DecodedImage
 {
     bool grayscale = false; // a grayscale JPEG
-    int frames = 1;         // images in the file (an animated GIF has more)
+    int frames = 1;         // images in the file (an animated GIF, a TIFF of
+                            // several pages has more)
+    ImageKind kind = ImageKind::None; // the type the file was decoded as
 };
 
-// Decodes a file by the kind of its path into `bitmap`, which is emptied
-// first (its memory is reused where the decoder can): PNG, GIF and JPEG
-// become 24 bits, with transparent parts white; a BMP (or a path of no kind)
-// is read as BMP in its own pixel format. Throws StampelError naming the file.
-// With `metadata`, a JPEG's or PNG's information blocks are read into it as
-// the file holds them (model/photometadata.h); BMP and GIF files carry none.
+// Decodes a file by its kind (decodedKind: its content, else its name) into
+// `bitmap`, which is emptied first (its memory is reused where the decoder
+// can): PNG, GIF, JPEG, TIFF, WebP, HEIC and AVIF become 24 bits, with
+// transparent parts white; a BMP (or a file of no kind) is read as BMP in its
+// own pixel format. Throws StampelError naming the file. With `metadata`, the
+// file's information blocks are read into it as the file holds them
+// (model/photometadata.h); BMP and GIF files carry none.
 DecodedImage decodeImage(const QString &path, TSBitmap &bitmap, PhotoMetadata *metadata = nullptr);
 
 // A stampel raster turned gray as a grayscale JPEG at quality 90 holds it:
@@ -69,12 +72,14 @@ void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, 
 DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &bitmap);
 
 // Writes `bitmap` to `device` in the given type: BMP in its own pixel format;
-// JPEG baseline at quality 90 in colour; PNG RGB or, for a palette bitmap,
-// with its palette; GIF with its palette or reduced to 216 colours. `name`
-// names the destination in error messages. `metadata` (from metadataFor, for
-// this type) goes into a JPEG or PNG file as it stands.
+// JPEG baseline in colour; PNG RGB or, for a palette bitmap, with its
+// palette; GIF with its palette or reduced to 216 colours; WebP, AVIF and
+// HEIC lossy; TIFF RGB, Deflate. `quality` (1 to 100) for JPEG, WebP, AVIF
+// and HEIC; 0 takes the type's default (defaultQuality). `name` names the
+// destination in error messages. `metadata` (from metadataFor, for this
+// type) goes into the file as it stands, where the type carries it.
 void writeImage(ImageKind kind, const TSBitmap &bitmap, QIODevice &device, const QString &name,
-                const PhotoMetadata *metadata = nullptr);
+                const PhotoMetadata *metadata = nullptr, int quality = 0);
 
 // Each writes `bitmap` into `folder` under the name of `fileName` with the
 // type's extension (".bmp", ".JPG", ".PNG", ".gif"), replacing a file of that

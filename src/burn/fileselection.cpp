@@ -1,12 +1,20 @@
 #include "burn/fileselection.h"
 
+#include "model/imagefiles.h"
 #include "platform/files.h"
 
 bool FileSelection::IsImageFile(const QString &name)
 {
     const QString upper = name.toUpper();
     return upper.contains(QLatin1String(".BMP")) || upper.contains(QLatin1String(".JPG"))
-        || upper.contains(QLatin1String(".PNG")) || upper.contains(QLatin1String(".GIF"));
+        || upper.contains(QLatin1String(".PNG")) || upper.contains(QLatin1String(".GIF"))
+        || imageKindOfPath(name) != ImageKind::None;
+}
+
+bool FileSelection::IsPictureFile(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return IsImageFile(path.mid(slash + 1)) || imageKindOfFile(path) != ImageKind::None;
 }
 
 bool FileSelection::AddToSelection(const QString &path)
@@ -23,8 +31,12 @@ void FileSelection::ScanFolder(const QString &folder, bool subfolders)
     for (const Files::Entry &entry : Files::list(folder)) {
         if (subfolders && entry.isPlainFolder())
             ScanFolder(entry.path, true);
-        if (entry.regularFile && IsImageFile(entry.name))
+        if (!entry.regularFile)
+            continue;
+        if (IsImageFile(entry.name) || imageKindOfFile(entry.path) != ImageKind::None)
             AddToSelection(entry.path);
+        else
+            m_skipped << entry.path;
     }
 }
 
@@ -40,4 +52,5 @@ void FileSelection::clear()
 {
     m_files.clear();
     m_keys.clear();
+    m_skipped.clear();
 }

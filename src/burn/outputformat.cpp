@@ -15,6 +15,14 @@ QString extensionOf(ImageKind kind)
         return QStringLiteral(".PNG");
     case ImageKind::Gif:
         return QStringLiteral(".gif");
+    case ImageKind::Webp:
+        return QStringLiteral(".WEBP");
+    case ImageKind::Avif:
+        return QStringLiteral(".AVIF");
+    case ImageKind::Heic:
+        return QStringLiteral(".HEIC");
+    case ImageKind::Tiff:
+        return QStringLiteral(".TIF");
     case ImageKind::None:
         break;
     }
@@ -23,9 +31,18 @@ QString extensionOf(ImageKind kind)
 
 ImageKind writtenKind(const QString &source, OutputFormat format)
 {
+    if (format == OutputFormat::KeepFileType) {
+        const ImageKind kind = imageKindOfPath(source);
+        return kind != ImageKind::None ? kind : imageKindOfFile(source);
+    }
+    return kindOfFormat(format);
+}
+
+ImageKind kindOfFormat(OutputFormat format)
+{
     switch (format) {
     case OutputFormat::KeepFileType:
-        return imageKindOfPath(source);
+        return ImageKind::None;
     case OutputFormat::Bmp:
         return ImageKind::Bmp;
     case OutputFormat::Jpg:
@@ -34,8 +51,35 @@ ImageKind writtenKind(const QString &source, OutputFormat format)
         return ImageKind::Png;
     case OutputFormat::Gif:
         return ImageKind::Gif;
+    case OutputFormat::Webp:
+        return ImageKind::Webp;
+    case OutputFormat::Avif:
+        return ImageKind::Avif;
+    case OutputFormat::Heic:
+        return ImageKind::Heic;
+    case OutputFormat::Tiff:
+        return ImageKind::Tiff;
     }
     return ImageKind::None;
+}
+
+bool hasQuality(ImageKind kind)
+{
+    return kind == ImageKind::Jpeg || kind == ImageKind::Webp || kind == ImageKind::Avif || kind == ImageKind::Heic;
+}
+
+int defaultQuality(ImageKind kind)
+{
+    switch (kind) {
+    case ImageKind::Webp:
+        return 85;
+    case ImageKind::Avif:
+        return 70;
+    case ImageKind::Heic:
+        return 80;
+    default:
+        return 90;
+    }
 }
 
 QString DestinationFile(const QString &folder, const QString &fileName)
@@ -73,6 +117,14 @@ bool outputFormatFromName(const QString &name, OutputFormat &format)
         format = OutputFormat::Png;
     else if (lower == QLatin1String("gif"))
         format = OutputFormat::Gif;
+    else if (lower == QLatin1String("webp"))
+        format = OutputFormat::Webp;
+    else if (lower == QLatin1String("avif"))
+        format = OutputFormat::Avif;
+    else if (lower == QLatin1String("heic") || lower == QLatin1String("heif"))
+        format = OutputFormat::Heic;
+    else if (lower == QLatin1String("tiff") || lower == QLatin1String("tif"))
+        format = OutputFormat::Tiff;
     else
         return false;
     return true;

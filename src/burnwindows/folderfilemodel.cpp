@@ -82,7 +82,8 @@ FolderFileModel::~FolderFileModel()
 
 bool FolderFileModel::matchesMask(const QString &name)
 {
-    for (const char *extension : {".bmp", ".jpg", ".png", ".gif"})
+    for (const char *extension : {".bmp", ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".tif", ".tiff", ".webp",
+                                  ".heic", ".heif", ".hif", ".avif"})
         if (name.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
             return true;
     return false;

@@ -33,7 +33,9 @@ public:
     // The row of a name, or -1.
     int rowOf(const QString &name) const;
 
-    // Whether the list shows a name: *.bmp, *.jpg, *.png or *.gif, any case.
+    // Whether the list shows a name: the extension of a picture type the
+    // program reads (.bmp, .jpg, .jpeg, .jpe, .jfif, .png, .gif, .tif,
+    // .tiff, .webp, .heic, .heif, .hif, .avif), any case.
     static bool matchesMask(const QString &name);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

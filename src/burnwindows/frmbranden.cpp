@@ -683,7 +683,7 @@ void TfrmBranden::dropOnSelection(const QMimeData *data, QObject *source)
             const QString path = QDir::cleanPath(info.absoluteFilePath());
             if (info.isDir())
                 folders << path;
-            else if (FileSelection::IsImageFile(info.fileName()))
+            else if (FileSelection::IsPictureFile(path))
                 m_selection.AddToSelection(path);
             else
                 ++skipped;
@@ -691,7 +691,7 @@ void TfrmBranden::dropOnSelection(const QMimeData *data, QObject *source)
         syncSelectionList();
         askScan(folders);
         if (skipped > 0)
-            m_note->setText(QStringLiteral("%1 dropped %2 left out: not a .bmp, .jpg, .png or .gif file.")
+            m_note->setText(QStringLiteral("%1 dropped %2 left out: not a picture.")
                                 .arg(skipped)
                                 .arg(skipped == 1 ? QStringLiteral("file was") : QStringLiteral("files were")));
     }
@@ -851,10 +851,12 @@ void TfrmBranden::actStartExecute()
     }
     TfrmFormaatDialog dialog(this);
     if (dialog.Execute())
-        BurnFiles(dialog.FileFormat(), dialog.metadataPolicy(), dialog.keepJpegQuality());
+        BurnFiles(dialog.FileFormat(), dialog.metadataPolicy(), dialog.keepJpegQuality(), dialog.quality(),
+                  dialog.resizeLongerSide());
 }
 
-void TfrmBranden::BurnFiles(OutputFormat format, MetadataPolicy metadata, bool keepJpegQuality)
+void TfrmBranden::BurnFiles(OutputFormat format, MetadataPolicy metadata, bool keepJpegQuality, int quality,
+                            int resize)
 {
     if (m_burning)
         return;
@@ -880,7 +882,9 @@ void TfrmBranden::BurnFiles(OutputFormat format, MetadataPolicy metadata, bool k
     engine.setDestination(m_destination);
     engine.setFormat(format);
     engine.setMetadataPolicy(metadata);
-    engine.setKeepJpegQuality(keepJpegQuality);
+    engine.setKeepJpegQuality(keepJpegQuality && resize == 0);
+    engine.setQuality(quality);
+    engine.setResize(resize);
     TfrmBrandDialog progress(this);
     progress.setEngine(&engine);
     progress.show();

@@ -127,7 +127,8 @@ public:
     void actStartExecute();
     // Burns the selection in `format` with the progress window; `metadata`
     // and `keepJpegQuality` as BurnEngine takes them.
-    void BurnFiles(OutputFormat format, MetadataPolicy metadata = MetadataPolicy::Keep, bool keepJpegQuality = false);
+    void BurnFiles(OutputFormat format, MetadataPolicy metadata = MetadataPolicy::Keep, bool keepJpegQuality = false,
+                   int quality = 0, int resize = 0);
     bool burning() const { return m_burning; }
 
     // Sets every command's enabled state. Runs whenever the program is idle.

@@ -2,6 +2,8 @@
 
 #include "burnwindows/burnwindows.h"
 #include "desktop/screenplacement.h"
+#include "model/codecs/heifcodec.h"
+#include "model/tsbitmap.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 TfrmFormaatDialog::TfrmFormaatDialog(QWidget *parent)
@@ -27,15 +30,23 @@ TfrmFormaatDialog::TfrmFormaatDialog(QWidget *parent)
     rbJPG = new QRadioButton(QStringLiteral("JPG"));
     rbPNG = new QRadioButton(QStringLiteral("PNG"));
     rbGIF = new QRadioButton(QStringLiteral("GIF"));
+    rbTIFF = new QRadioButton(QStringLiteral("TIFF"));
+    rbWEBP = new QRadioButton(QStringLiteral("WEBP"));
+    rbWEBP->setText(QStringLiteral("WebP"));
+    rbAVIF = new QRadioButton(QStringLiteral("AVIF"));
+    rbHEIC = new QRadioButton(QStringLiteral("HEIC"));
     // Two choices in one box: each set of buttons excludes only its own.
     m_mainChoice = new QButtonGroup(this);
     m_mainChoice->addButton(rbKeep);
     m_mainChoice->addButton(rbSaveAs);
     m_types = new QButtonGroup(this);
-    for (QRadioButton *type : {rbBMP, rbJPG, rbPNG, rbGIF}) {
-        type->setObjectName(QStringLiteral("rb") + type->text());
+    for (QRadioButton *type : {rbBMP, rbJPG, rbPNG, rbGIF, rbTIFF, rbWEBP, rbAVIF, rbHEIC}) {
+        type->setObjectName(QStringLiteral("rb") + type->text().toUpper());
         m_types->addButton(type);
     }
+    // A libheif without an encoder cannot write the type: not offered.
+    rbAVIF->setVisible(Heif::canWrite(true));
+    rbHEIC->setVisible(Heif::canWrite(false));
     rbKeep->setChecked(true);
     rbJPG->setChecked(true);
     connect(rbKeep, &QRadioButton::clicked, this, &TfrmFormaatDialog::UpdateChoices);
@@ -58,20 +69,51 @@ TfrmFormaatDialog::TfrmFormaatDialog(QWidget *parent)
     rbInfoStrip->setObjectName(QStringLiteral("rbInfoStrip"));
     rbInfoKeep->setChecked(true);
     Label2 = new QLabel(QStringLiteral("The camera data, copyright, captions and colour profile stored in a photo. "
-                                       "Only JPG and PNG files carry them; BMP and GIF files carry none."));
+                                       "JPG, PNG, WebP, AVIF, HEIC and TIFF files carry them; BMP and GIF files carry none."));
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
 
-    auto *types = new QHBoxLayout;
+    auto *types = new QGridLayout;
     types->setContentsMargins(24, 0, 0, 0);
+    int column = 0;
     for (QRadioButton *type : {rbBMP, rbJPG, rbPNG, rbGIF})
-        types->addWidget(type);
-    types->addStretch();
+        types->addWidget(type, 0, column++);
+    column = 0;
+    for (QRadioButton *type : {rbTIFF, rbWEBP, rbAVIF, rbHEIC})
+        types->addWidget(type, 1, column++);
+    types->setColumnStretch(4, 1);
+
+    seQuality = new QSpinBox;
+    seQuality->setObjectName(QStringLiteral("seQuality"));
+    seQuality->setRange(0, 100);
+    seQuality->setSpecialValueText(QStringLiteral("Default"));
+    seQuality->setAccessibleName(QStringLiteral("Quality"));
+    seQuality->setToolTip(QStringLiteral("JPG, WebP, AVIF and HEIC, 1 to 100; Default: JPG 90, WebP 85, AVIF 70, HEIC 80"));
+    auto *qualityLabel = new QLabel(QStringLiteral("Qualit&y:"));
+    qualityLabel->setBuddy(seQuality);
+    seResize = new QSpinBox;
+    seResize->setObjectName(QStringLiteral("seResize"));
+    seResize->setRange(0, TSBitmap::kMaxSide);
+    seResize->setSingleStep(256);
+    seResize->setSpecialValueText(QStringLiteral("Off"));
+    seResize->setSuffix(QStringLiteral(" pixels"));
+    seResize->setAccessibleName(QStringLiteral("Resize the longer side to"));
+    seResize->setToolTip(QStringLiteral("Larger photos are made this size on their longer side; smaller ones stay"));
+    auto *resizeLabel = new QLabel(QStringLiteral("Resize longer side &to:"));
+    resizeLabel->setBuddy(seResize);
+    connect(seResize, &QSpinBox::valueChanged, this, &TfrmFormaatDialog::UpdateChoices);
+    auto *sizes = new QGridLayout;
+    sizes->addWidget(qualityLabel, 0, 0);
+    sizes->addWidget(seQuality, 0, 1);
+    sizes->addWidget(resizeLabel, 1, 0);
+    sizes->addWidget(seResize, 1, 1);
+    sizes->setColumnStretch(2, 1);
     GroupBox1 = new QGroupBox;
     auto *group = new QVBoxLayout(GroupBox1);
     group->addWidget(rbKeep);
     group->addWidget(rbSaveAs);
     group->addLayout(types);
+    group->addLayout(sizes);
     group->addWidget(cbKeepJpegQuality);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Photo &information"));
@@ -116,6 +158,14 @@ OutputFormat TfrmFormaatDialog::FileFormat() const
         return OutputFormat::KeepFileType;
     if (rbGIF->isChecked())
         return OutputFormat::Gif;
+    if (rbTIFF->isChecked())
+        return OutputFormat::Tiff;
+    if (rbWEBP->isChecked())
+        return OutputFormat::Webp;
+    if (rbAVIF->isChecked())
+        return OutputFormat::Avif;
+    if (rbHEIC->isChecked())
+        return OutputFormat::Heic;
     if (rbPNG->isChecked())
         return OutputFormat::Png;
     if (rbJPG->isChecked())
@@ -135,20 +185,34 @@ MetadataPolicy TfrmFormaatDialog::metadataPolicy() const
 bool TfrmFormaatDialog::keepJpegQuality() const
 {
     const OutputFormat format = FileFormat();
-    return cbKeepJpegQuality->isChecked() && (format == OutputFormat::KeepFileType || format == OutputFormat::Jpg);
+    return cbKeepJpegQuality->isChecked() && seResize->value() == 0
+        && (format == OutputFormat::KeepFileType || format == OutputFormat::Jpg);
+}
+
+int TfrmFormaatDialog::quality() const
+{
+    return seQuality->value();
+}
+
+int TfrmFormaatDialog::resizeLongerSide() const
+{
+    return seResize->value();
 }
 
 void TfrmFormaatDialog::UpdateChoices()
 {
     const bool saveAs = rbSaveAs->isChecked();
-    for (QRadioButton *type : {rbBMP, rbJPG, rbPNG, rbGIF})
+    for (QRadioButton *type : {rbBMP, rbJPG, rbPNG, rbGIF, rbTIFF, rbWEBP, rbAVIF, rbHEIC})
         type->setEnabled(saveAs);
     const bool jpeg = !saveAs || rbJPG->isChecked();
-    cbKeepJpegQuality->setEnabled(jpeg);
+    // A resized JPEG is encoded again: its blocks cannot be kept.
+    cbKeepJpegQuality->setEnabled(jpeg && seResize->value() == 0);
+    seQuality->setEnabled(!saveAs || rbJPG->isChecked() || rbWEBP->isChecked() || rbAVIF->isChecked()
+                          || rbHEIC->isChecked());
     // The group box itself stays as it is: its note says why the choice is
     // greyed out.
     for (QRadioButton *choice : {rbInfoKeep, rbInfoNoLocation, rbInfoStrip})
-        choice->setEnabled(jpeg || rbPNG->isChecked());
+        choice->setEnabled(saveAs ? !(rbBMP->isChecked() || rbGIF->isChecked()) : true);
 }
 
 void TfrmFormaatDialog::showEvent(QShowEvent *event)

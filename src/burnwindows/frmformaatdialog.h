@@ -11,9 +11,13 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 // "Fileformat": asked when a burn starts, whether each file keeps its own
-// type or all are written as BMP, JPG, PNG or GIF. Opens with "Keep original
+// type or all are written as BMP, JPG, PNG, GIF, TIFF, WebP, AVIF or HEIC,
+// at what quality the lossy types are written (each type's default when
+// the dialog opens), and whether larger photos are resized (off when it
+// opens). Opens with "Keep original
 // fileformat" chosen and JPG as the type offered for "Save files as: ".
 // Beside the type: whether JPEG photos keep their quality (only the
 // stampel's blocks encoded again; off when the dialog opens) and what of the
@@ -41,6 +45,10 @@ public:
     // stampel: the box is ticked and the files are written as JPG or keep
     // their type. A tick greyed out by another type counts for nothing.
     bool keepJpegQuality() const;
+    // The quality of JPEG, WebP, AVIF and HEIC files; 0: each type's own.
+    int quality() const;
+    // The longer side larger photos are resized to; 0: no resizing.
+    int resizeLongerSide() const;
 
     // The four type buttons are enabled exactly while "Save files as: " is
     // chosen; "Keep JPEG quality" while JPEG files may come out (their own
@@ -61,6 +69,12 @@ private:
     QRadioButton *rbJPG = nullptr;
     QRadioButton *rbPNG = nullptr;
     QRadioButton *rbGIF = nullptr;
+    QRadioButton *rbTIFF = nullptr;
+    QRadioButton *rbWEBP = nullptr;
+    QRadioButton *rbAVIF = nullptr;
+    QRadioButton *rbHEIC = nullptr;
+    QSpinBox *seQuality = nullptr;
+    QSpinBox *seResize = nullptr;
     QButtonGroup *m_mainChoice = nullptr;
     QButtonGroup *m_types = nullptr;
     QCheckBox *cbKeepJpegQuality = nullptr;

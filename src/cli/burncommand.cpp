@@ -5,6 +5,7 @@
 #include "burn/fileselection.h"
 #include "burn/outputformat.h"
 #include "burn/timeleft.h"
+#include "cli/burnoutputoptions.h"
 #include "model/brandmerk.h"
 #include "model/imagefiles.h"
 #include "platform/error.h"
@@ -56,6 +57,12 @@ public:
             std::fflush(stdout);
         }
         draw(false);
+    }
+    void fileFailed(int, const QString &, const QString &error) override
+    {
+        clearBar();
+        printError(m_command, error);
+        draw(true);
     }
     void notice(int, const QString &path, const QString &text) override
     {
@@ -141,18 +148,20 @@ QString helpText(const QCommandLineParser &parser, const QString &name)
         "Every file is written completely or not at all. A link in DIR is replaced by\n"
         "the burnt file, never written through; a read-only file in DIR is not replaced.\n"
         "\n"
-        "A JPEG or PNG file keeps its source's EXIF data (set upright, without the\n"
+        "A JPEG, PNG, WebP, AVIF, HEIC or TIFF file keeps its source's EXIF data (set upright, without the\n"
         "thumbnail of the unmarked photo), colour profile, XMP, IPTC and comments, as\n"
         "--metadata says. A damaged block is left out with a warning; the photo is\n"
         "still burnt.\n"
         "\n"
-        "The first file that cannot be read or written ends the burn: the files before it\n"
-        "stay written, later files are not touched. Ctrl+C stops before the next file.\n"
+        "The first file that cannot be read or written ends the burn (unless --keep-going):\n"
+        "the files before it stay written, later files are not touched. Ctrl+C stops\n"
+        "before the next file.\n"
         "\n"
         "With --shard K/N, N burns of the same PATHs into one DIR, one for each K from 1\n"
         "to N, on one machine or several, together write exactly the files of one burn:\n"
         "a file's part depends only on the name it is written under, so sources that\n"
-        "write the same name share a part and the later still wins.\n"
+        "write the same name share a part and the later still wins.\n")
+        + BurnOutputOptions::helpText() + QStringLiteral(
         "\n"
         "Exit status: 0 when every file was written, 1 when a file failed (its error is\n"
         "printed) or the burn was interrupted, 2 for a wrong command line.\n");
@@ -165,11 +174,13 @@ int runBurnCommand(const QStringList &arguments)
     const QString name = arguments.value(0);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Burns a stampel into picture files (BMP, JPEG, PNG, GIF) and writes the results into\n"
+        "Burns a stampel into picture files (BMP, JPEG, PNG, GIF, TIFF, WebP, HEIC, AVIF) and\n"
+        "writes the results into\n"
         "a destination folder."));
     parser.addPositionalArgument(QStringLiteral("PATH"),
-        QStringLiteral("A picture file (.bmp, .jpg, .png or .gif), or a folder: its picture files\n"
-                       "are burnt. Each file is taken once; names that differ in letter case\n"
+        QStringLiteral("A picture file (.bmp, .jpg, .jpeg, .png, .gif, .tif, .webp, .heic, .avif, or\n"
+                       "a picture by its content), or a folder: its picture files are burnt; other\n"
+                       "files in it are reported as skipped. Each file is taken once; names that differ in letter case\n"
                        "are different files."),
         QStringLiteral("PATH..."));
     const QCommandLineOption markOption(QStringLiteral("mark"),
@@ -179,9 +190,9 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("The folder the burnt pictures are written into; created when missing."),
         QStringLiteral("DIR"));
     const QCommandLineOption formatOption(QStringLiteral("format"),
-        QStringLiteral("keep: each picture keeps its type (the default); bmp, jpg, png or gif:\n"
-                       "every picture is written in that type. JPEG is written at quality 90."),
-        QStringLiteral("keep|bmp|jpg|png|gif"), QStringLiteral("keep"));
+        QStringLiteral("keep: each picture keeps its type (the default); bmp, jpg, png, gif, tiff,\n"
+                       "webp, avif or heic: every picture is written in that type (see --quality)."),
+        QStringLiteral("keep|bmp|jpg|png|gif|tiff|webp|avif|heic"), QStringLiteral("keep"));
     const QCommandLineOption metadataOption(QStringLiteral("metadata"),
         QStringLiteral("What JPEG and PNG files keep of their source's information (camera data,\n"
                        "copyright, caption, colour profile): keep (the default) keeps all of it;\n"
@@ -220,6 +231,8 @@ int runBurnCommand(const QStringList &arguments)
         QStringLiteral("Smooth letter edges, whatever the mark file says."));
     parser.addOptions({markOption, destOption, formatOption, metadataOption, preserveOption, recursiveOption,
                        jobsOption, quietOption, verboseOption, shardOption, listOption, smoothOption});
+    BurnOutputOptions outputOptions;
+    parser.addOptions(outputOptions.options());
 
     return runReportingErrors(name, [&]() -> int {
         if (parseArguments(parser, arguments)) {
@@ -233,7 +246,7 @@ int runBurnCommand(const QStringList &arguments)
             throw UsageError{QStringLiteral("no destination folder given (--dest DIR)")};
         OutputFormat format = OutputFormat::KeepFileType;
         if (!outputFormatFromName(parser.value(formatOption), format))
-            throw UsageError{QStringLiteral("--format wants keep, bmp, jpg, png or gif, not '%1'")
+            throw UsageError{QStringLiteral("--format wants keep, bmp, jpg, png, gif, tiff, webp, avif or heic, not '%1'")
                                  .arg(parser.value(formatOption))};
         MetadataPolicy metadata = MetadataPolicy::Keep;
         if (!metadataPolicyFromName(parser.value(metadataOption), metadata))
@@ -251,6 +264,7 @@ int runBurnCommand(const QStringList &arguments)
         if (parser.isSet(shardOption) && !BurnShard::parse(parser.value(shardOption), shard))
             throw UsageError{QStringLiteral("--shard wants K/N, whole numbers with 1 <= K <= N, not '%1'")
                                  .arg(parser.value(shardOption))};
+        outputOptions.parse(parser, format, parser.isSet(preserveOption));
         const QStringList paths = parser.positionalArguments();
         if (paths.isEmpty())
             throw UsageError{QStringLiteral("no pictures or folders given")};
@@ -269,8 +283,9 @@ int runBurnCommand(const QStringList &arguments)
                 // A named pipe would keep the burn waiting for a writer.
                 throw StampelError(QStringLiteral("%1: not a regular file").arg(path));
             } else {
-                if (!FileSelection::IsImageFile(info.fileName()))
-                    throw UsageError{QStringLiteral("%1: not a .bmp, .jpg, .png or .gif file").arg(path)};
+                if (!FileSelection::IsPictureFile(info.absoluteFilePath()))
+                    throw UsageError{QStringLiteral("%1: not a picture (BMP, JPEG, PNG, GIF, TIFF, WebP, HEIC or AVIF)")
+                                         .arg(path)};
                 selection.AddToSelection(QDir::cleanPath(info.absoluteFilePath()));
             }
         }
@@ -284,11 +299,14 @@ int runBurnCommand(const QStringList &arguments)
             if (!problem.isEmpty())
                 throw StampelError(problem);
         }
+        if (!quiet)
+            for (const QString &skipped : selection.skipped())
+                printError(name, QStringLiteral("warning: %1: not a picture, skipped").arg(skipped));
         if (selection.isEmpty())
             throw StampelError(QStringLiteral("No images selected for burning"));
         // A part may well be empty (more machines than pictures): that part
         // has nothing to do, which is no error.
-        const QStringList files = shard.filter(selection.files(), format);
+        const QStringList files = outputOptions.select(selection.files(), format, shard);
         if (list) {
             for (const QString &file : files)
                 std::printf("%s\n", qUtf8Printable(file));
@@ -308,6 +326,7 @@ int runBurnCommand(const QStringList &arguments)
         engine.setMetadataPolicy(metadata);
         engine.setJobs(jobs);
         engine.setKeepJpegQuality(parser.isSet(preserveOption));
+        outputOptions.apply(engine);
         CliProgress progress(engine, name, !quiet && Terminal::standardErrorIsTerminal(), quiet,
                              parser.isSet(verboseOption));
         Terminal::catchInterrupt();
@@ -315,6 +334,15 @@ int runBurnCommand(const QStringList &arguments)
         progress.end();
 
         const int total = int(files.size());
+        if (result.status == BurnResult::Completed && !result.failures.isEmpty()) {
+            if (!quiet) {
+                std::printf("Burnt %d of %d files into %s; %d failed:\n", result.written, total,
+                            qUtf8Printable(destination), int(result.failures.size()));
+                for (const QString &failure : result.failures)
+                    std::printf("  %s\n", qUtf8Printable(failure));
+            }
+            return ExitFailure;
+        }
         switch (result.status) {
         case BurnResult::Completed:
             if (!quiet) {

@@ -6,13 +6,27 @@
 
 class TSBitmap;
 
-// The kind of a picture file, decided by substrings of the upper-cased full
-// path (folders included), not by the extension alone.
-enum class ImageKind { None, Png, Gif, Jpeg, Bmp };
+// The kind of a picture file. By name: the four original kinds by substrings
+// of the upper-cased full path (folders included), the others by the file's
+// extension.
+enum class ImageKind { None, Png, Gif, Jpeg, Bmp, Tiff, Webp, Heic, Avif };
 
-// The burn engine's order: ".PNG", else ".GIF", else ".JPG", else ".BMP";
-// None when the path holds none of them.
+// The burn engine's order: ".PNG", else ".GIF", else ".JPG", else ".BMP"
+// anywhere in the path; else the extension: .jpeg, .jpe, .jfif (JPEG),
+// .tif, .tiff, .webp, .heic, .heif, .hif, .avif, in any letter case. None
+// when the path has none of them.
 ImageKind imageKindOfPath(const QString &path);
+
+// The kind a file's first bytes show (signatures and, for HEIF, the brands of
+// its 'ftyp' box); None when they show no picture type this program reads.
+ImageKind imageKindOfContent(const QByteArray &head);
+// The same for a file, reading its first bytes; None when it cannot be read.
+ImageKind imageKindOfFile(const QString &path);
+// How a file is decoded: by its content where that shows a picture type,
+// else by its name (so a damaged file still gets its type's error).
+ImageKind decodedKind(const QString &path);
+// The type's name for messages: "JPEG", "HEIC", "TIFF" ...
+QString imageKindName(ImageKind kind);
 
 // Loads a picture into `target` by the substring rules: ".PNG", ".GIF" and
 // ".JPG" are each tried when the file exists, ".BMP" is read straight into the
@@ -20,7 +34,10 @@ ImageKind imageKindOfPath(const QString &path);
 // several is loaded by each matching step in turn. Decoded PNG, GIF and JPEG
 // pictures are drawn over the target at (0, 0) after it took their size, so
 // transparent parts keep its background. A path matching none leaves the
-// target unchanged. Throws StampelError from the decoder.
+// target unchanged, unless its content is a picture of a kind this program
+// reads (a .jpeg, a .heic, a .webp, a .tif, or a photo without an
+// extension), which is then decoded over the target as a JPEG is. Throws
+// StampelError from the decoder.
 void LoadGraphic(const QString &path, TSBitmap &target);
 
 // Where a picture view lands in a panel: the picture's size shrunk by 1 % per

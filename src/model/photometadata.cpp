@@ -337,7 +337,9 @@ QString metadataPolicyName(MetadataPolicy policy)
 
 bool carriesMetadata(ImageKind output, MetadataPolicy policy)
 {
-    return policy != MetadataPolicy::Strip && (output == ImageKind::Jpeg || output == ImageKind::Png);
+    return policy != MetadataPolicy::Strip
+        && (output == ImageKind::Jpeg || output == ImageKind::Png || output == ImageKind::Webp
+            || output == ImageKind::Avif || output == ImageKind::Heic || output == ImageKind::Tiff);
 }
 
 bool PhotoMetadata::isEmpty() const

@@ -30,7 +30,12 @@ void TestFileSelection::isImageFile_data()
     QTest::newRow("upper case") << "PHOTO.JPG" << true;
     QTest::newRow("bmp, png, gif") << "a.Bmp" << true;
     QTest::newRow("anywhere in the name") << "photo.png.txt" << true;
-    QTest::newRow("jpeg is not jpg") << "photo.jpeg" << false;
+    QTest::newRow("jpeg") << "photo.jpeg" << true;
+    QTest::newRow("jpe and jfif, upper case") << "PHOTO.JPE" << true;
+    QTest::newRow("jfif") << "scan.Jfif" << true;
+    QTest::newRow("heic, webp, tif, avif") << "IMG_0001.HEIC" << true;
+    QTest::newRow("tiff") << "scan.tiff" << true;
+    QTest::newRow("jpeg only as the extension") << "photo.jpeg.txt" << false;
     QTest::newRow("no dot") << "photojpg" << false;
     QTest::newRow("text") << "notes.txt" << false;
 }

@@ -39,7 +39,10 @@ void TestFolderFileModel::matchesMask_data()
     QTest::newRow("jpg") << "a.jpg" << true;
     QTest::newRow("any case") << "A.JpG" << true;
     QTest::newRow("bmp png gif") << "x.gif" << true;
-    QTest::newRow("jpeg") << "a.jpeg" << false;
+    QTest::newRow("jpeg") << "a.jpeg" << true;
+    QTest::newRow("jfif, heic, webp, tif in any case") << "a.JFIF" << true;
+    QTest::newRow("heic") << "IMG_0001.HEIC" << true;
+    QTest::newRow("extension only at the end") << "a.webp.txt" << false;
     QTest::newRow("only inside the name") << "a.png.txt" << false;
     QTest::newRow("no extension") << "jpg" << false;
 }
@@ -54,7 +57,7 @@ void TestFolderFileModel::matchesMask()
 void TestFolderFileModel::listsPicturesInNaturalOrder()
 {
     QTemporaryDir dir;
-    for (const char *name : {"IMG_10.jpg", "IMG_2.jpg", "b.PNG", "a.bmp", "notes.txt", ".hidden.jpg", "c.jpeg"})
+    for (const char *name : {"IMG_10.jpg", "IMG_2.jpg", "b.PNG", "a.bmp", "notes.txt", ".hidden.jpg", "c.tga"})
         writeFile(dir.filePath(QLatin1String(name)), "x");
     QDir().mkpath(dir.filePath(QStringLiteral("folder.jpg")));
     // Many more than a batch, so the rows arrive in several.

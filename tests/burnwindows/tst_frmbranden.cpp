@@ -406,7 +406,7 @@ void TestBranden::takesDropsFromAFileManager()
                  (QStringList{m_photos + "/b.png", m_photos + "/a.jpg", m_photos + "/A.JPG", other + "/x.png"}));
     QCOMPARE(m_window->imageCountText(), QStringLiteral("Number of images:  4"));
     QCOMPARE(child<QLabel>("lblNote")->text(),
-             QStringLiteral("1 dropped file was left out: not a .bmp, .jpg, .png or .gif file."));
+             QStringLiteral("1 dropped file was left out: not a picture."));
 
     // Something that is no list of files is not taken.
     QMimeData text;
@@ -673,14 +673,20 @@ void TestBranden::sameFilesAsTheCommandLine_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("metadata");
     QTest::addColumn<bool>("preserve"); // Keep JPEG quality
-    QTest::newRow("keep") << "keep" << "keep" << false;
-    QTest::newRow("bmp") << "bmp" << "keep" << false;
-    QTest::newRow("jpg") << "jpg" << "keep" << false;
-    QTest::newRow("png") << "png" << "keep" << false;
-    QTest::newRow("gif") << "gif" << "keep" << false;
-    QTest::newRow("keep, no-location, JPEG quality kept") << "keep" << "no-location" << true;
-    QTest::newRow("jpg, strip, JPEG quality kept") << "jpg" << "strip" << true;
-    QTest::newRow("png, no-location") << "png" << "no-location" << false;
+    QTest::addColumn<int>("quality");   // 0: each type's default
+    QTest::addColumn<int>("resize");    // 0: none
+    QTest::newRow("keep") << "keep" << "keep" << false << 0 << 0;
+    QTest::newRow("bmp") << "bmp" << "keep" << false << 0 << 0;
+    QTest::newRow("jpg") << "jpg" << "keep" << false << 0 << 0;
+    QTest::newRow("png") << "png" << "keep" << false << 0 << 0;
+    QTest::newRow("gif") << "gif" << "keep" << false << 0 << 0;
+    QTest::newRow("keep, no-location, JPEG quality kept") << "keep" << "no-location" << true << 0 << 0;
+    QTest::newRow("jpg, strip, JPEG quality kept") << "jpg" << "strip" << true << 0 << 0;
+    QTest::newRow("png, no-location") << "png" << "no-location" << false << 0 << 0;
+    QTest::newRow("tiff, resized") << "tiff" << "keep" << false << 0 << 40;
+    QTest::newRow("webp, quality 60") << "webp" << "no-location" << false << 60 << 0;
+    QTest::newRow("heic") << "heic" << "keep" << false << 0 << 0;
+    QTest::newRow("jpg, quality 75, resized") << "jpg" << "keep" << false << 75 << 32;
 }
 
 void TestBranden::sameFilesAsTheCommandLine()
@@ -688,6 +694,8 @@ void TestBranden::sameFilesAsTheCommandLine()
     QFETCH(QString, format);
     QFETCH(QString, metadata);
     QFETCH(bool, preserve);
+    QFETCH(int, quality);
+    QFETCH(int, resize);
     OutputFormat chosen = OutputFormat::KeepFileType;
     QVERIFY(outputFormatFromName(format, chosen));
     MetadataPolicy policy = MetadataPolicy::Keep;
@@ -709,13 +717,17 @@ void TestBranden::sameFilesAsTheCommandLine()
     for (const QString &file : std::as_const(files))
         m_window->AddToSelection(file);
     ModalScript script({ModalScript::press(QMessageBox::Ok)});
-    m_window->BurnFiles(chosen, policy, preserve);
+    m_window->BurnFiles(chosen, policy, preserve, quality, resize);
     QCOMPARE(script.messages(), QStringList{"Burning completed succesfully"});
 
     const QString fromCli = path(QStringLiteral("cli"));
     QStringList options{"burn", "--mark", m_mark, "--dest", fromCli, "--format", format, "--metadata", metadata};
     if (preserve)
         options << QStringLiteral("--preserve-jpeg");
+    if (quality > 0)
+        options << QStringLiteral("--quality") << QString::number(quality);
+    if (resize > 0)
+        options << QStringLiteral("--resize") << QString::number(resize);
     const CliRun run = runStampel(options + files);
     QCOMPARE(run.status, 0);
 

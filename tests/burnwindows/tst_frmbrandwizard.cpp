@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void formatDefaults_data();
     void formatDefaults();
     void formatTypesOnlyWithSaveAs();
+    void formatQualityAndResize();
     void formatChoicesFollowTheType_data();
     void formatChoicesFollowTheType();
     void formatByKeyboard_data();
@@ -353,6 +355,10 @@ void TestBrandWizard::formatDefaults_data()
     QTest::newRow("save as BMP") << "rbSaveAs rbBMP" << true << OutputFormat::Bmp << keep << false;
     QTest::newRow("save as PNG") << "rbSaveAs rbPNG" << true << OutputFormat::Png << keep << false;
     QTest::newRow("save as GIF") << "rbSaveAs rbGIF" << true << OutputFormat::Gif << keep << false;
+    QTest::newRow("save as TIFF") << "rbSaveAs rbTIFF" << true << OutputFormat::Tiff << keep << false;
+    QTest::newRow("save as WebP") << "rbSaveAs rbWEBP" << true << OutputFormat::Webp << keep << false;
+    QTest::newRow("save as AVIF") << "rbSaveAs rbAVIF" << true << OutputFormat::Avif << keep << false;
+    QTest::newRow("save as HEIC") << "rbSaveAs rbHEIC" << true << OutputFormat::Heic << keep << false;
     QTest::newRow("type chosen, then keep") << "rbSaveAs rbGIF rbKeep" << true << OutputFormat::KeepFileType << keep
                                             << false;
     QTest::newRow("cancelled") << "rbSaveAs" << false << OutputFormat::Jpg << keep << false;
@@ -407,21 +413,54 @@ void TestBrandWizard::formatTypesOnlyWithSaveAs()
     TfrmFormaatDialog dialog;
     const auto typesEnabled = [&dialog] {
         QList<bool> states;
-        for (const char *name : {"rbBMP", "rbJPG", "rbPNG", "rbGIF"})
+        for (const char *name : {"rbBMP", "rbJPG", "rbPNG", "rbGIF", "rbTIFF", "rbWEBP", "rbAVIF", "rbHEIC"})
             states << dialog.findChild<QRadioButton *>(QLatin1String(name))->isEnabled();
         return states;
     };
-    QCOMPARE(typesEnabled(), QList<bool>({false, false, false, false}));
+    const QList<bool> none(8, false), all(8, true);
+    QCOMPARE(typesEnabled(), none);
     dialog.show();
     clickRadio(&dialog, QStringLiteral("rbSaveAs"));
-    QCOMPARE(typesEnabled(), QList<bool>({true, true, true, true}));
+    QCOMPARE(typesEnabled(), all);
     // The keyboard moves the choice back without a click.
     dialog.findChild<QRadioButton *>(QStringLiteral("rbKeep"))->setChecked(true);
-    QCOMPARE(typesEnabled(), QList<bool>({false, false, false, false}));
+    QCOMPARE(typesEnabled(), none);
     // The close box leaves the result false.
     ModalScript script({[](QWidget *w) { w->close(); }});
     dialog.hide();
     QVERIFY(!dialog.Execute());
+}
+
+// Quality and resize start at each type's default and off; a resize takes
+// back "Keep JPEG quality", whose blocks keep their size; quality applies
+// to the lossy types only.
+void TestBrandWizard::formatQualityAndResize()
+{
+    TfrmFormaatDialog dialog;
+    auto *quality = dialog.findChild<QSpinBox *>(QStringLiteral("seQuality"));
+    auto *resize = dialog.findChild<QSpinBox *>(QStringLiteral("seResize"));
+    auto *keepJpeg = dialog.findChild<QCheckBox *>(QStringLiteral("cbKeepJpegQuality"));
+    QVERIFY(quality && resize && keepJpeg);
+    QVERIFY(!quality->accessibleName().isEmpty() && !resize->accessibleName().isEmpty());
+    QCOMPARE(dialog.quality(), 0);
+    QCOMPARE(dialog.resizeLongerSide(), 0);
+    ModalScript script({ModalScript::on<TfrmFormaatDialog>([](TfrmFormaatDialog *d) {
+        clickRadio(d, QStringLiteral("cbKeepJpegQuality"));
+        d->findChild<QSpinBox *>(QStringLiteral("seQuality"))->setValue(72);
+        d->findChild<QSpinBox *>(QStringLiteral("seResize"))->setValue(2048);
+        QVERIFY(!d->findChild<QCheckBox *>(QStringLiteral("cbKeepJpegQuality"))->isEnabled());
+        clickRadio(d, QStringLiteral("rbSaveAs"));
+        clickRadio(d, QStringLiteral("rbTIFF"));
+        QVERIFY(!d->findChild<QSpinBox *>(QStringLiteral("seQuality"))->isEnabled());
+        clickRadio(d, QStringLiteral("rbWEBP"));
+        QVERIFY(d->findChild<QSpinBox *>(QStringLiteral("seQuality"))->isEnabled());
+        button(d, "btnBurn")->click();
+    })});
+    QVERIFY(dialog.Execute());
+    QCOMPARE(dialog.FileFormat(), OutputFormat::Webp);
+    QCOMPARE(dialog.quality(), 72);
+    QCOMPARE(dialog.resizeLongerSide(), 2048);
+    QVERIFY(!dialog.keepJpegQuality());
 }
 
 void TestBrandWizard::formatChoicesFollowTheType_data()
@@ -434,6 +473,10 @@ void TestBrandWizard::formatChoicesFollowTheType_data()
     QTest::newRow("JPG") << "rbJPG" << true << true;
     QTest::newRow("PNG") << "rbPNG" << false << true;
     QTest::newRow("GIF") << "rbGIF" << false << false;
+    QTest::newRow("TIFF") << "rbTIFF" << false << true;
+    QTest::newRow("WebP") << "rbWEBP" << false << true;
+    QTest::newRow("AVIF") << "rbAVIF" << false << true;
+    QTest::newRow("HEIC") << "rbHEIC" << false << true;
 }
 
 // Keep JPEG quality applies while JPEG files may come out; the photo

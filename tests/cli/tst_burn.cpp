@@ -139,8 +139,8 @@ void TestBurn::usageErrors_data()
     QTest::newRow("no mark") << QStringList{"burn", "--dest", out, photos} << "no stampel given";
     QTest::newRow("no destination") << QStringList{"burn", "--mark", m_mark, photos} << "no destination folder given";
     QTest::newRow("no pictures") << QStringList{"burn", "--mark", m_mark, "--dest", out} << "no pictures or folders given";
-    QTest::newRow("bad format") << QStringList{"burn", "--mark", m_mark, "--dest", out, "--format", "tiff", photos}
-                                << "--format wants keep, bmp, jpg, png or gif, not 'tiff'";
+    QTest::newRow("bad format") << QStringList{"burn", "--mark", m_mark, "--dest", out, "--format", "jxl", photos}
+                                << "--format wants keep, bmp, jpg, png, gif, tiff, webp, avif or heic, not 'jxl'";
     QTest::newRow("bad metadata policy")
         << QStringList{"burn", "--mark", m_mark, "--dest", out, "--metadata", "none", photos}
         << "--metadata wants keep, no-location or strip, not 'none'";
@@ -152,7 +152,7 @@ void TestBurn::usageErrors_data()
                                     << "Unknown option 'fast'";
     QTest::newRow("named file of no picture type")
         << QStringList{"burn", "--mark", m_mark, "--dest", out, photos + "/notes.txt"}
-        << "notes.txt: not a .bmp, .jpg, .png or .gif file";
+        << "notes.txt: not a picture (BMP, JPEG, PNG, GIF, TIFF, WebP, HEIC or AVIF)";
     for (const char *shard : {"0/3", "4/3", "3", "1/0", "a/b", ""})
         QTest::addRow("shard '%s'", shard) << QStringList{"burn", "--mark", m_mark, "--dest", out, "--shard", shard, photos}
                                            << QStringLiteral("--shard wants K/N, whole numbers with 1 <= K <= N, not '%1'")
@@ -231,7 +231,8 @@ void TestBurn::burnsAsTheEngine()
     const QString out = path(QStringLiteral("engine-out"));
     const CliRun run = runStampel({"burn", "--mark", m_mark, "--dest", out, "--format", "bmp", m_photos});
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.err.isEmpty(), qPrintable(run.err)); // no progress bar off a terminal
+    // No progress bar off a terminal; the folder's text file is reported.
+    QCOMPARE(run.err, QStringLiteral("stampel burn: warning: %1/notes.txt: not a picture, skipped\n").arg(m_photos));
     QVERIFY2(run.out.startsWith(QLatin1String("Burnt 3 files into ")), qPrintable(run.out));
     QCOMPARE(entries(out), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
 
@@ -505,7 +506,7 @@ void TestBurn::listsWithoutBurning()
     const QString out = path(QStringLiteral("list-out"));
     const CliRun run = runStampel({"burn", "--list", "--dest", out, m_photos + QStringLiteral("/c.bmp"), m_photos});
     QCOMPARE(run.status, 0);
-    QVERIFY(run.err.isEmpty());
+    QCOMPARE(run.err, QStringLiteral("stampel burn: warning: %1/notes.txt: not a picture, skipped\n").arg(m_photos));
     QStringList expected{m_photos + QStringLiteral("/c.bmp")};
     for (const Files::Entry &entry : Files::list(m_photos)) {
         if (FileSelection::IsImageFile(entry.name) && entry.name != QLatin1String("c.bmp"))

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void bmpIsReadStraightIn();
     void missingOrUnknownLeavesTheTarget_data();
     void missingOrUnknownLeavesTheTarget();
+    void loadsByContent_data();
+    void loadsByContent();
     void missingBmpRaisesTheReadersError();
     void everyMatchingStepRunsInTurn();
     void fitImageInPanel_data();
@@ -134,9 +136,17 @@ void TestLoadGraphic::kindOfPath_data()
     QTest::newRow("letter case") << "/a/B.PnG" << int(ImageKind::Png);
     QTest::newRow("gif") << "c.gif" << int(ImageKind::Gif);
     QTest::newRow("jpg") << "d.JPG" << int(ImageKind::Jpeg);
-    QTest::newRow("jpeg matches nothing") << "d.jpeg" << int(ImageKind::None);
+    QTest::newRow("jpeg") << "d.jpeg" << int(ImageKind::Jpeg);
+    QTest::newRow("jpe, jfif in upper case") << "d.JFIF" << int(ImageKind::Jpeg);
+    QTest::newRow("heic") << "/DCIM/IMG_0001.HEIC" << int(ImageKind::Heic);
+    QTest::newRow("heif") << "a.heif" << int(ImageKind::Heic);
+    QTest::newRow("avif") << "a.avif" << int(ImageKind::Avif);
+    QTest::newRow("webp") << "a.WebP" << int(ImageKind::Webp);
+    QTest::newRow("tiff") << "a.tiff" << int(ImageKind::Tiff);
+    QTest::newRow("an extension only at the end") << "a.heic.txt" << int(ImageKind::None);
+    QTest::newRow("a dot in a folder is no extension") << "/my.webp/notes" << int(ImageKind::None);
     QTest::newRow("bmp") << "e.bmp" << int(ImageKind::Bmp);
-    QTest::newRow("tif") << "f.tif" << int(ImageKind::None);
+    QTest::newRow("tif") << "f.tif" << int(ImageKind::Tiff);
     QTest::newRow("a folder decides: png before jpg") << "/shots.png/x.jpg" << int(ImageKind::Png);
     QTest::newRow("gif before bmp") << "/x.bmp.gif" << int(ImageKind::Gif);
     QTest::newRow("inside a name") << "/my.bmpfiles/notes.txt" << int(ImageKind::Bmp);
@@ -243,8 +253,7 @@ void TestLoadGraphic::missingOrUnknownLeavesTheTarget_data()
     QTest::newRow("missing png") << "gone.png";
     QTest::newRow("missing gif") << "gone.gif";
     QTest::newRow("missing jpg") << "gone.jpg";
-    QTest::newRow("a jpeg ending in .jpeg") << "photo.jpeg";
-    QTest::newRow("no picture kind") << "photo.txt";
+    QTest::newRow("no picture kind, no picture") << "notes.txt";
     QTest::newRow("a folder named like a picture") << "folder.png";
 }
 
@@ -256,9 +265,33 @@ void TestLoadGraphic::missingOrUnknownLeavesTheTarget()
         QVERIFY(QFile::copy(m_jpeg, path));
     if (name == QLatin1String("folder.png"))
         QVERIFY(QDir(m_dir.path()).mkdir(name));
+    if (name == QLatin1String("notes.txt"))
+        writeFile(path, "not a picture");
     TSBitmap target = blueSquare();
     LoadGraphic(path, target);
     expectUnchanged(target);
+}
+
+void TestLoadGraphic::loadsByContent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow(".jpeg") << "photo.jpeg";
+    QTest::newRow(".JFIF") << "photo.JFIF";
+    QTest::newRow("no extension") << "IMG_0001";
+    QTest::newRow("a name of no picture kind") << "photo.txt";
+}
+
+// A photo is known by its content where its name does not tell.
+void TestLoadGraphic::loadsByContent()
+{
+    QFETCH(QString, name);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(QFile::copy(m_jpeg, path));
+    TSBitmap target = blueSquare();
+    LoadGraphic(path, target);
+    QCOMPARE(target.width(), 6);
+    QCOMPARE(target.height(), 4);
+    QVERIFY(colorRed(target.pixel(3, 2)) > 200 && colorGreen(target.pixel(3, 2)) < 50);
 }
 
 void TestLoadGraphic::missingBmpRaisesTheReadersError()
