@@ -9,6 +9,8 @@
 #   share/stampelier/                      manual, pictures, maker.ini, sample stampels
 #   share/applications, share/metainfo     desktop entry and AppStream data
 #   share/mime/packages/stampelier.xml     the .bmk type
+#   share/thumbnailers/stampelier.thumbnailer  file managers' pictures of .bmk files
+#                                          (stampel render into the PNG they ask for)
 #   share/icons/hicolor/                   the program icon at every size
 #   share/man/man1, share/bash-completion  manual pages, completion for stampel
 #   share/doc/stampelier                   copyright, changelog
@@ -72,6 +74,8 @@ install(FILES ${packaging_source}/${STAMPELIER_APP_ID}.desktop DESTINATION ${CMA
 install(FILES ${packaging_build}/${STAMPELIER_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${packaging_source}/stampelier-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME ${STAMPELIER_PACKAGE}.xml)
+install(FILES ${packaging_source}/stampelier.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers
+        RENAME ${STAMPELIER_PACKAGE}.thumbnailer)
 foreach(size 16 22 24 32 48 64 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/stampelier-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${STAMPELIER_PACKAGE}.png)

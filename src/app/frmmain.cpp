@@ -112,38 +112,50 @@ void TfrmMain::createActions()
         action->setObjectName(QLatin1String(name));
         if (!iconName.isEmpty())
             action->setIcon(toolbarIcon(iconName));
-        // The toolbar shows the menu text, dots included.
-        action->setIconText(text);
+        // The toolbar shows the menu text, dots included, without the
+        // mnemonic's mark.
+        action->setIconText(QString(text).remove(QLatin1Char('&')));
         action->setToolTip(hint);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    actNewBrandmerk = makeAction("actNewBrandmerk", QStringLiteral("New..."), QStringLiteral("new"),
+    actNewBrandmerk = makeAction("actNewBrandmerk", QStringLiteral("&New..."), QStringLiteral("new"),
                                  QStringLiteral("Create new stampel"), &TfrmMain::actNewBrandmerkExecute);
-    actOpenBrandmerk = makeAction("actOpenBrandmerk", QStringLiteral("Open..."), QStringLiteral("open"),
+    actOpenBrandmerk = makeAction("actOpenBrandmerk", QStringLiteral("&Open..."), QStringLiteral("open"),
                                   QStringLiteral("Open stampel"), &TfrmMain::actOpenBrandmerkExecute);
-    actSaveBrandmerk = makeAction("actSaveBrandmerk", QStringLiteral("Save"), QStringLiteral("save"),
+    actSaveBrandmerk = makeAction("actSaveBrandmerk", QStringLiteral("&Save"), QStringLiteral("save"),
                                   QStringLiteral("Save stampel"), &TfrmMain::actSaveBrandmerkExecute);
-    actSaveAs = makeAction("actSaveAs", QStringLiteral("Save As..."), QString(), QString(),
+    actSaveAs = makeAction("actSaveAs", QStringLiteral("Save &As..."), QString(), QString(),
                            &TfrmMain::actSaveAsExecute);
-    actClose = makeAction("actClose", QStringLiteral("Close"), QString(), QString(),
+    actClose = makeAction("actClose", QStringLiteral("&Close"), QString(), QString(),
                           &TfrmMain::actCloseExecute);
-    actCloseAll = makeAction("actCloseAll", QStringLiteral("Close All"), QString(), QString(),
+    actCloseAll = makeAction("actCloseAll", QStringLiteral("Close A&ll"), QString(), QString(),
                              &TfrmMain::actCloseAllExecute);
-    actBrand = makeAction("actBrand", QStringLiteral("Burn..."), QStringLiteral("burn"),
+    actBrand = makeAction("actBrand", QStringLiteral("&Burn..."), QStringLiteral("burn"),
                           QStringLiteral("Burn stampel"), &TfrmMain::actBrandExecute);
-    actBrandmerkEigenschappen = makeAction("actBrandmerkEigenschappen", QStringLiteral("Edit"),
+    actBrandmerkEigenschappen = makeAction("actBrandmerkEigenschappen", QStringLiteral("&Edit"),
                                            QStringLiteral("properties"), QStringLiteral("Stampel properties"),
                                            &TfrmMain::actBrandmerkEigenschappenExecute);
     actBrandmerkEigenschappen->setIconText(QStringLiteral("Properties"));
-    actHelp = makeAction("actHelp", QStringLiteral("Help"), QStringLiteral("help"), QString(),
+    actHelp = makeAction("actHelp", QStringLiteral("&Help"), QStringLiteral("help"), QString(),
                          &TfrmMain::actHelpExecute);
     actHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    actUndo = makeAction("actUndo", QStringLiteral("&Undo"), QString(), QString(), &TfrmMain::actUndoExecute);
+    actRedo = makeAction("actRedo", QStringLiteral("&Redo"), QString(), QString(), &TfrmMain::actRedoExecute);
+    // The platform's keys for the commands every desktop program has.
+    actNewBrandmerk->setShortcut(QKeySequence::New);
+    actOpenBrandmerk->setShortcut(QKeySequence::Open);
+    actSaveBrandmerk->setShortcut(QKeySequence::Save);
+    actSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    actClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    actUndo->setShortcut(QKeySequence::Undo);
+    actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
 
-    Afsluiten1 = new QAction(QStringLiteral("Exit"), this);
+    Afsluiten1 = new QAction(QStringLiteral("E&xit"), this);
     Afsluiten1->setObjectName(QStringLiteral("Afsluiten1"));
+    Afsluiten1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(Afsluiten1, &QAction::triggered, this, &TfrmMain::Afsluiten1Click);
-    Uitgever1 = new QAction(QStringLiteral("About"), this);
+    Uitgever1 = new QAction(QStringLiteral("&About"), this);
     Uitgever1->setObjectName(QStringLiteral("Uitgever1"));
     connect(Uitgever1, &QAction::triggered, this, &TfrmMain::Uitgever1Click);
 }
@@ -154,7 +166,7 @@ void TfrmMain::createMenus()
     Bestand1->setObjectName(QStringLiteral("Bestand1"));
     Bestand1->addAction(actNewBrandmerk);
     Bestand1->addAction(actOpenBrandmerk);
-    Heropen1 = Bestand1->addMenu(QStringLiteral("Reopen"));
+    Heropen1 = Bestand1->addMenu(QStringLiteral("&Reopen"));
     Heropen1->setObjectName(QStringLiteral("Heropen1"));
     QAction *leeg = Heropen1->addAction(QStringLiteral("leeg"));
     leeg->setEnabled(false);
@@ -168,6 +180,11 @@ void TfrmMain::createMenus()
     Bestand1->addAction(actBrand);
     Bestand1->addSeparator();
     Bestand1->addAction(Afsluiten1);
+
+    Bewerken1 = menuBar()->addMenu(QStringLiteral("&Edit"));
+    Bewerken1->setObjectName(QStringLiteral("Bewerken1"));
+    Bewerken1->addAction(actUndo);
+    Bewerken1->addAction(actRedo);
 
     Branden1 = menuBar()->addMenu(QStringLiteral("&Properties"));
     Branden1->setObjectName(QStringLiteral("Branden1"));
@@ -243,6 +260,11 @@ QMdiSubWindow *TfrmMain::addEditorWindow(TEditorWindow *editor)
     QMdiSubWindow *window = m_frame->addSubWindow(editor);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(editor, &TEditorWindow::aboutToSave, this, &TfrmMain::commitPropertyEdits);
+    // Undo and redo put back settings the properties window may show.
+    connect(editor, &TEditorWindow::stampelRestored, this, [this, editor](TBrandmerk *brandmerk) {
+        if (m_frmEigenschappen && m_frmEigenschappen->isVisible() && m_frmEigenschappen->Brandmerk() == brandmerk)
+            m_frmEigenschappen->Bind(brandmerk, editor->Watch());
+    });
     if (auto *frmBrandmerk = qobject_cast<TfrmBrandmerk *>(editor)) {
         frmBrandmerk->setCommands(actBrandmerkEigenschappen, actBrand);
         // A drop re-anchors the stampel; a properties window showing it
@@ -387,6 +409,9 @@ void TfrmMain::ActionList1Update()
     actBrandmerkEigenschappen->setEnabled(editorActive);
     actClose->setEnabled(editorActive);
     actCloseAll->setEnabled(editorActive);
+    actUndo->setEnabled(editor && editor->canUndo());
+    actRedo->setEnabled(editor && editor->canRedo());
+    markUnsavedChanges();
     followActiveEditor();
 }
 
@@ -520,6 +545,31 @@ void TfrmMain::actCloseAllExecute()
     }
 }
 
+// Whatever changed the stampels since (a close that dropped changes
+// included) shows on their frames' titles.
+void TfrmMain::markUnsavedChanges()
+{
+    for (QMdiSubWindow *window : m_frame->subWindowList()) {
+        if (auto *editor = qobject_cast<TEditorWindow *>(window->widget()))
+            editor->markUnsavedChanges();
+    }
+}
+
+void TfrmMain::actUndoExecute()
+{
+    // What is still being typed in the properties window is the step undone.
+    commitPropertyEdits();
+    if (TEditorWindow *editor = activeEditor())
+        editor->undo();
+}
+
+void TfrmMain::actRedoExecute()
+{
+    commitPropertyEdits();
+    if (TEditorWindow *editor = activeEditor())
+        editor->redo();
+}
+
 void TfrmMain::actHelpExecute()
 {
     if (HelpFile)
@@ -556,12 +606,18 @@ void TfrmMain::Windows1Popup()
         Windows1->addAction(QStringLiteral("No stampel open"))->setEnabled(false);
     QMdiSubWindow *current = m_frame->currentSubWindow();
     for (QMdiSubWindow *window : windows) {
-        QAction *entry = Windows1->addAction(menuText(window->windowTitle()));
+        QString title = window->windowTitle();
+        title.replace(QStringLiteral("[*]"), window->isWindowModified() ? QStringLiteral("*") : QString());
+        QAction *entry = Windows1->addAction(menuText(title));
         entry->setCheckable(true);
         entry->setChecked(window == current);
         connect(entry, &QAction::triggered, m_frame, [this, window = QPointer<QMdiSubWindow>(window)] {
-            if (window)
-                m_frame->setActiveSubWindow(window);
+            if (!window)
+                return;
+            // Chosen to work in: a minimized editor comes back.
+            if (window->isMinimized())
+                window->showNormal();
+            m_frame->setActiveSubWindow(window);
         });
     }
 }

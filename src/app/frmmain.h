@@ -153,6 +153,9 @@ private:
     void actBrandmerkEigenschappenExecute();
     void followActiveEditor();
     void actHelpExecute();
+    void markUnsavedChanges();
+    void actUndoExecute();
+    void actRedoExecute();
     void Uitgever1Click();
     void Windows1Popup();
     // Rebuilds "Reopen" from the reopen list each time the "Stampel" menu
@@ -179,11 +182,14 @@ private:
     QAction *actBrand = nullptr;
     QAction *actBrandmerkEigenschappen = nullptr;
     QAction *actHelp = nullptr;
+    QAction *actUndo = nullptr;
+    QAction *actRedo = nullptr;
     QAction *Afsluiten1 = nullptr;
     QAction *Uitgever1 = nullptr;
 
     QMenu *Bestand1 = nullptr;
     QMenu *Heropen1 = nullptr;
+    QMenu *Bewerken1 = nullptr;
     QMenu *Branden1 = nullptr;
     QMenu *Windows1 = nullptr;
     QMenu *Help1 = nullptr;

@@ -417,8 +417,11 @@ void TfrmBranden::createLayout()
     m_lowerSplitter->addWidget(ListBox1);
     m_lowerSplitter->addWidget(Panel10);
     m_lowerSplitter->setStretchFactor(0, 1);
-    m_lowerSplitter->setStretchFactor(1, 0);
+    m_lowerSplitter->setStretchFactor(1, 1);
     m_lowerSplitter->setSizes({600, 218});
+    // Both grow with the window (the example gets larger on a maximized
+    // window), in the proportion the user left between them.
+    m_lowerSplitter->installEventFilter(this);
     auto *lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->addLayout(header);
@@ -767,6 +770,11 @@ void TfrmBranden::exampleReady()
         // files.
         if (m_reporting)
             return;
+        // The picture shown before stays the example: whatever paints the
+        // example again (another stampel from the wizard) paints that one,
+        // not the damaged file, which was said once.
+        if (m_exampleFile == result->path)
+            m_exampleFile = m_examplePictureFile;
         m_reporting = true;
         burnMessage(this, QMessageBox::Critical, QStringLiteral("Selected image is damaged and can not be used."),
                     QMessageBox::Ok, result->error);
@@ -938,6 +946,16 @@ void TfrmBranden::keyPressEvent(QKeyEvent *event)
             reject();
         return;
     }
+    // The window has no default button (Enter in its lists must not start a
+    // burn), so Enter presses the button that has the focus, as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget()); button && button->isEnabled()) {
+            event->accept();
+            button->click();
+            return;
+        }
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -953,6 +971,22 @@ void TfrmBranden::closeEvent(QCloseEvent *event)
 bool TfrmBranden::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (watched == m_lowerSplitter && type == QEvent::Resize) {
+        // Seen before the splitter resizes: its parts still have the sizes
+        // the user left.
+        const QList<int> sizes = m_lowerSplitter->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (sizes.size() == 2 && total > 0 && sizes.value(1) > 0) {
+            const double examplePart = double(sizes.value(1)) / total;
+            QTimer::singleShot(0, this, [this, examplePart] {
+                const QList<int> now = m_lowerSplitter->sizes();
+                const int width = now.value(0) + now.value(1);
+                const int example = qRound(width * examplePart);
+                m_lowerSplitter->setSizes({width - example, example});
+            });
+        }
+        return false;
+    }
     if (watched == ListBox1->viewport()) {
         if (type == QEvent::DragEnter || type == QEvent::DragMove) {
             auto *drag = static_cast<QDragMoveEvent *>(event);

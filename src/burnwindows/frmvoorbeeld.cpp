@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -128,8 +129,45 @@ TfrmVoorbeeld *TfrmVoorbeeld::instance(QWidget *owner)
         while (root && root->parentWidget())
             root = root->parentWidget();
         g_instance = new TfrmVoorbeeld(root);
+        g_instance->m_home = root;
+    }
+    QWidget *host = owner ? owner->window() : nullptr;
+    if (host != g_instance->m_host) {
+        if (g_instance->m_host)
+            g_instance->m_host->removeEventFilter(g_instance);
+        g_instance->m_host = host;
+        if (host && host != g_instance->m_home)
+            host->installEventFilter(g_instance);
     }
     return g_instance;
+}
+
+void TfrmVoorbeeld::returnToOwner()
+{
+    if (parentWidget() != m_home)
+        setParent(m_home, windowFlags());
+}
+
+void TfrmVoorbeeld::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // Not while the window manager minimizes it: only a real hide.
+    if (!event->spontaneous())
+        QMetaObject::invokeMethod(this, [this] {
+            if (!isVisible())
+                returnToOwner();
+        }, Qt::QueuedConnection);
+}
+
+bool TfrmVoorbeeld::eventFilter(QObject *watched, QEvent *event)
+{
+    // The burn window closes: the preview goes with it, and stays for the
+    // next one.
+    if (watched == m_host && event->type() == QEvent::Hide && !event->spontaneous()) {
+        hide();
+        returnToOwner();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmVoorbeeld::ShowPicture(const TSBitmap &picture)
@@ -140,6 +178,11 @@ void TfrmVoorbeeld::ShowPicture(const TSBitmap &picture)
 void TfrmVoorbeeld::ShowPicture(const QImage &picture)
 {
     Image1->setPicture(picture.copy());
+    // A modal window (the burn window) blocks every window but its own.
+    if (m_host && parentWidget() != m_host) {
+        hide();
+        setParent(m_host, windowFlags());
+    }
     if (!isVisible()) {
         // The window manager maximizes a moment after the window appears;
         // until then a fitted view follows the window's size.

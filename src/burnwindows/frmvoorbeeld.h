@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class PictureView;
 class QButtonGroup;
@@ -24,7 +25,11 @@ public:
 
     // The program's one preview window, made on first use as a window of
     // the outermost window above `owner` (the main window, which deletes it
-    // at the end of the run); later calls return the same window.
+    // at the end of the run); later calls return the same window. While it
+    // shows a picture it is a window of `owner`'s window (the modal burn
+    // window), so that it comes up over that window and takes the mouse
+    // and keys; hidden, or when that window goes, it is the outermost
+    // window's again.
     static TfrmVoorbeeld *instance(QWidget *owner);
 
     // Shows a copy of `picture` in the current view mode, centred, and brings
@@ -55,8 +60,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void returnToOwner();
+
+    QPointer<QWidget> m_home;  // the outermost window
+    QPointer<QWidget> m_host;  // the window it shows a picture for
     PictureView *Image1 = nullptr;
     QWidget *m_canvas = nullptr;   // the scroll area's content, holding the view
     QScrollArea *ScrollBox1 = nullptr;

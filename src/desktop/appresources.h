@@ -12,6 +12,7 @@ void initAppResources();
 QIcon programIcon();
 
 // Icons for message boxes and toolbars from the desktop's icon theme, or from
-// Adwaita, Debian's standard theme, where the desktop names none. Called once
-// the application object exists.
+// Adwaita, Debian's standard theme, where the desktop names none; buttons
+// without icons where the theme has none for them. Called once the
+// application object exists.
 void useStandardIconTheme();

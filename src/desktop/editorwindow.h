@@ -1,9 +1,12 @@
 #pragma once
 
+#include "model/stampelsettings.h"
+
 #include <QWidget>
 
 class QCloseEvent;
 class QMdiSubWindow;
+class QUndoStack;
 class StampelWatch;
 class TBrandmerk;
 
@@ -15,10 +18,18 @@ class TBrandmerk;
 //
 // Saving: save() writes the stampel into its mark file, or is saveAs() for a
 // stampel that never had one; saveAs() names the file in the stampel browser
-// first. Both emit aboutToSave() first, so that whatever is still being
+// first, and releases the edit lock of the file it leaves. Both emit
+// aboutToSave() first, so that whatever is still being
 // typed for the stampel elsewhere (the properties window) is part of what is
 // saved. A failed write is said in a message box; the stampel keeps its
 // changes. maybeSave() asks "Save changes?" about a modified stampel.
+//
+// Undo: every change to the stampel, from wherever it comes (a drag, the
+// properties window, a font or colour chosen), becomes one step of the
+// window's undo stack when the event that made it is handled (the watch's
+// stepEnded()), or at endStep(); a step holds the settings
+// before and after, so undoing puts back the whole earlier state. History
+// starts at the first show, with the stampel as loaded.
 //
 // Closing: a close request (the window's close box, the main window's Close,
 // Close All and exit) asks queryClose() once. When it refuses, the window
@@ -51,14 +62,33 @@ public:
     // Each true when the stampel was written.
     bool save();
     bool saveAs();
-    // For a modified stampel, asks whether to save it: true when the caller
+    // For a modified stampel, brings this window forward and asks whether
+    // to save it, naming its file: true when the caller
     // may go on (saved, or the user said No), false when the user cancelled
     // or the save failed or was given up. True at once for an unmodified
     // stampel.
     bool maybeSave();
 
+    // The steps made so far; null before the window was first shown.
+    QUndoStack *undoStack() const { return m_history; }
+    // Makes the changes since the last step one step now (a drag is over,
+    // the user asks for undo).
+    void endStep();
+    // Marks the frame's title ("[*]", shown as the platform marks unsaved
+    // changes) while the stampel holds changes not saved; the window's own
+    // title stays its file's.
+    void markUnsavedChanges();
+    // Whether undo or redo has something to do now.
+    bool canUndo() const;
+    bool canRedo() const;
+    void undo();
+    void redo();
+
 Q_SIGNALS:
     void aboutToSave();
+    // Undo or redo put back other settings: whatever shows the stampel
+    // (the properties window) shows it again.
+    void stampelRestored(TBrandmerk *brandmerk);
 
 protected:
     // The close flow: ask about unsaved changes, save when the user wants,
@@ -66,4 +96,14 @@ protected:
     virtual bool queryClose() = 0;
 
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    friend class SettingsStep;
+    void startHistory();
+    void restore(const StampelSettings &settings);
+
+    QUndoStack *m_history = nullptr;
+    StampelSettings m_stepBase; // the settings when the last step ended
 };

@@ -457,12 +457,18 @@ bool TfrmExplorer::FormCloseChecks()
 {
     const QString path = SelectedFile();
     if (m_mode == SaveMode) {
+        // Else the file would be a bare ".bmk", listed without a name.
+        if (QFileInfo(path).completeBaseName().trimmed().isEmpty()) {
+            QMessageBox::warning(this, QStringLiteral("Warning"), QStringLiteral("Please type a name for the stampel."));
+            Edit2->setFocus();
+            return false;
+        }
         if (path == m_initialFile || !QFileInfo::exists(path))
             return true;
         const QString name = QFileInfo(path).completeBaseName();
         return QMessageBox::warning(this, QStringLiteral("Warning"),
                                     QStringLiteral("Stampel %1 already exists. Overwrite?").arg(name),
-                                    QMessageBox::Yes | QMessageBox::No)
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     }
     if (!CheckLock)
@@ -666,7 +672,7 @@ void TfrmExplorer::ToolButton10Click()
     if (!entry.isStampel()) {
         if (QMessageBox::warning(this, QStringLiteral("Warning"),
                                  QStringLiteral("Do you really want to remove directory %1?").arg(entry.name),
-                                 QMessageBox::Yes | QMessageBox::No)
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                 == QMessageBox::Yes
             && !DeleteFolder(path))
             failure = QStringLiteral("Directory %1 could not be removed completely: it holds files or folders "
@@ -674,7 +680,7 @@ void TfrmExplorer::ToolButton10Click()
                           .arg(QDir::toNativeSeparators(path));
     } else if (QMessageBox::information(this, QStringLiteral("Information"),
                                         QStringLiteral("Do you really want to delete stampel %1").arg(entry.name),
-                                        QMessageBox::Yes | QMessageBox::No)
+                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                == QMessageBox::Yes) {
         // The mark file and its companion picture, whichever exist. A link is
         // removed itself, never what it points to.

@@ -58,4 +58,14 @@ void StampelWatch::stampelModified(int kind)
         m_lockError = error.message();
     }
     m_timer->start(); // restarts a running timer
+    if (!m_stepPending) {
+        m_stepPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_stepPending = false;
+                Q_EMIT stepEnded();
+            },
+            Qt::QueuedConnection);
+    }
 }

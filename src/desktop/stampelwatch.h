@@ -18,6 +18,10 @@ class TBrandmerk;
 // made the change to report (lockError). changed() is emitted `delay`
 // milliseconds after the last change of a burst.
 //
+// The changes made while the program handles one event (one click, one key,
+// one dialog's answer) are one step of the user's: stepEnded() follows
+// them once the event is handled, for the editor's undo history.
+//
 // The watch takes the stampel's OnModified for as long as it lives; it must
 // go before the stampel does.
 class StampelWatch : public QObject
@@ -43,6 +47,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void stepEnded();
 
 private:
     void stampelModified(int kind);
@@ -50,4 +55,5 @@ private:
     TBrandmerk *m_stampel;
     QTimer *m_timer;
     QString m_lockError;
+    bool m_stepPending = false;
 };

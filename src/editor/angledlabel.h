@@ -16,6 +16,10 @@ public:
     int turns() const { return m_turns; }
     // 0 to 3; other values count modulo 4.
     void setTurns(int turns);
+    // The label's font, made smaller where the text would not fit in the
+    // upright size (a font the system substitutes runs wider): the text is
+    // drawn whole rather than clipped.
+    QFont fittedFont() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

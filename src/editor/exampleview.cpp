@@ -69,6 +69,27 @@ void TExampleView::setOutline(const QRect &outline, bool highlighted)
         viewport()->update(m_outline.adjusted(-1, -1, 1, 1).translated(-origin));
 }
 
+void TExampleView::setMarkRect(const QRect &mark)
+{
+    if (mark == m_mark)
+        return;
+    const bool extentChanged = scrollExtent(m_mark) != scrollExtent(mark);
+    m_mark = mark;
+    if (extentChanged)
+        updateScrollRanges();
+}
+
+// A stampel reaching past the picture's right or bottom edge can be
+// scrolled to, ring and all. (One past the left or top edge would need the
+// scroll origin left of the picture.)
+QSize TExampleView::scrollExtent(const QRect &mark) const
+{
+    QSize extent = m_picture ? QSize(m_picture->width(), m_picture->height()) : QSize();
+    if (m_picture && !mark.isEmpty())
+        extent = extent.expandedTo(QSize(mark.right() + 2, mark.bottom() + 2));
+    return extent;
+}
+
 int TExampleView::scrollX() const
 {
     return horizontalScrollBar()->value();
@@ -107,7 +128,7 @@ QSize TExampleView::sizeAround(QSize picture) const
 
 void TExampleView::updateScrollRanges()
 {
-    const QSize picture = m_picture ? QSize(m_picture->width(), m_picture->height()) : QSize();
+    const QSize picture = scrollExtent(m_mark);
     // Scroll bars take room of their own: a picture that fits the view
     // without them needs none, even while they are still shown.
     QSize visible = viewport()->size();

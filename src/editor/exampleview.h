@@ -31,6 +31,9 @@ public:
     // that the stampel has the keyboard focus. An empty one draws none.
     void setOutline(const QRect &outline, bool highlighted = false);
     QRect outline() const { return m_outline; }
+    // Where the stampel lies (in picture coordinates): one reaching past the
+    // picture's right or bottom edge makes the view scroll that far.
+    void setMarkRect(const QRect &mark);
 
     int scrollX() const;
     int scrollY() const;
@@ -57,8 +60,10 @@ protected:
 
 private:
     void updateScrollRanges();
+    QSize scrollExtent(const QRect &mark) const;
 
     const TSBitmap *m_picture = nullptr;
     QRect m_outline;
+    QRect m_mark;
     bool m_highlighted = false;
 };

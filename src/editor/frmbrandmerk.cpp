@@ -170,6 +170,10 @@ void TfrmBrandmerk::ShowEditor()
 {
     QWidget *window = frameWindow();
     window->show();
+    // The frame shows a new window maximized when the one in front is; an
+    // editor with no example yet is shown around its empty picture.
+    if (window->isMaximized() && m_examplePath.isEmpty())
+        window->showNormal();
     // Created before it had a frame: the frame is sized around the example now.
     if (!window->isMaximized())
         fitWindowAroundExample();
@@ -386,6 +390,7 @@ void TfrmBrandmerk::placeMark()
     // Without a frame of its own the stampel's extent is shown dotted; the
     // same ring shows keyboard users that the arrow keys move the stampel.
     const bool focused = m_markControl->hasFocus();
+    ScrollBox1->setMarkRect(QRect(at, size));
     ScrollBox1->setOutline(m_brandmerk->Border() && !focused ? QRect() : QRect(at, size), focused);
 }
 
@@ -455,6 +460,8 @@ void TfrmBrandmerk::SpeedButton1Click()
 void TfrmBrandmerk::markPressed(TDragObject *control, Qt::MouseButton button, QPoint position)
 {
     if (button == Qt::LeftButton) {
+        // Changes made before the drag are a step of their own.
+        endStep();
         // A copy stays at the old place, behind the one that follows the mouse.
         delete m_placeholder;
         m_placeholder = new TDragObject(ScrollBox1->viewport());
@@ -528,6 +535,9 @@ void TfrmBrandmerk::markReleased(TDragObject *control, Qt::MouseButton, QPoint)
         m_brandmerk->SetTop(control->DistTop());
     if (anchors & akBottom)
         m_brandmerk->SetBottom(control->DistBottom());
+    // However long the user pauses before the next change, the drop is one
+    // step.
+    endStep();
     RefreshView();
     if (const QString error = m_watch->lockError(); !error.isEmpty()) {
         // The mark file's lock could not be written; the new place is held

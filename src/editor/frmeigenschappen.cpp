@@ -1,6 +1,7 @@
 #include "editor/frmeigenschappen.h"
 
 #include "desktop/helpfile.h"
+#include "desktop/screenplacement.h"
 #include "desktop/stampelwatch.h"
 #include "editor/anchorpanel.h"
 #include "editor/anchorset.h"
@@ -819,4 +820,13 @@ void TfrmEigenschappen::showEvent(QShowEvent *event)
     const QRect area = screen->availableGeometry();
     const QSize outer = frameGeometry().size().expandedTo(size());
     move(area.x() + area.width() - outer.width(), area.y() + area.height() - outer.height());
+}
+
+void TfrmEigenschappen::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // Its size follows the tab and the stampel shown; grown at the bottom
+    // right corner of the screen, it would reach past it.
+    if (isVisible())
+        keepOnScreen(this);
 }

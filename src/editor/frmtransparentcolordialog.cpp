@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPen>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,10 +51,20 @@ protected:
         painter.drawImage(0, 0, m_dialog->m_picture);
         if (!hasFocus())
             return;
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = QRect(m_marker - QPoint(3, 3), QSize(7, 7));
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        // A cross-hair round the pixel the keyboard will pick, black on
+        // white so that it shows on any picture; the pixel itself stays in
+        // sight. (A style's focus frame may draw nothing at all.)
+        const QPoint at = m_marker;
+        const auto arms = [&painter, at](int width, const QColor &color) {
+            painter.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(at + QPoint(-kArm, 0), at + QPoint(-kGap, 0));
+            painter.drawLine(at + QPoint(kGap, 0), at + QPoint(kArm, 0));
+            painter.drawLine(at + QPoint(0, -kArm), at + QPoint(0, -kGap));
+            painter.drawLine(at + QPoint(0, kGap), at + QPoint(0, kArm));
+        };
+        painter.translate(0.5, 0.5); // lines through pixel centres
+        arms(3, Qt::white);
+        arms(1, Qt::black);
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -94,6 +105,9 @@ protected:
     void focusOutEvent(QFocusEvent *) override { update(); }
 
 private:
+    static constexpr int kGap = 2; // from the picked pixel to the cross-hair
+    static constexpr int kArm = 8;
+
     TfrmTransparentColorDialog *m_dialog;
     QPoint m_marker;
 };

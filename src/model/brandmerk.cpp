@@ -199,6 +199,14 @@ void TBrandmerk::SetLogo(const TSBitmap &picture)
     m_bitmapStale = true;
 }
 
+void TBrandmerk::SetSettings(const StampelSettings &value)
+{
+    if (value == m_settings)
+        return;
+    m_settings = value;
+    Changed(1);
+}
+
 // --- change handling ------------------------------------------------------
 
 void TBrandmerk::Changed(int kind)

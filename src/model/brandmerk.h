@@ -117,6 +117,9 @@ public:
 
     // All settings as one value.
     const StampelSettings &Settings() const { return m_settings; }
+    // Takes every setting from `value` as held (an earlier state of this
+    // stampel, as undo brings back); Changed(1) unless equal.
+    void SetSettings(const StampelSettings &value);
 
     // --- state ----------------------------------------------------------
 

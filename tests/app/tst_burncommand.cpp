@@ -125,7 +125,7 @@ void TestBurnCommand::modifiedStampel()
         });
     }
     m_window->findChild<QAction *>(QStringLiteral("actBrand"))->trigger();
-    QCOMPARE(script.messages().value(0), QStringLiteral("Stampel has been modified. Save changes?"));
+    QCOMPARE(script.messages().value(0), QStringLiteral("Stampel \"A\" has been modified. Save changes?"));
     QCOMPARE(wizard, wizardShown);
     if (wizardShown)
         QCOMPARE(proposed, QStringLiteral("/stampels/A.bmk"));

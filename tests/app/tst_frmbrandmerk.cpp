@@ -13,9 +13,12 @@
 #include "support/burnoracle.h"
 #include "support/filedialog.h"
 #include "support/files.h"
+#include "support/idle.h"
 #include "support/pixels.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -30,6 +33,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 using namespace burnfixtures;
 
@@ -51,12 +55,14 @@ private Q_SLOTS:
 
     void newEditorShowsTheEmptyPicture();
     void windowStateFollowsThePicture();
+    void newEditorBesideAMaximizedOneIsNotMaximized();
     void samePictureTwiceKeepsOneEntryAtTheTop();
     void browseAddsToTheProgramsList();
     void unreadablePictureKeepsThePreviousExample();
     void missingPictureShowsTheEmptyPicture();
     void typedPathShowsOnEnter();
     void largePictureScrollsTheStampelIntoView();
+    void stampelPastThePictureCanBeScrolledTo();
 
     void shownAsBurnt_data();
     void shownAsBurnt();
@@ -73,6 +79,7 @@ private Q_SLOTS:
     void wheelDoesNothing();
     void titleFollowsTheFileName();
 
+    void undoTakesBackEachStepWhole();
     void closeQuestion_data();
     void closeQuestion();
     void unmodifiedClosesWithoutAQuestion();
@@ -294,6 +301,19 @@ void TestEditorWindow::windowStateFollowsThePicture()
     QTRY_COMPARE(view(editor)->viewport()->size(), QSize(640, 480)); // a smaller picture leaves the size
 }
 
+void TestEditorWindow::newEditorBesideAMaximizedOneIsNotMaximized()
+{
+    TfrmBrandmerk *first = openEditor();
+    first->ShowExample(picture("photo.png"));
+    first->subWindow()->showMaximized();
+    QVERIFY(first->subWindow()->isMaximized());
+
+    TfrmBrandmerk *second = openEditor();
+    QVERIFY(second->examplePath().isEmpty());
+    QVERIFY(!second->subWindow()->isMaximized());
+    QCOMPARE(second->subWindow()->size(), second->subWindow()->sizeHint());
+}
+
 void TestEditorWindow::samePictureTwiceKeepsOneEntryAtTheTop()
 {
     m_main->settings().ExampleList = QStringList{picture("small.png")};
@@ -410,6 +430,26 @@ void TestEditorWindow::largePictureScrollsTheStampelIntoView()
     QCOMPARE(control.topLeft(), QPoint(editor->MarkX() - v->scrollX(), editor->MarkY() - v->scrollY()));
     QVERIFY(v->viewport()->rect().contains(control));
     QCOMPARE(editor->MarkControl()->ScrollX, v->scrollX());
+}
+
+void TestEditorWindow::stampelPastThePictureCanBeScrolledTo()
+{
+    // 100 x 60 at 180 from the left and top of a 200 x 150 picture.
+    TfrmBrandmerk *editor = openEditor(akLeft | akTop, 180);
+    editor->ShowExample(picture("small.png"));
+    editor->subWindow()->resize(260, 230);  // about the picture, not the stampel
+    TExampleView *v = view(editor);
+    QCOMPARE(QPoint(editor->MarkX(), editor->MarkY()), QPoint(180, 180));
+    QTRY_VERIFY(v->canScrollHorizontally());
+    QVERIFY(v->canScrollVertically());
+    v->setScrollX(v->horizontalScrollBar()->maximum());
+    v->setScrollY(v->verticalScrollBar()->maximum());
+    QTRY_VERIFY2(v->viewport()->rect().contains(editor->MarkControl()->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 in %3x%4")
+                                .arg(editor->MarkControl()->x())
+                                .arg(editor->MarkControl()->y())
+                                .arg(v->viewport()->width())
+                                .arg(v->viewport()->height())));
 }
 
 // --- what the editor shows ----------------------------------------------------------
@@ -611,7 +651,7 @@ void TestEditorWindow::contextMenuOffersEditAndBurn()
     QTest::mousePress(control, Qt::RightButton, {}, QPoint(30, 30));
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     QVERIFY(menu);
-    QCOMPARE(texts(menu), (QStringList{"Edit", "-", "Burn..."}));
+    QCOMPARE(texts(menu), (QStringList{"&Edit", "-", "&Burn..."}));
     QCOMPARE(menu->actions().constFirst(), m_main->propertiesAction());
     QVERIFY(!control->Dragging());
     QVERIFY(!editor->Placeholder());
@@ -686,7 +726,13 @@ void TestEditorWindow::titleFollowsTheFileName()
 {
     TfrmBrandmerk *editor = openEditor();
     QCOMPARE(editor->windowTitle(), QStringLiteral("Stampel - Test"));
-    QCOMPARE(editor->subWindow()->windowTitle(), QStringLiteral("Stampel - Test"));
+    QCOMPARE(editor->subWindow()->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Stampel - Test"));
+    // Unsaved changes are marked on the frame's title the platform's way.
+    QVERIFY(!editor->subWindow()->isWindowModified());
+    editor->Brandmerk()->SetLeft(40);
+    QTRY_VERIFY(editor->subWindow()->isWindowModified());
+    QCOMPARE(editor->subWindow()->windowTitle(), QStringLiteral("Stampel - Test[*]"));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Stampel - Test"));
     editor->Brandmerk()->SetFileName(QStringLiteral("/stampels/Smith & Sons.v2.bmk"));
     editor->RefreshView();
     QCOMPARE(editor->windowTitle(), QStringLiteral("Stampel - Smith & Sons.v2"));
@@ -696,6 +742,64 @@ void TestEditorWindow::titleFollowsTheFileName()
 }
 
 // --- closing ------------------------------------------------------------------------
+
+// A drop sets several settings, a click in the properties window one: each is
+// one step, and undo puts back all a step changed, in the editor and in the
+// properties window alike.
+void TestEditorWindow::undoTakesBackEachStepWhole()
+{
+    TfrmBrandmerk *editor = openEditor(akRight | akBottom, 2);
+    const QPoint loadedAt = editor->MarkControl()->pos();
+    auto *undo = m_main->findChild<QAction *>(QStringLiteral("actUndo"));
+    auto *redo = m_main->findChild<QAction *>(QStringLiteral("actRedo"));
+    const StampelSettings loaded = editor->Brandmerk()->Settings();
+
+    drag(editor, QPoint(20 - 538, 0));
+    QCoreApplication::processEvents();
+    QCOMPARE(editor->Brandmerk()->Left(), 20);
+    QVERIFY(editor->Brandmerk()->Anchor() & akLeft);
+    const StampelSettings dropped = editor->Brandmerk()->Settings();
+    QCOMPARE(editor->undoStack()->count(), 1);
+
+    m_main->findChild<QAction *>(QStringLiteral("actBrandmerkEigenschappen"))->trigger();
+    TfrmEigenschappen *properties = m_main->propertiesWindow();
+    auto *border = properties->findChild<QCheckBox *>(QStringLiteral("cbKader"));
+    auto *bottom = properties->findChild<QSpinBox *>(QStringLiteral("edtBottom"));
+    border->click();
+    QVERIFY(editor->Brandmerk()->Border());
+    QCoreApplication::processEvents();
+    QCOMPARE(editor->undoStack()->count(), 2);
+    const StampelSettings bordered = editor->Brandmerk()->Settings();
+    bottom->setValue(40);
+    QCoreApplication::processEvents();
+    const StampelSettings moved = editor->Brandmerk()->Settings();
+    QCOMPARE(editor->undoStack()->count(), 3);
+
+    letProgramIdle();  // the menu's commands follow the stampel when idle
+    undo->trigger();
+    QVERIFY(editor->Brandmerk()->Settings() == bordered);
+    QCOMPARE(bottom->value(), dropped.bottom);
+    letProgramIdle();  // the menu's commands follow the stampel when idle
+    undo->trigger();
+    QVERIFY(editor->Brandmerk()->Settings() == dropped);
+    QVERIFY(!border->isChecked());
+    letProgramIdle();  // the menu's commands follow the stampel when idle
+    undo->trigger();
+    QVERIFY(editor->Brandmerk()->Settings() == loaded);
+    QCOMPARE(editor->MarkControl()->pos(), loadedAt);
+    QCoreApplication::processEvents();
+    QVERIFY(!editor->canUndo());
+
+    for (int i = 0; i < 3; ++i) {
+        letProgramIdle();
+        redo->trigger();
+    }
+    QVERIFY(editor->Brandmerk()->Settings() == moved);
+    QCOMPARE(bottom->value(), 40);
+    QVERIFY(border->isChecked());
+    // Undo brings back settings, not the saved state: still to be saved.
+    QCOMPARE(editor->Brandmerk()->Modified(), 1);
+}
 
 void TestEditorWindow::closeQuestion_data()
 {
@@ -729,7 +833,7 @@ void TestEditorWindow::closeQuestion()
     });
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(question, QStringLiteral("Stampel has been modified. Save changes?"));
+    QCOMPARE(question, QStringLiteral("Stampel \"Test\" has been modified. Save changes?"));
     QCOMPARE(window.isNull(), closed);
     QCOMPARE(m_main->childCount(), closed ? 0 : 1);
     QCOMPARE(IniFile(m_markFile).readInteger(QStringLiteral("position"), QStringLiteral("left"), 0), storedLeft);

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QSet>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -152,22 +153,45 @@ void TestMainWindow::menusAsListed()
     QStringList titles;
     for (const QAction *menu : m_window->menuBar()->actions())
         titles << menu->text().remove(QLatin1Char('&'));
-    QCOMPARE(titles, (QStringList{"Stampel", "Properties", "Window", "Help"}));
+    QCOMPARE(titles, (QStringList{"Stampel", "Edit", "Properties", "Window", "Help"}));
 
-    QCOMPARE(menuTexts("Bestand1"), (QStringList{"New...", "Open...", "Reopen", "Save", "Save As...", "-", "Close",
-                                                 "Close All", "-", "Burn...", "-", "Exit"}));
-    QCOMPARE(menuTexts("Branden1"), QStringList{"Edit"});
-    QCOMPARE(menuTexts("Help1"), (QStringList{"Help", "-", "About"}));
+    QCOMPARE(menuTexts("Bestand1"), (QStringList{"&New...", "&Open...", "&Reopen", "&Save", "Save &As...", "-",
+                                                 "&Close", "Close A&ll", "-", "&Burn...", "-", "E&xit"}));
+    QCOMPARE(menuTexts("Bewerken1"), (QStringList{"&Undo", "&Redo"}));
+    QCOMPARE(menuTexts("Branden1"), QStringList{"&Edit"});
+    QCOMPARE(menuTexts("Help1"), (QStringList{"&Help", "-", "&About"}));
+    // Each menu's mnemonics are its own letters, once each.
+    for (const char *name : {"Bestand1", "Bewerken1", "Branden1", "Help1"}) {
+        QSet<QChar> letters;
+        for (const QString &text : menuTexts(name)) {
+            if (text == QLatin1String("-"))
+                continue;
+            const qsizetype mark = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(mark >= 0 && mark + 1 < text.size(), qPrintable(text));
+            const QChar letter = text.at(mark + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(QLatin1String(name) + QLatin1Char(' ') + text));
+            letters.insert(letter);
+        }
+    }
 
     const auto *reopen = m_window->findChild<QMenu *>(QStringLiteral("Heropen1"));
     QCOMPARE(reopen->actions().size(), 1);
     QCOMPARE(reopen->actions().first()->text(), QStringLiteral("leeg"));
     QVERIFY(!reopen->actions().first()->isEnabled());
 
-    QCOMPARE(action("actHelp")->shortcut(), QKeySequence(Qt::Key_F1));
-    for (const char *name : {"actNewBrandmerk", "actOpenBrandmerk", "actSaveBrandmerk", "actSaveAs", "actClose",
-                             "actCloseAll", "actBrand", "actBrandmerkEigenschappen"})
-        QVERIFY2(action(name)->shortcut().isEmpty(), name);
+    const QList<std::pair<const char *, QKeySequence>> keys = {
+        {"actHelp", QKeySequence(Qt::Key_F1)},
+        {"actNewBrandmerk", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"actOpenBrandmerk", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"actSaveBrandmerk", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"actSaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"actClose", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {"Afsluiten1", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"actUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"actRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+    };
+    for (const auto &[name, key] : keys)
+        QVERIFY2(action(name)->shortcuts().contains(key), name);
 
     // Nothing writes to the status bar; menu entries have no status text.
     QVERIFY(m_window->statusBar()->isVisible());
@@ -478,6 +502,13 @@ void TestMainWindow::windowMenuListsTheEditors()
 
     entries[1]->trigger();
     QCOMPARE(m_window->activeEditor(), first);
+
+    // A minimized editor chosen in the menu comes back to be worked in.
+    first->subWindow()->showMinimized();
+    Q_EMIT menu->aboutToShow();
+    menu->actions().at(1)->trigger();
+    QCOMPARE(m_window->activeEditor(), first);
+    QVERIFY(!first->subWindow()->isMinimized());
 }
 
 void TestMainWindow::windowMenuSaysWhenNoStampelIsOpen()

@@ -14,9 +14,11 @@
 #include "support/idle.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -63,6 +65,9 @@ private Q_SLOTS:
     void saveFailureKeepsTheChanges();
     void saveAsNamesTheFile_data();
     void saveAsNamesTheFile();
+    void saveAsRefusesAnEmptyName();
+    void closeAllAsksAboutEachStampelInFront_data();
+    void closeAllAsksAboutEachStampelInFront();
     void burnSavesFirstWhenAsked();
 
 private:
@@ -291,9 +296,92 @@ void TestStampelCommands::saveAsNamesTheFile()
         // the file that was opened, not the copy.
         QCOMPARE(storedLeft(markFile(QStringLiteral("Credit"))), TBrandmerk().Left());
         QCOMPARE(m_window->settings().HeropenList, QStringList{markFile(QStringLiteral("Credit"))});
+        // No editor holds the first file any more: its next opener is not
+        // warned of edits.
+        QCOMPARE(lockOf(markFile(QStringLiteral("Credit"))), QStringLiteral("0"));
     } else {
         QVERIFY(m_window->settings().HeropenList.isEmpty());
     }
+}
+
+void TestStampelCommands::saveAsRefusesAnEmptyName()
+{
+    makeWindow();
+    TBrandmerk *stampel = openChanged(QStringLiteral("Credit"));
+    QString warning;
+    bool browserStayed = false;
+    bool missed = false;
+    whenModalIs<TfrmExplorer>(
+        [&](TfrmExplorer *explorer) {
+            explorer->findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(QStringLiteral("  "));
+            whenModalIs<QMessageBox>(
+                [&, explorer](QMessageBox *box) {
+                    warning = box->text();
+                    box->accept();
+                    whenModalIs<TfrmExplorer>(
+                        [&, explorer](TfrmExplorer *again) {
+                            browserStayed = again == explorer;
+                            again->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+                        },
+                        &missed);
+                },
+                &missed);
+            explorer->findChild<QPushButton *>(QStringLiteral("btnAction"))->click();
+        },
+        &missed);
+    action("actSaveAs")->trigger();
+    QVERIFY(!missed);
+    QVERIFY2(warning.contains(QStringLiteral("name")), qPrintable(warning));
+    QVERIFY(browserStayed);
+    QCOMPARE(stampel->FileName(), markFile(QStringLiteral("Credit")));
+    QCOMPARE(stampel->Modified(), 1);
+    const QStringList stored = QDir(Files::stampelFolder()).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(!stored.contains(QStringLiteral(".bmk")) && !stored.contains(QStringLiteral("  .bmk")),
+             qPrintable(stored.join(u' ')));
+}
+
+void TestStampelCommands::closeAllAsksAboutEachStampelInFront_data()
+{
+    QTest::addColumn<bool>("exit");
+    QTest::addColumn<bool>("minimized");  // the stampel asked about first lies minimized
+    QTest::newRow("Close All") << false << false;
+    QTest::newRow("Close All, one minimized") << false << true;
+    QTest::newRow("Exit") << true << false;
+}
+
+// Each question is about the editor in front, which it names; the answer No
+// discards that stampel's changes and no other's.
+void TestStampelCommands::closeAllAsksAboutEachStampelInFront()
+{
+    QFETCH(bool, exit);
+    QFETCH(bool, minimized);
+    makeWindow();
+    openChanged(QStringLiteral("Credit"));
+    openChanged(QStringLiteral("Studio"));
+    auto *frame = m_window->findChild<QMdiArea *>(QStringLiteral("frame"));
+    frame->setActiveSubWindow(m_window->child(0)->subWindow());
+    if (minimized)
+        m_window->child(1)->subWindow()->showMinimized();
+    idle();
+
+    QStringList asked;  // "question | title of the editor in front | minimized"
+    std::function<void(QMessageBox *)> answer = [&](QMessageBox *box) {
+        TEditorWindow *front = m_window->activeEditor();
+        asked << box->text() + QStringLiteral(" | ") + (front ? front->windowTitle() : QString())
+                     + (front && front->subWindow()->isMinimized() ? QStringLiteral(" | minimized") : QString());
+        box->button(QMessageBox::No)->click();
+        if (asked.size() < 2)
+            whenModalIs<QMessageBox>(answer);
+    };
+    whenModalIs<QMessageBox>(answer);
+    action(exit ? "Afsluiten1" : "actCloseAll")->trigger();
+    QTRY_COMPARE(m_window->childCount(), 0);
+    QCOMPARE(asked, (QStringList{
+                        QStringLiteral("Stampel \"Studio\" has been modified. Save changes? | Stampel - Studio"),
+                        QStringLiteral("Stampel \"Credit\" has been modified. Save changes? | Stampel - Credit"),
+                    }));
+    QCOMPARE(lockOf(markFile(QStringLiteral("Credit"))), QStringLiteral("0"));
+    QCOMPARE(storedLeft(markFile(QStringLiteral("Studio"))), TBrandmerk().Left());
 }
 
 void TestStampelCommands::burnSavesFirstWhenAsked()
@@ -320,7 +408,7 @@ void TestStampelCommands::burnSavesFirstWhenAsked()
         &missed);
     action("actBrand")->trigger();
     QVERIFY(!missed);
-    QCOMPARE(question, QStringLiteral("Stampel has been modified. Save changes?"));
+    QCOMPARE(question, QStringLiteral("Stampel \"Credit\" has been modified. Save changes?"));
     // Saved before the burn wizard came up, which proposes that file.
     QCOMPARE(leftOnDiskAtTheWizard, 9);
     QCOMPARE(proposed, markFile(QStringLiteral("Credit")));

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTimer>
 
@@ -310,6 +311,12 @@ void TestStartup::messageBoxesTakeTheIconTheme()
     QCOMPARE(style->standardIcon(QStyle::SP_MessageBoxQuestion).name(), QStringLiteral("dialog-question"));
     QCOMPARE(style->standardIcon(QStyle::SP_ArrowBack).name(), QStringLiteral("go-previous"));
     QVERIFY(!style->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32).isNull());
+    // No button icons of Qt's own: only a theme's.
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Q"), QStringLiteral("Q"),
+                        QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->icon().isNull(), !QIcon::hasThemeIcon(QStringLiteral("dialog-ok")));
+    }
 
     // A theme the desktop names is its own choice.
     QIcon::setThemeName(QStringLiteral("HighContrast"));

@@ -26,6 +26,9 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QToolButton>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
@@ -122,10 +125,12 @@ private Q_SLOTS:
     void exampleSize();
     void exampleIsCentredInItsPanel();
     void exampleIsWhatTheBurnWrites();
+    void previewTakesInputOverTheModalBurnWindow();
     void damagedExampleIsReportedAndKept();
     void exampleFollowsTheFocusedEntry();
     void escapeAsks_data();
     void escapeAsks();
+    void enterPressesTheFocusedButton();
     void startChecks();
     void burnWithCancel_data();
     void burnWithCancel();
@@ -463,6 +468,12 @@ void TestBranden::exampleIsCentredInItsPanel()
     const QSize wider = m_window->examplePanelSize();
     QTRY_COMPARE(m_window->exampleGeometry().size(), ::exampleSize(QSize(400, 300), wider.width()));
 
+    // A larger window (maximized) makes the example larger, too.
+    const int before = m_window->examplePanelSize().width();
+    m_window->resize(m_window->width() + 600, m_window->height());
+    QTRY_VERIFY2(m_window->examplePanelSize().width() >= before + 100,
+                 qPrintable(QString::number(m_window->examplePanelSize().width())));
+
     // The preview window opens with the whole picture.
     QTest::mouseClick(child<QAbstractButton>("imgExample"), Qt::LeftButton);
     TfrmVoorbeeld *preview = TfrmVoorbeeld::instance(m_window.get());
@@ -470,6 +481,39 @@ void TestBranden::exampleIsCentredInItsPanel()
     preview->SetViewMode(TfrmVoorbeeld::OriginalSize);
     QCOMPARE(preview->viewGeometry().size(), QSize(400, 300));
     preview->close();
+}
+
+// As the program shows it: the burn window modal over the main window.
+void TestBranden::previewTakesInputOverTheModalBurnWindow()
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    auto *burn = new TfrmBranden(&mainWindow);
+    burn->LoadBrandmerk(m_mark);
+    burn->SetDestination(m_out);
+    burn->setWindowModality(Qt::ApplicationModal);
+    burn->show();
+    QVERIFY(QTest::qWaitForWindowExposed(burn));
+    burn->SelectExample(m_photos + QStringLiteral("/b.png"));
+    burn->waitForExample();
+
+    QTest::mouseClick(burn->findChild<QAbstractButton *>(QStringLiteral("imgExample")), Qt::LeftButton);
+    TfrmVoorbeeld *preview = TfrmVoorbeeld::instance(burn);
+    QVERIFY(preview->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    preview->SetViewMode(TfrmVoorbeeld::OriginalSize);
+    // The user's clicks reach it: fitted, then closed.
+    QTest::mouseClick(preview->findChild<QToolButton *>(QStringLiteral("btnFit")), Qt::LeftButton);
+    QCOMPARE(preview->viewMode(), int(TfrmVoorbeeld::FitToWindow));
+    QTest::mouseClick(preview->findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+    QVERIFY(!preview->isVisible());
+
+    // It outlives the burn window, in the mode the user left.
+    QPointer<TfrmVoorbeeld> kept = preview;
+    burn->hide();
+    delete burn;
+    QVERIFY(kept);
+    QCOMPARE(kept->viewMode(), int(TfrmVoorbeeld::FitToWindow));
 }
 
 void TestBranden::exampleIsWhatTheBurnWrites()
@@ -513,6 +557,14 @@ void TestBranden::damagedExampleIsReportedAndKept()
     QCOMPARE(m_window->exampleGeometry(), before);
     QCOMPARE(m_window->examplePicture().width(), 50);
     QVERIFY(m_window->selection().isEmpty());
+
+    // Said once: the stampel taken again (as the wizard's Continue does)
+    // paints the example kept, without the message.
+    ModalScript later({ModalScript::press(QMessageBox::Ok)});
+    m_window->LoadBrandmerk(m_mark);
+    m_window->waitForExample();
+    QCOMPARE(later.messages(), QStringList());
+    QCOMPARE(m_window->examplePicture().width(), 50);
 }
 
 void TestBranden::exampleFollowsTheFocusedEntry()
@@ -556,6 +608,24 @@ void TestBranden::escapeAsks_data()
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::newRow("No") << QMessageBox::No;
     QTest::newRow("Yes") << QMessageBox::Yes;
+}
+
+void TestBranden::enterPressesTheFocusedButton()
+{
+    makeWindow();
+    m_window->AddToSelection(m_photos + QStringLiteral("/a.jpg"));
+    QVERIFY(!m_window->selection().isEmpty());
+    auto *removeAll = child<QAbstractButton>("SpeedButton4");
+    removeAll->setFocus();
+    QTest::keyClick(removeAll, Qt::Key_Return);
+    QVERIFY(m_window->selection().isEmpty());
+
+    ModalScript wizard({ModalScript::on<TfrmBrandWizard>(
+        [](TfrmBrandWizard *w) { w->findChild<QAbstractButton *>(QStringLiteral("btnCancel"))->click(); })});
+    auto *properties = child<QAbstractButton>("BitBtn2");
+    properties->setFocus();
+    QTest::keyClick(properties, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(wizard.remaining(), 0);
 }
 
 void TestBranden::escapeAsks()

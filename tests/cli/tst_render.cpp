@@ -79,10 +79,33 @@ private Q_SLOTS:
     void samples();
     void smoothForOneRendering_data();
     void smoothForOneRendering();
+    void thumbnailerEntryRenders();
 
 private:
     QTemporaryDir m_dir;
 };
+
+// The file managers' thumbnailer entry the package installs: its command, with
+// their placeholders filled in (%i the file, %o the PNG they read back), writes
+// the stampel's picture.
+void TestRender::thumbnailerEntryRenders()
+{
+    const IniFile entry(QStringLiteral(STAMPELIER_SOURCE_DIR "/packaging/stampelier.thumbnailer"));
+    QCOMPARE(entry.readString(QStringLiteral("Thumbnailer Entry"), QStringLiteral("MimeType")),
+             QStringLiteral("application/x-bmk;"));
+    const QString exec = entry.readString(QStringLiteral("Thumbnailer Entry"), QStringLiteral("Exec"));
+    QStringList words = exec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QVERIFY2(words.size() > 1 && words.takeFirst() == QLatin1String("stampel"), qPrintable(exec));
+    const QString mark = sample(QStringLiteral("Rights notice.bmk"));
+    const QString out = m_dir.filePath(QStringLiteral("thumbnail-XXXXXX.png"));
+    for (QString &word : words)
+        word.replace(QStringLiteral("%i"), mark).replace(QStringLiteral("%o"), out);
+    const CliRun run = runStampel(words);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    TBrandmerk loaded;
+    loaded.LoadFromFile(mark);
+    QCOMPARE(QImage(out).size(), QSize(loaded.Bitmap().width(), loaded.Bitmap().height()));
+}
 
 void TestRender::help()
 {

@@ -181,6 +181,10 @@ void TestExplorer::answerBox(QMessageBox::StandardButton button, QString *text, 
         [button, text](QMessageBox *box) {
             if (text)
                 *text = box->text();
+            // Every question the browser asks removes or overwrites: No is
+            // what Enter answers.
+            if (box->button(QMessageBox::No))
+                QVERIFY2(box->defaultButton() == box->button(QMessageBox::No), qPrintable(box->text()));
             box->button(button)->click();
         },
         missed);

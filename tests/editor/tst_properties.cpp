@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -26,6 +27,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -103,6 +105,8 @@ private Q_SLOTS:
     void textPanelCanBeLentAndGivenBack();
     void applyToCopiesAndEndsClean();
     void f1OpensThePropertiesPage();
+    void staysOnTheScreenWhenItGrows();
+    void exampleWordIsNotClipped();
 
 private:
     TfrmEigenschappen *makeWindow();
@@ -124,6 +128,43 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<TfrmEigenschappen> m_window;
 };
+
+// Shown first at the bottom right corner of the screen, the window grows
+// with its tab and stampel: it stays on the screen, close box and all.
+void TestProperties::staysOnTheScreenWhenItGrows()
+{
+    TBrandmerk stampel;
+    makeWindow()->ShowFor(&stampel);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QRect screen = m_window->screen()->availableGeometry();
+    QVERIFY2(screen.contains(m_window->frameGeometry()), "placed on the screen");
+    m_window->resize(m_window->size() + QSize(120, 90));
+    QTRY_VERIFY2(screen.contains(m_window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(m_window->frameGeometry().x())
+                                .arg(m_window->frameGeometry().y())
+                                .arg(m_window->frameGeometry().width())
+                                .arg(m_window->frameGeometry().height())));
+    m_window.reset();  // before the stampel it shows
+}
+
+// The Position tab's example word in a font wider than the one it was laid
+// out for (a substitute): drawn smaller, whole, in its box.
+void TestProperties::exampleWordIsNotClipped()
+{
+    makeWindow();
+    auto *word = m_window->findChild<TAngledLabel *>(QStringLiteral("lbBrandmerk"));
+    QVERIFY(word);
+    QFont wide = word->font();
+    wide.setPointSize(14);
+    word->setFont(wide);
+    for (int turns : {0, 1}) {
+        word->setTurns(turns);
+        const QFontMetricsF metrics(word->fittedFont());
+        const int along = turns % 2 ? word->height() : word->width();
+        QVERIFY2(metrics.boundingRect(word->text()).width() <= along, qPrintable(QString::number(turns)));
+    }
+}
 
 void TestProperties::init()
 {

@@ -2,6 +2,8 @@
 #include "editor/frmtransparentcolordialog.h"
 #include "model/tsbitmap.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,6 +18,7 @@ private Q_SLOTS:
     void pictureIsCentredWhereItFits_data();
     void pictureIsCentredWhereItFits();
     void colourSetOnThePictureComesFirst();
+    void keyboardPickShowsACrossHair();
 
 private:
     // A 100 × 50 logo: a blue background with a red block and a green
@@ -143,6 +146,31 @@ void TestTransparentColorDialog::colourSetOnThePictureComesFirst()
     whenModal([](QWidget *modal) { modal->findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); });
     QVERIFY(picker.Execute(bitmap));
     QCOMPARE(picker.Color(), kRed | TfrmTransparentColorDialog::kPictureColorFlag);
+}
+
+// Where Space will pick is marked on the picture, the pixel itself in sight.
+void TestTransparentColorDialog::keyboardPickShowsACrossHair()
+{
+    TfrmTransparentColorDialog picker;
+    QImage shown;
+    whenModal([&](QWidget *modal) {
+        QWidget *image = modal->findChild<QWidget *>(QStringLiteral("Image1"));
+        image->setFocus();
+        // From the bottom-left corner up to (10, 40): blue all round.
+        for (int i = 0; i < 9; ++i)
+            QTest::keyClick(image, Qt::Key_Up);
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(image, Qt::Key_Right);
+        shown = image->grab().toImage();
+        modal->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    });
+    picker.Execute(logo());
+    QVERIFY(!shown.isNull());
+    const QColor blue(0, 0, 255);
+    const QPoint marker(10, 40);
+    QCOMPARE(shown.pixelColor(marker), blue);
+    for (const QPoint arm : {QPoint(5, 0), QPoint(-5, 0), QPoint(0, 5), QPoint(0, -5)})
+        QVERIFY2(shown.pixelColor(marker + arm) != blue, qPrintable(QStringLiteral("%1,%2").arg(arm.x()).arg(arm.y())));
 }
 
 QTEST_MAIN(TestTransparentColorDialog)
