@@ -852,8 +852,9 @@ void TfrmBranden::actStartExecute()
                                         QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
-        if (!CreateFolderPath(m_destination)) {
-            burnMessage(this, QMessageBox::Critical, QStringLiteral("Unable to create directory"));
+        QString why;
+        if (!CreateFolderPath(m_destination, &why)) {
+            burnMessage(this, QMessageBox::Critical, QStringLiteral("Unable to create directory %1").arg(why));
             return;
         }
     }

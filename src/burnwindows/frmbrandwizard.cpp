@@ -229,9 +229,10 @@ bool TfrmBrandWizard::finish()
                                     QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return false;
-    if (CreateFolderPath(folder))
+    QString why;
+    if (CreateFolderPath(folder, &why))
         return true;
-    burnMessage(this, QMessageBox::Critical, QStringLiteral("Unable to create directory"));
+    burnMessage(this, QMessageBox::Critical, QStringLiteral("Unable to create directory %1").arg(why));
     return false;
 }
 

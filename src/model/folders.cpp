@@ -26,27 +26,17 @@ bool DeleteFolder(const QString &path)
     return Files::removeFolder(folder);
 }
 
-bool CreateFolderPath(const QString &path)
+bool CreateFolderPath(const QString &path, QString *error)
 {
     // The root plays the part of a drive: it is never created, and a path
     // that is nothing but the root names no folder to make.
     const QString root = QDir::rootPath();
-    if (!path.startsWith(root))
+    if (!path.startsWith(root) || path.size() == root.size()) {
+        if (error)
+            *error = QStringLiteral("%1: not a full folder path").arg(path);
         return false;
-    QString built = root;
-    QString rest = path.mid(root.size());
-    if (rest.isEmpty())
-        return false;
-    bool ok = true;
-    while (!rest.isEmpty() && ok) {
-        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-        const qsizetype take = slash < 0 ? rest.size() : slash + 1;
-        built += rest.left(take);
-        rest.remove(0, take);
-        if (!QFileInfo(built).isDir())
-            ok = QDir().mkdir(built);
     }
-    return ok;
+    return Files::createFolderPath(path, error);
 }
 
 QString GetMyPicturesFolder()

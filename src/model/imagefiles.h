@@ -51,8 +51,9 @@ QRect fitImageInPanel(QSize picture, QSize panel);
 bool DeleteFolder(const QString &path);
 
 // Creates every missing level of `path` below its root. False for a bare root
-// or when a level cannot be created.
-bool CreateFolderPath(const QString &path);
+// or when a level cannot be created, with `error` (where given) naming the
+// level that failed and the system's reason.
+bool CreateFolderPath(const QString &path, QString *error = nullptr);
 
 // The user's pictures folder ("My Pictures" of the shell folders); empty when
 // not set.

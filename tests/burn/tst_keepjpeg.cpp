@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -211,13 +212,23 @@ struct Edited
 
 // The pixels put in: the decoded ones turned to their negative (`fill` 0),
 // a flat grey of `fill` (above 0), or black and white stripes (below 0).
-Edited editBlocks(const QByteArray &source, const QRect &changed, int fill = 0,
-                  const PhotoMetadata &metadata = PhotoMetadata())
+// A sequential photo of several hundred kilobytes.
+QByteArray goodLargeJpeg()
+{
+    Layout layout;
+    layout.quality = 100;
+    return makeJpeg(photo(1024, 768, 4), layout);
+}
+
+// The same from an editor already opened; `afterRead` runs right after the
+// blocks are read.
+Edited editOpened(JpegBlockEditor &editor, const QRect &changed, int fill = 0,
+                  const PhotoMetadata &metadata = PhotoMetadata(), const std::function<void()> &afterRead = {})
 {
     Edited result;
-    JpegBlockEditor editor;
-    editor.openMemory(source, QStringLiteral("photo.jpg"));
     editor.readBlocks();
+    if (afterRead)
+        afterRead();
     result.area = editor.blockArea(changed);
     editor.decode(result.area, result.decoded);
     result.replaced = result.decoded;
@@ -235,6 +246,14 @@ Edited editBlocks(const QByteArray &source, const QRect &changed, int fill = 0,
     result.keptTables = editor.keptHuffmanTables();
     editor.finish();
     return result;
+}
+
+Edited editBlocks(const QByteArray &source, const QRect &changed, int fill = 0,
+                  const PhotoMetadata &metadata = PhotoMetadata())
+{
+    JpegBlockEditor editor;
+    editor.openMemory(source, QStringLiteral("photo.jpg"));
+    return editOpened(editor, changed, fill, metadata);
 }
 
 // The Huffman codes a JPEG file's DHT segments define, by table (class <<
@@ -325,6 +344,8 @@ private Q_SLOTS:
     void damagedCodedDataFails_data();
     void damagedCodedDataFails();
     void damagedCopiesOfTheFuzzSeedsEndInAFileOrAnError();
+    void sourceCutShortWhileEditing_data();
+    void sourceCutShortWhileEditing();
 
 private:
     BurnResult burn(const QStringList &files, const QString &destination, bool keep, int jobs = 1,
@@ -1047,6 +1068,55 @@ void TestKeepJpeg::damagedCodedDataFails()
         QFAIL("damaged coded data was taken");
     } catch (const StampelError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("photo.jpg")), qPrintable(e.message()));
+    }
+}
+
+// Another program cuts the photo short while the editor has it open. Cut
+// before the blocks are read, the photo is damaged and fails with an error
+// naming it; cut after, the editor has what it needs and writes the same
+// file as from the whole photo. Never a crash (a mapped file cut short
+// kills the process at the first byte past its new end).
+void TestKeepJpeg::sourceCutShortWhileEditing_data()
+{
+    QTest::addColumn<bool>("afterRead");
+    QTest::addColumn<qint64>("keep");
+    const QByteArray good = goodLargeJpeg();
+    const qint64 scan = good.indexOf("\xFF\xDA");
+    QTest::newRow("to nothing before the blocks are read") << false << qint64(0);
+    QTest::newRow("in the coded data before the blocks are read") << false << (scan + good.size()) / 2;
+    QTest::newRow("to nothing after the blocks are read") << true << qint64(0);
+    QTest::newRow("in the coded data after the blocks are read") << true << (scan + good.size()) / 2;
+}
+
+void TestKeepJpeg::sourceCutShortWhileEditing()
+{
+    QFETCH(bool, afterRead);
+    QFETCH(qint64, keep);
+    const QByteArray good = goodLargeJpeg();
+    // More than libjpeg's read buffer holds, so that a cut before the
+    // blocks are read reaches it too.
+    QVERIFY(good.size() > 4 * 64 * 1024);
+    const QRect changed(400, 300, 40, 24);
+    const Edited whole = editBlocks(good, changed);
+    QVERIFY(whole.copied);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(good) == good.size());
+    out.close();
+    JpegBlockEditor editor;
+    editor.openFile(file);
+    const auto cut = [&] { QVERIFY(QFile::resize(file, keep)); };
+    if (!afterRead)
+        cut();
+    try {
+        const Edited edited = editOpened(editor, changed, 0, PhotoMetadata(), afterRead ? cut : std::function<void()>());
+        QVERIFY2(afterRead, "a photo cut short was taken");
+        QVERIFY(edited.file == whole.file);
+    } catch (const StampelError &e) {
+        QVERIFY2(!afterRead, qPrintable(e.message()));
+        QVERIFY2(e.message().contains(file), qPrintable(e.message()));
     }
 }
 

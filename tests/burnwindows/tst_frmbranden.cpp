@@ -670,7 +670,8 @@ void TestBranden::startChecks()
     m_window->SetDestination(path(QStringLiteral("blocker/out")));
     ModalScript blocked({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok)});
     m_window->actStartExecute();
-    QCOMPARE(blocked.messages().value(1), QStringLiteral("Unable to create directory"));
+    QCOMPARE(blocked.messages().value(1),
+             QStringLiteral("Unable to create directory %1: Not a directory").arg(path(QStringLiteral("blocker"))));
 }
 
 void TestBranden::burnWithCancel_data()

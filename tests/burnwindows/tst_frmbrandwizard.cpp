@@ -226,10 +226,13 @@ void TestBrandWizard::missingDestination_data()
     QTest::newRow("answered No") << missing << QMessageBox::No << false << QStringList{question.arg(missing)};
     QTest::newRow("answered Yes") << path(QStringLiteral("made/deeper")) << QMessageBox::Yes << true
                                   << QStringList{question.arg(path(QStringLiteral("made/deeper")))};
-    // A file where a folder should be made: it cannot be created.
+    // A file where a folder should be made: it cannot be created, and the
+    // message names the level that failed and why.
     const QString blocked = path(QStringLiteral("blocker/sub"));
-    QTest::newRow("cannot be created") << blocked << QMessageBox::Yes << false
-                                       << QStringList{question.arg(blocked), "Unable to create directory"};
+    QTest::newRow("cannot be created")
+        << blocked << QMessageBox::Yes << false
+        << QStringList{question.arg(blocked),
+                       QStringLiteral("Unable to create directory %1: Not a directory").arg(path(QStringLiteral("blocker")))};
 }
 
 void TestBrandWizard::missingDestination()

@@ -175,10 +175,14 @@ void TestFolders::createFolderPath()
     makeTree(dir.path(), existing, files);
     QVERIFY(QFile::link(dir.filePath("a"), dir.filePath("link")));
 
-    QCOMPARE(CreateFolderPath(dir.filePath(path)), ok);
+    QString why;
+    QCOMPARE(CreateFolderPath(dir.filePath(path), &why), ok);
     for (const QString &folder : made)
         QVERIFY2(QFileInfo(dir.filePath(folder)).isDir(), qPrintable(folder));
     if (!ok) {
+        // The reason names the level that failed: here always a file.
+        QVERIFY2(why.endsWith(QStringLiteral(": Not a directory")), qPrintable(why));
+        QVERIFY2(QFileInfo(why.section(QStringLiteral(": "), 0, 0)).isFile(), qPrintable(why));
         // Nothing was made.
         QStringList before = existing + files;
         before.append("link");

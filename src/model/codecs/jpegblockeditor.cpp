@@ -10,6 +10,7 @@
 #include "model/tsbitmap.h"
 #include "platform/error.h"
 
+#include <QFile>
 #include <QIODevice>
 
 #include <algorithm>
@@ -20,6 +21,79 @@ namespace {
 
 // The MCUs of `mcuPixels` a side that `pixels` need.
 int mcusFor(int pixels, int mcuPixels) { return (pixels + mcuPixels - 1) / mcuPixels; }
+
+// The bytes of the JPEG photo in `file` from its start to the marker that
+// ends its first scan's coded data (EOI in a photo of one scan), that
+// marker included: the header segments are passed by their lengths, the
+// coded data up to the first marker that is neither a stuffed 0xFF nor a
+// restart marker. Whatever does not fit that shape, and a file shorter than
+// its segments say, ends the bytes early: the walk of the coded data
+// refuses them as damaged. Memory follows the photo, not the file.
+QByteArray readImageBytes(QFile &file)
+{
+    constexpr qint64 kChunk = 64 * 1024;
+    QByteArray bytes;
+    if (!file.seek(0))
+        return bytes;
+    // Appends up to one chunk; false at the end of the file or on an error.
+    const auto more = [&] {
+        const qsizetype had = bytes.size();
+        bytes.resize(had + kChunk);
+        const qint64 got = file.read(bytes.data() + had, kChunk);
+        bytes.resize(had + std::max<qint64>(got, 0));
+        return got > 0;
+    };
+    const auto have = [&](qsizetype count) {
+        while (bytes.size() < count)
+            if (!more())
+                return false;
+        return true;
+    };
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+
+    if (!have(2) || at(0) != 0xFF || at(1) != 0xD8)
+        return bytes;
+    qsizetype p = 2;
+    for (;;) {
+        if (!have(p + 1) || at(p) != 0xFF)
+            return bytes;
+        while (have(p + 1) && at(p) == 0xFF)
+            ++p;
+        if (!have(p + 3))
+            return bytes;
+        const int marker = at(p);
+        if (marker == 0 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9))
+            return bytes;
+        const qsizetype length = qsizetype(at(p + 1)) << 8 | at(p + 2);
+        if (length < 2 || !have(p + 1 + length))
+            return bytes;
+        p += 1 + length;
+        if (marker == 0xDA)
+            break;
+    }
+    for (;;) {
+        const void *ff = p < bytes.size() ? std::memchr(bytes.constData() + p, 0xFF, size_t(bytes.size() - p)) : nullptr;
+        if (!ff) {
+            p = bytes.size();
+            if (!more())
+                return bytes;
+            continue;
+        }
+        p = static_cast<const char *>(ff) - bytes.constData();
+        if (!have(p + 2))
+            return bytes;
+        const int next = at(p + 1);
+        if (next == 0xFF) {
+            ++p; // a fill byte before a marker
+        } else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+            p += 2;
+        } else {
+            bytes.truncate(p + 2);
+            bytes.squeeze();
+            return bytes;
+        }
+    }
+}
 
 // A compressor for one small picture in memory with the photo's colour
 // space, sampling and quantization tables. Destroyed with the object, also
@@ -335,15 +409,16 @@ bool JpegBlockEditor::readCodedData()
     }
     QByteArray data = d->memory;
     if (d->file.isOpen()) {
-        // Mapped, not read: the walk stops at the end of the image, so
-        // whatever follows it in the file (gigabytes of anything) is never
-        // brought into memory. The mapping lives as long as the file is
-        // open, which is longer than the scan that reads it.
-        const qint64 size = d->file.size();
-        uchar *mapped = size > 0 ? d->file.map(0, size) : nullptr;
-        if (!mapped)
-            return false;
-        data = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
+        // Read, not mapped: a mapped file cut short by another program
+        // while the burn runs kills the process at the first byte past its
+        // new end. Reading stops at the end of the image, so whatever
+        // follows it in the file (gigabytes of anything) is never brought
+        // into memory. libjpeg reads on from where it stopped when the scan
+        // is not taken.
+        const qint64 resume = d->file.pos();
+        data = readImageBytes(d->file);
+        if (!d->file.seek(resume))
+            fail();
     }
     auto scan = std::make_unique<JpegScan>();
     if (!scan->open(data, cinfo))
