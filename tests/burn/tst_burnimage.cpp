@@ -199,7 +199,7 @@ void TestBurnImage::destinationNames_data()
     QTest::newRow("kind from the folder") << "/out" << "/in.jpg/noext" << keep << "/out/noext.JPG";
     QTest::newRow("folder named .png") << "/out" << "/shots.png/x.jpg" << keep << "/out/x.PNG";
     QTest::newRow("no type kept: not written") << "/out" << "/in/readme.txt" << keep << "";
-    QTest::newRow(".jpeg is no type") << "/out" << "/in/x.jpeg" << keep << "";
+    QTest::newRow(".jpeg is a JPEG") << "/out" << "/in/x.jpeg" << keep << "/out/x.JPG";
     QTest::newRow(".jpeg as png") << "/out" << "/in/x.jpeg" << int(OutputFormat::Png) << "/out/x.PNG";
 }
 
@@ -614,20 +614,19 @@ void TestBurnImage::keepFileTypeWithoutAType()
     BurnEngine engine(stampel);
     engine.setDestination(folder + QStringLiteral("/out"));
 
-    // Read as a BMP, burnt, and not written; the observer hears of it.
-    Notices notices;
-    const BurnResult kept = engine.run({data}, &notices);
+    // Its content shows a BMP: burnt and written as one, under its own
+    // name with the type's extension.
+    const BurnResult kept = engine.run({data});
     QCOMPARE(kept.status, BurnResult::Completed);
     QCOMPARE(kept.done, 1);
-    QCOMPARE(kept.written, 0);
-    QCOMPARE(entries(folder + QStringLiteral("/out")), QStringList());
-    QCOMPARE(notices.texts.size(), 1);
-    QVERIFY(notices.texts.first().startsWith(data));
+    QCOMPARE(kept.written, 1);
+    QCOMPARE(entries(folder + QStringLiteral("/out")), QStringList{QStringLiteral("picture.bmp")});
 
-    // Converted, it is written.
+    // Converted, it is written in the type asked for.
     engine.setFormat(OutputFormat::Png);
     QCOMPARE(engine.run({data}).written, 1);
-    QCOMPARE(entries(folder + QStringLiteral("/out")), QStringList{QStringLiteral("picture.PNG")});
+    QCOMPARE(entries(folder + QStringLiteral("/out")),
+             (QStringList{QStringLiteral("picture.PNG"), QStringLiteral("picture.bmp")}));
 
     // A file of no type that is no BMP either ends the batch with the
     // reader's error.
@@ -640,12 +639,15 @@ void TestBurnImage::keepFileTypeWithoutAType()
 
 void TestBurnImage::folderNamedLikeATypeDecidesTheKind()
 {
+    // The content decides how a picture is read; under "keep" the written
+    // type still follows the first type its path holds, as it always has,
+    // so a folder named like a type decides the type written.
     const QString folder = path(QStringLiteral("shots.png"));
     QDir().mkpath(folder);
     const QString jpeg = folder + QStringLiteral("/x.jpg");
     Jpeg::writeFile(photo(20, 10), jpeg);
     TSBitmap bitmap;
-    QVERIFY_THROWS_EXCEPTION(StampelError, decodeImage(jpeg, bitmap));
+    QCOMPARE(decodeImage(jpeg, bitmap).kind, ImageKind::Jpeg);
 
     TBrandmerk stampel;
     logoStampel(stampel, 8, 4, akLeft | akTop);
@@ -653,9 +655,8 @@ void TestBurnImage::folderNamedLikeATypeDecidesTheKind()
     QDir().mkpath(out);
     BurnEngine engine(stampel);
     engine.setDestination(out);
-    const QString error = burnError(engine, {jpeg});
-    QVERIFY2(error.contains(jpeg), qPrintable(error));
-    QCOMPARE(entries(out), QStringList());
+    QCOMPARE(engine.run({jpeg}).written, 1);
+    QCOMPARE(entries(out), QStringList{QStringLiteral("x.PNG")});
 }
 
 void TestBurnImage::animatedGifIsBurntAsItsFirstFrameWithANotice()
