@@ -7,7 +7,10 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 class QIODevice;
+class StampelRasterCache;
 class TSBitmap;
 struct PhotoMetadata;
 
@@ -25,6 +28,33 @@ struct PhotoMetadata;
 constexpr int kBurnPositionLimit = 1 << 30;
 QPoint BurnPosition(TAnchors anchor, int left, int right, int top, int bottom, QSize picture, QSize stampel);
 QPoint BurnPosition(const TBrandmerk &stampel, QSize picture, QSize raster);
+
+// A stampel as it lies on one photo: its raster drawn at the size it has
+// there, and the anchor and offsets it is placed by there.
+struct PlacedStampel
+{
+    const StampelRenderer *renderer = nullptr; // current; only read
+    std::shared_ptr<const StampelRenderer> kept; // holds a raster drawn for this photo
+    TAnchors anchor = 0;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool transparent = true;
+    int seeThrough = 0;
+
+    QSize rasterSize() const;
+};
+
+// The stampel as designed, from its own kept raster (drawn first if not
+// current; not thread-safe unless it is).
+PlacedStampel placedAsDesigned(const TBrandmerk &stampel);
+// The stampel on a photo of `photo` pixels (upright): as designed when its
+// size and placement do not depend on the photo, otherwise drawn at its size
+// there (StampelSize::placedOn) through `cache`. Thread-safe once the
+// stampel's own raster is current.
+PlacedStampel placeStampel(const TBrandmerk &stampel, QSize photo, StampelRasterCache &cache);
+// Whether the stampel's size or placement depends on the photo.
+bool dependsOnPhoto(const StampelSettings &settings);
+
+QPoint BurnPosition(const PlacedStampel &stampel, QSize picture);
 
 // The background provider of a burn: `target` (at the stampel's size) takes
 // the pixel format and palette of `snapshot` and gets the rectangle of
@@ -63,12 +93,16 @@ void grayStampel(TSBitmap &raster, const QString &name);
 // several threads may burn at once once its UnblendedBitmap() is current.
 void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, bool grayscale, TSBitmap &raster,
                  const QString &name);
+void burnStampel(const PlacedStampel &stampel, TSBitmap &picture, QPoint position, bool grayscale, TSBitmap &raster,
+                 const QString &name);
 
 // Decodes `fileName` into `bitmap` and burns the stampel into it, exactly as
 // a batch burns it: the burn window's preview. With no stampel the picture
 // stays as decoded. The stampel renders itself through OnGetBackground
 // (CopyBackground over the picture), which is cleared afterwards, also on an
-// error. Throws StampelError when the file cannot be read or decoded.
+// error. Throws StampelError when the file cannot be read or decoded. A
+// stampel whose size depends on the photo is drawn at its size there, as a
+// batch draws it.
 DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBitmap &bitmap);
 
 // Writes `bitmap` to `device` in the given type: BMP in its own pixel format;

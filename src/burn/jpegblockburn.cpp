@@ -84,13 +84,19 @@ QRect storedRect(int orientation, QSize stored, const QRect &rect)
     return spanning(storedPoint(orientation, stored, rect.topLeft()), storedPoint(orientation, stored, rect.bottomRight()));
 }
 
-QRect burnJpegBlocks(const TBrandmerk &stampel, QSize raster, JpegBlockEditor &editor, const JpegBlockBuffers &buffers,
+QSize uprightSize(const JpegBlockEditor &editor)
+{
+    return turned(editor.orientation(), QSize(editor.storedWidth(), editor.storedHeight()));
+}
+
+QRect burnJpegBlocks(const PlacedStampel &stampel, JpegBlockEditor &editor, const JpegBlockBuffers &buffers,
                      const QString &name)
 {
     const int o = editor.orientation();
     const QSize stored(editor.storedWidth(), editor.storedHeight());
     const QSize upright = turned(o, stored);
-    const QPoint position = BurnPosition(stampel, upright, raster);
+    const QSize raster = stampel.rasterSize();
+    const QPoint position = BurnPosition(stampel, upright);
     const QRect covered = QRect(position, raster) & QRect(QPoint(0, 0), upright);
     if (covered.isEmpty())
         return QRect();
