@@ -171,7 +171,14 @@ struct BurnEngine::Batch
     // on the photo: each size drawn once, shared by the workers.
     StampelRasterCache rasters;
 
-    PlacedStampel place(QSize photo) { return placeStampel(stampel, photo, rasters); }
+    PlacedStampel place(QSize photo, const QString &name)
+    {
+        try {
+            return placeStampel(stampel, photo, rasters);
+        } catch (const StampelError &e) {
+            throw StampelError(QStringLiteral("Unable to burn %1: %2").arg(name, e.message()));
+        }
+    }
     std::vector<Item> items;
     std::vector<Outcome> outcomes;
     int window = 1;          // files begun but not yet written, at most
@@ -420,7 +427,7 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
         std::swap(picture, buffers.band);
         checkWanted(index);
     }
-    const PlacedStampel placed = place(QSize(picture.width(), picture.height()));
+    const PlacedStampel placed = place(QSize(picture.width(), picture.height()), item.source);
     const QPoint position = BurnPosition(placed, QSize(picture.width(), picture.height()));
     burnStampel(placed, picture, position, decoded.grayscale, buffers.raster, item.source);
     if (item.destination.isEmpty()) {
@@ -460,7 +467,7 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
     const Item &item = items[size_t(index)];
     const int width = decoder.width();
     const int height = decoder.height();
-    const PlacedStampel placed = place(QSize(width, height));
+    const PlacedStampel placed = place(QSize(width, height), item.source);
     const QSize raster = placed.rasterSize();
     const QPoint position = BurnPosition(placed, QSize(width, height));
     int top = std::clamp(position.y(), 0, height);
@@ -515,7 +522,7 @@ void BurnEngine::Batch::keepBlocks(int index, JpegBlockEditor &editor, WorkerBuf
     const Item &item = items[size_t(index)];
     editor.readBlocks();
     checkWanted(index);
-    burnJpegBlocks(place(uprightSize(editor)), editor,
+    burnJpegBlocks(place(uprightSize(editor), item.source), editor,
                    JpegBlockBuffers{&buffers.band, &buffers.turned, &buffers.raster},
                    item.source);
     checkWanted(index);

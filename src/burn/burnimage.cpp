@@ -12,6 +12,7 @@
 #include "model/stampelsize.h"
 #include "model/tsbitmap.h"
 #include "model/tscanvas.h"
+#include "platform/error.h"
 
 #include <QRect>
 
@@ -93,6 +94,14 @@ PlacedStampel placeStampel(const TBrandmerk &stampel, QSize photo, StampelRaster
     if (StampelSize::isRelative(designed)) {
         placed.kept = cache.renderer(on);
         placed.renderer = placed.kept.get();
+        // Past the size limit or the memory left on this photo: an error
+        // for the photo, not a photo written without its stampel.
+        if (placed.renderer->raster().isEmpty())
+            throw StampelError(QStringLiteral("the stampel cannot be drawn at %1 × %2 pixels on this %3 × %4 photo")
+                                   .arg(on.width)
+                                   .arg(on.height)
+                                   .arg(photo.width())
+                                   .arg(photo.height()));
     }
     return placed;
 }

@@ -49,7 +49,8 @@ PlacedStampel placedAsDesigned(const TBrandmerk &stampel);
 // The stampel on a photo of `photo` pixels (upright): as designed when its
 // size and placement do not depend on the photo, otherwise drawn at its size
 // there (StampelSize::placedOn) through `cache`. Thread-safe once the
-// stampel's own raster is current.
+// stampel's own raster is current. Throws StampelError when it cannot be
+// drawn at that size (past the size limit, out of memory).
 PlacedStampel placeStampel(const TBrandmerk &stampel, QSize photo, StampelRasterCache &cache);
 // Whether the stampel's size or placement depends on the photo.
 bool dependsOnPhoto(const StampelSettings &settings);
