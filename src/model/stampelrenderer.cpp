@@ -233,12 +233,13 @@ void StampelRenderer::draw(const StampelSettings &s)
         TSBitmap raster(width, height); // white
         {
             TSCanvas canvas(raster);
-            if (s.markType == 1 && !s.logo.picture.isEmpty()
-                && (s.logo.picture.width() != width || s.logo.picture.height() != height)) {
-                // Placed at another size than its own: resampled from the
+            if (s.markType == 1 && !s.logo.picture.isEmpty() && s.drawScale != 1.0) {
+                // Placed at another size than designed: resampled from the
                 // original picture, never from a drawn raster.
+                const QSize size(std::max(1, int(std::lround(s.logo.picture.width() * s.drawScale))),
+                                 std::max(1, int(std::lround(s.logo.picture.height() * s.drawScale))));
                 TSBitmap resampled;
-                Resize::lanczos3(s.logo.picture, QSize(width, height), resampled);
+                Resize::lanczos3(s.logo.picture, size, resampled);
                 canvas.Draw(0, 0, resampled);
             } else if (s.markType == 1) {
                 canvas.Draw(0, 0, s.logo.picture);
