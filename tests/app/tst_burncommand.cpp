@@ -5,7 +5,7 @@
 #include "burnwindows/modalscript.h"
 #include "mainwindowtest.h"
 #include "platform/files.h"
-#include "testeditor.h"
+#include "desktop/testeditor.h"
 
 #include <QAbstractButton>
 #include <QAction>

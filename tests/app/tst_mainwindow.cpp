@@ -4,10 +4,10 @@
 #include "desktop/helpwindow.h"
 #include "editor/frmeigenschappen.h"
 #include "mainwindowtest.h"
-#include "modaldriver.h"
+#include "desktop/modaldriver.h"
 #include "platform/inifile.h"
 #include "support/files.h"
-#include "testeditor.h"
+#include "desktop/testeditor.h"
 
 #include <QAction>
 #include <QEventLoop>

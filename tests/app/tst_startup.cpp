@@ -2,7 +2,7 @@
 #include "app/showtipdialog.h"
 #include "desktop/appresources.h"
 #include "desktop/helpfile.h"
-#include "modaldriver.h"
+#include "desktop/modaldriver.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
 #include "support/files.h"

@@ -1,5 +1,5 @@
 #include "app/showtipdialog.h"
-#include "modaldriver.h"
+#include "desktop/modaldriver.h"
 #include "support/files.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "desktop/frmexplorer.h"
 #include "editor/frmwizard.h"
-#include "explorerfixture.h"
+#include "desktop/explorerfixture.h"
 #include "model/brandmerk.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
