@@ -8,6 +8,7 @@
 #include "model/codecs/jpegblockeditor.h"
 #include "model/codecs/jpegdecoder.h"
 #include "model/codecs/jpegencoder.h"
+#include "model/stampelrastercache.h"
 #include "model/resize.h"
 #include "model/tsbitmap.h"
 #include "platform/error.h"
@@ -176,6 +177,18 @@ struct BurnEngine::Batch
     bool keepGoing = false;
     const bool skipExisting;
     QSize raster;            // the stampel's size as drawn (rotated)
+    // The stampel at the sizes it has on the photos, when its size depends
+    // on the photo: each size drawn once, shared by the workers.
+    StampelRasterCache rasters;
+
+    PlacedStampel place(QSize photo, const QString &name)
+    {
+        try {
+            return placeStampel(stampel, photo, rasters);
+        } catch (const StampelError &e) {
+            throw StampelError(QStringLiteral("Unable to burn %1: %2").arg(name, e.message()));
+        }
+    }
     std::vector<Item> items;
     std::vector<Outcome> outcomes;
     int window = 1;          // files begun but not yet written, at most
@@ -436,8 +449,9 @@ void BurnEngine::Batch::burn(int index, WorkerBuffers &buffers, LargeGate &gate,
         std::swap(picture, buffers.band);
         checkWanted(index);
     }
-    const QPoint position = BurnPosition(stampel, QSize(picture.width(), picture.height()), raster);
-    burnStampel(stampel, picture, position, decoded.grayscale, buffers.raster, item.source);
+    const PlacedStampel placed = place(QSize(picture.width(), picture.height()), item.source);
+    const QPoint position = BurnPosition(placed, QSize(picture.width(), picture.height()));
+    burnStampel(placed, picture, position, decoded.grayscale, buffers.raster, item.source);
     if (item.destination.isEmpty()) {
         outcome.notices << notWrittenNotice();
         return;
@@ -475,7 +489,9 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
     const Item &item = items[size_t(index)];
     const int width = decoder.width();
     const int height = decoder.height();
-    const QPoint position = BurnPosition(stampel, QSize(width, height), raster);
+    const PlacedStampel placed = place(QSize(width, height), item.source);
+    const QSize raster = placed.rasterSize();
+    const QPoint position = BurnPosition(placed, QSize(width, height));
     int top = std::clamp(position.y(), 0, height);
     int bottom = int(std::clamp<qint64>(qint64(position.y()) + raster.height(), 0, height));
     const bool covers = top < bottom && position.x() < width && qint64(position.x()) + raster.width() > 0;
@@ -502,7 +518,7 @@ void BurnEngine::Batch::stream(int index, JpegDecoder &decoder, WorkerBuffers &b
             y += read;
             checkWanted(index);
         }
-        burnStampel(stampel, band, QPoint(position.x(), position.y() - top), decoder.grayscale(), buffers.raster,
+        burnStampel(placed, band, QPoint(position.x(), position.y() - top), decoder.grayscale(), buffers.raster,
                     item.source);
         for (int y = 0; y < band.height();) {
             const int n = std::min(kChunkRows, band.height() - y);
@@ -530,7 +546,8 @@ void BurnEngine::Batch::keepBlocks(int index, JpegBlockEditor &editor, WorkerBuf
     const Item &item = items[size_t(index)];
     editor.readBlocks();
     checkWanted(index);
-    burnJpegBlocks(stampel, raster, editor, JpegBlockBuffers{&buffers.band, &buffers.turned, &buffers.raster},
+    burnJpegBlocks(place(uprightSize(editor), item.source), editor,
+                   JpegBlockBuffers{&buffers.band, &buffers.turned, &buffers.raster},
                    item.source);
     checkWanted(index);
     const int orientation = editor.orientation();
@@ -666,6 +683,7 @@ BurnResult BurnEngine::run(const QStringList &files, BurnObserver *observer)
             }
             for (std::thread &thread : threads)
                 thread.join();
+            engine->m_sizesDrawn = batch.rasters.drawCount();
             std::lock_guard lock(engine->m_batchMutex);
             engine->m_batch = nullptr;
         }

@@ -134,6 +134,10 @@ public:
     int jobs() const;
     // One per processor core.
     static int defaultJobs();
+    // How many rasters of the stampel the last batch drew for the sizes it
+    // has on the photos: one per distinct size when its size depends on the
+    // photo, 0 for a stampel as designed (drawn once before the batch).
+    quint64 sizesDrawn() const { return m_sizesDrawn; }
     // Why `stampel` cannot be burnt, naming its mark file: it draws nothing
     // (no size, a size past the limit, a logo without its picture), so every
     // photo would be re-encoded unmarked. Empty when it can be burnt. run()
@@ -191,6 +195,7 @@ public:
 private:
     struct Batch;
     TBrandmerk &m_stampel;
+    quint64 m_sizesDrawn = 0;
     QString m_destination;
     OutputFormat m_format = OutputFormat::KeepFileType;
     MetadataPolicy m_metadata = MetadataPolicy::Keep;

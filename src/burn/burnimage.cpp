@@ -8,8 +8,11 @@
 #include "model/codecs/webpcodec.h"
 #include "model/codecs/jpegdecoder.h"
 #include "model/photometadata.h"
+#include "model/stampelrastercache.h"
+#include "model/stampelsize.h"
 #include "model/tsbitmap.h"
 #include "model/tscanvas.h"
+#include "platform/error.h"
 
 #include <QRect>
 
@@ -50,6 +53,64 @@ QPoint BurnPosition(const TBrandmerk &stampel, QSize picture, QSize raster)
 {
     return BurnPosition(stampel.Anchor(), stampel.Left(), stampel.Right(), stampel.Top(), stampel.Bottom(), picture,
                         raster);
+}
+
+QSize PlacedStampel::rasterSize() const
+{
+    const TSBitmap &raster = renderer->raster();
+    return QSize(raster.width(), raster.height());
+}
+
+PlacedStampel placedAsDesigned(const TBrandmerk &stampel)
+{
+    PlacedStampel placed;
+    placed.renderer = &stampel.Renderer();
+    placed.anchor = stampel.Anchor();
+    placed.left = stampel.Left();
+    placed.right = stampel.Right();
+    placed.top = stampel.Top();
+    placed.bottom = stampel.Bottom();
+    placed.transparent = stampel.Transparent();
+    placed.seeThrough = stampel.SeeThrough();
+    return placed;
+}
+
+bool dependsOnPhoto(const StampelSettings &settings)
+{
+    return StampelSize::isRelative(settings) || settings.portraitPlacement;
+}
+
+PlacedStampel placeStampel(const TBrandmerk &stampel, QSize photo, StampelRasterCache &cache)
+{
+    PlacedStampel placed = placedAsDesigned(stampel);
+    const StampelSettings &designed = stampel.Settings();
+    if (!dependsOnPhoto(designed))
+        return placed;
+    const StampelSettings on = StampelSize::placedOn(designed, photo);
+    placed.anchor = on.anchor;
+    placed.left = on.left;
+    placed.right = on.right;
+    placed.top = on.top;
+    placed.bottom = on.bottom;
+    if (StampelSize::isRelative(designed)) {
+        placed.kept = cache.renderer(on);
+        placed.renderer = placed.kept.get();
+        // Past the size limit or the memory left on this photo: an error
+        // for the photo, not a photo written without its stampel.
+        if (placed.renderer->raster().isEmpty())
+            throw StampelError(QStringLiteral("the stampel cannot be drawn at %1 × %2 pixels on this %3 × %4 photo")
+                                   .arg(on.width)
+                                   .arg(on.height)
+                                   .arg(photo.width())
+                                   .arg(photo.height()));
+    }
+    return placed;
+}
+
+QPoint BurnPosition(const PlacedStampel &stampel, QSize picture)
+{
+    return BurnPosition(stampel.anchor, stampel.left, stampel.right, stampel.top, stampel.bottom, picture,
+                        stampel.rasterSize());
 }
 
 void CopyBackground(const TSBitmap &snapshot, QPoint position, TSBitmap &target)
@@ -152,6 +213,12 @@ void stampelIsOpaque(TSBitmap &picture, QPoint at, const TSBitmap &drawn, const 
 void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, bool grayscale, TSBitmap &raster,
                  const QString &name)
 {
+    burnStampel(placedAsDesigned(stampel), picture, position, grayscale, raster, name);
+}
+
+void burnStampel(const PlacedStampel &stampel, TSBitmap &picture, QPoint position, bool grayscale, TSBitmap &raster,
+                 const QString &name)
+{
     // Only the part of the stampel that lies on the picture is blended and
     // drawn: a stampel far larger than the photo costs no more than the photo.
     QRect part = QRect(-position.x(), -position.y(), picture.width(), picture.height());
@@ -163,14 +230,17 @@ void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, 
         const int left = part.left() & ~7, top = part.top() & ~7;
         part.setCoords(std::max(left, 0), std::max(top, 0), (part.right() | 7), (part.bottom() | 7));
     }
-    const QPoint offset = stampel.BlendOverPart(picture, position.x(), position.y(), part, raster).topLeft();
+    const QPoint offset = stampel.renderer
+                              ->blendOverPart(picture, position.x(), position.y(), part, stampel.transparent,
+                                              stampel.seeThrough, raster)
+                              .topLeft();
     const QPoint at = position + offset;
     if (raster.isEmpty())
         return;
     if (grayscale)
         grayStampel(raster, name);
     TSCanvas(picture).Draw(at.x(), at.y(), raster);
-    stampelIsOpaque(picture, at, raster, stampel.DrawnBitmap(), offset);
+    stampelIsOpaque(picture, at, raster, stampel.renderer->raster(), offset);
 }
 
 namespace {

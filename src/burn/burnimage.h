@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QIODevice;
+class StampelRasterCache;
 class TSBitmap;
 struct PhotoMetadata;
 
@@ -26,6 +29,34 @@ struct PhotoMetadata;
 constexpr int kBurnPositionLimit = 1 << 30;
 QPoint BurnPosition(TAnchors anchor, int left, int right, int top, int bottom, QSize picture, QSize stampel);
 QPoint BurnPosition(const TBrandmerk &stampel, QSize picture, QSize raster);
+
+// A stampel as it lies on one photo: its raster drawn at the size it has
+// there, and the anchor and offsets it is placed by there.
+struct PlacedStampel
+{
+    const StampelRenderer *renderer = nullptr; // current; only read
+    std::shared_ptr<const StampelRenderer> kept; // holds a raster drawn for this photo
+    TAnchors anchor = 0;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool transparent = true;
+    int seeThrough = 0;
+
+    QSize rasterSize() const;
+};
+
+// The stampel as designed, from its own kept raster (drawn first if not
+// current; not thread-safe unless it is).
+PlacedStampel placedAsDesigned(const TBrandmerk &stampel);
+// The stampel on a photo of `photo` pixels (upright): as designed when its
+// size and placement do not depend on the photo, otherwise drawn at its size
+// there (StampelSize::placedOn) through `cache`. Thread-safe once the
+// stampel's own raster is current. Throws StampelError when it cannot be
+// drawn at that size (past the size limit, out of memory).
+PlacedStampel placeStampel(const TBrandmerk &stampel, QSize photo, StampelRasterCache &cache);
+// Whether the stampel's size or placement depends on the photo.
+bool dependsOnPhoto(const StampelSettings &settings);
+
+QPoint BurnPosition(const PlacedStampel &stampel, QSize picture);
 
 // The background provider of a burn: `target` (at the stampel's size) takes
 // the pixel format and palette of `snapshot` and gets the rectangle of
@@ -64,6 +95,8 @@ void grayStampel(TSBitmap &raster, const QString &name);
 // caller's scratch bitmap, reused between pictures. Only reads `stampel`, so
 // several threads may burn at once once its UnblendedBitmap() is current.
 void burnStampel(const TBrandmerk &stampel, TSBitmap &picture, QPoint position, bool grayscale, TSBitmap &raster,
+                 const QString &name);
+void burnStampel(const PlacedStampel &stampel, TSBitmap &picture, QPoint position, bool grayscale, TSBitmap &raster,
                  const QString &name);
 
 // A picture that keeps bits beside its colours (the alpha of a 32-bit BMP,

@@ -28,13 +28,19 @@ void remap(const TSBitmap &from, TSBitmap &to, QSize size, const Map &map)
 
 } // namespace
 
-QRect burnJpegBlocks(const TBrandmerk &stampel, QSize raster, JpegBlockEditor &editor, const JpegBlockBuffers &buffers,
+QSize uprightSize(const JpegBlockEditor &editor)
+{
+    return uprightSize(editor.orientation(), QSize(editor.storedWidth(), editor.storedHeight()));
+}
+
+QRect burnJpegBlocks(const PlacedStampel &stampel, JpegBlockEditor &editor, const JpegBlockBuffers &buffers,
                      const QString &name)
 {
     const int o = editor.orientation();
     const QSize stored(editor.storedWidth(), editor.storedHeight());
     const QSize upright = uprightSize(o, stored);
-    const QPoint position = BurnPosition(stampel, upright, raster);
+    const QSize raster = stampel.rasterSize();
+    const QPoint position = BurnPosition(stampel, upright);
     const QRect covered = QRect(position, raster) & QRect(QPoint(0, 0), upright);
     if (covered.isEmpty())
         return QRect();

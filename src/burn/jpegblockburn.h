@@ -6,8 +6,8 @@
 #include <QString>
 
 class JpegBlockEditor;
-class TBrandmerk;
 class TSBitmap;
+struct PlacedStampel;
 
 // "Keep JPEG quality": the stampel burnt into a JPEG photo's blocks. Only
 // the MCUs the stampel touches are decoded, burnt as burnStampel burns a
@@ -22,10 +22,13 @@ struct JpegBlockBuffers
     TSBitmap *raster = nullptr;  // the stampel blended with its background
 };
 
-// Burns the stampel (drawn at `raster` pixels) into the blocks of the photo
+// The size of the photo `editor` has read, turned upright.
+QSize uprightSize(const JpegBlockEditor &editor);
+
+// Burns the stampel (as placed on the upright photo) into the blocks of the photo
 // `editor` has read (readBlocks), placed on the upright photo as every burn
 // places it, and returns the stored rectangle it changed (empty when the
 // stampel misses the photo and every block stays). `name` names the photo in
 // errors. Throws StampelError.
-QRect burnJpegBlocks(const TBrandmerk &stampel, QSize raster, JpegBlockEditor &editor, const JpegBlockBuffers &buffers,
+QRect burnJpegBlocks(const PlacedStampel &stampel, JpegBlockEditor &editor, const JpegBlockBuffers &buffers,
                      const QString &name);

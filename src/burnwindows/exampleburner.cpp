@@ -2,6 +2,7 @@
 
 #include "burn/burnimage.h"
 #include "model/brandmerk.h"
+#include "model/stampelrastercache.h"
 #include "platform/error.h"
 
 #include <QMetaObject>
@@ -119,7 +120,14 @@ ExampleBurner::Result ExampleBurner::burn(const Request &request)
     result.path = request.path;
     try {
         const DecodedImage decoded = decodeImage(request.path, result.picture);
-        if (request.stampel) {
+        if (request.stampel && dependsOnPhoto(request.stampel->Settings())) {
+            // Drawn at the size it has on this picture, as a batch draws it.
+            const QSize size(result.picture.width(), result.picture.height());
+            StampelRasterCache rasters;
+            const PlacedStampel placed = placeStampel(*request.stampel, size, rasters);
+            TSBitmap raster;
+            burnStampel(placed, result.picture, BurnPosition(placed, size), decoded.grayscale, raster, request.path);
+        } else if (request.stampel) {
             const QPoint position = BurnPosition(
                 *request.stampel, QSize(result.picture.width(), result.picture.height()), request.raster);
             TSBitmap raster;

@@ -6,6 +6,7 @@
 #include "burn/outputformat.h"
 #include "burn/timeleft.h"
 #include "cli/burnoutputoptions.h"
+#include "cli/sizeoptions.h"
 #include "model/brandmerk.h"
 #include "model/imagefiles.h"
 #include "platform/error.h"
@@ -252,6 +253,8 @@ int runBurnCommand(const QStringList &arguments)
                        smoothOption});
     BurnOutputOptions outputOptions;
     parser.addOptions(outputOptions.options());
+    const SizeOptions sizeOptions;
+    parser.addOptions(sizeOptions.options());
 
     return runReportingErrors(name, [&]() -> int {
         if (parseArguments(parser, arguments)) {
@@ -318,6 +321,7 @@ int runBurnCommand(const QStringList &arguments)
             loadMarkFile(parser.value(markOption), stampel);
             if (parser.isSet(smoothOption))
                 stampel.UseSmoothEdges(true);
+            sizeOptions.apply(parser, stampel);
             const QString problem = BurnEngine::stampelProblem(stampel);
             if (!problem.isEmpty())
                 throw StampelError(problem);

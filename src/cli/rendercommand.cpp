@@ -1,9 +1,12 @@
 #include "cli/commands.h"
 
 #include "burn/burnimage.h"
+#include "cli/sizeoptions.h"
 #include "model/brandmerk.h"
 #include "model/codecs/codecs.h"
 #include "model/imagefiles.h"
+#include "model/stampelrenderer.h"
+#include "model/stampelsize.h"
 #include "platform/error.h"
 
 #include <QCommandLineParser>
@@ -59,6 +62,8 @@ int runRenderCommand(const QStringList &arguments)
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Tell what was written."));
     parser.addOptions({outputOption, backgroundOption, atOption, smoothOption, verboseOption});
+    const SizeOptions sizeOptions;
+    parser.addOptions(sizeOptions.options());
 
     return runReportingErrors(name, [&]() -> int {
         if (parseArguments(parser, arguments)) {
@@ -88,8 +93,14 @@ int runRenderCommand(const QStringList &arguments)
         loadMarkFile(markFile, stampel);
         if (parser.isSet(smoothOption))
             stampel.UseSmoothEdges(true);
+        sizeOptions.apply(parser, stampel);
 
         TSBitmap gray;
+        // A stampel whose size follows the photo is drawn at the size it has
+        // on the background picture; alone, at its designed size.
+        StampelRenderer placed;
+        TSBitmap placedBitmap;
+        const TSBitmap *result = nullptr;
         if (parser.isSet(backgroundOption)) {
             const QString picturePath = parser.value(backgroundOption);
             if (!QFileInfo(picturePath).isFile())
@@ -99,17 +110,23 @@ int runRenderCommand(const QStringList &arguments)
             // Read as a burn reads it: by the first type its name holds.
             TSBitmap picture;
             const DecodedImage decoded = decodeImage(picturePath, picture);
-            stampel.RenderOver(picture, x, y);
+            if (StampelSize::isRelative(stampel.Settings())) {
+                placed.update(StampelSize::placedOn(stampel.Settings(), QSize(picture.width(), picture.height())));
+                placed.blendOver(picture, x, y, stampel.Transparent(), stampel.SeeThrough(), placedBitmap);
+                result = &placedBitmap;
+            } else {
+                stampel.RenderOver(picture, x, y);
+            }
             // A gray JPEG gets the gray stampel the burn draws.
             if (decoded.grayscale) {
-                gray = stampel.Bitmap();
+                gray = result ? *result : stampel.Bitmap();
                 grayStampel(gray, picturePath);
             }
         } else {
             stampel.Render();
         }
 
-        const TSBitmap &rendered = gray.isEmpty() ? stampel.Bitmap() : gray;
+        const TSBitmap &rendered = !gray.isEmpty() ? gray : result ? *result : stampel.Bitmap();
         if (rendered.isEmpty())
             throw StampelError(QStringLiteral("%1: the stampel is empty (%2 × %3 pixels)")
                                    .arg(markFile).arg(stampel.Width()).arg(stampel.Height()));

@@ -6,6 +6,7 @@
 #include "editor/dragobject.h"
 #include "editor/exampleview.h"
 #include "model/imagefiles.h"
+#include "model/stampelsize.h"
 #include "platform/error.h"
 #include "platform/files.h"
 
@@ -368,11 +369,20 @@ void TfrmBrandmerk::placeMark()
 {
     if (!m_brandmerk)
         return;
-    const TSBitmap &raster = m_brandmerk->UnblendedBitmap();
-    const QSize size(raster.width(), raster.height());
+    const TSBitmap &designed = m_brandmerk->UnblendedBitmap();
+    QSize size(designed.width(), designed.height());
+    const bool placed = placedOnExample();
+    StampelSettings on;
+    if (placed) {
+        on = exampleSettings();
+        m_exampleRenderer.update(on);
+        size = QSize(m_exampleRenderer.raster().width(), m_exampleRenderer.raster().height());
+    }
     const bool dragging = m_markControl->Dragging();
     // While the stampel is dragged it keeps the place it was picked up at.
     const QPoint at = dragging ? QPoint(m_markX, m_markY)
+                    : placed   ? MarkPosition(on.anchor, on.left, on.right, on.top, on.bottom,
+                                              ScrollBox1->placementArea(), size)
                                : MarkPosition(*m_brandmerk, ScrollBox1->placementArea(), size);
     m_markX = at.x();
     m_markY = at.y();
@@ -403,12 +413,28 @@ TSBitmap TfrmBrandmerk::burntAt(QPoint position, QSize size)
         return patch;
     CopyBackground(m_example, position, patch);
     try {
-        burnStampel(*m_brandmerk, patch, QPoint(0, 0), m_exampleGray, m_scratch, m_examplePath);
+        if (placedOnExample()) {
+            PlacedStampel placed = placedAsDesigned(*m_brandmerk);
+            placed.renderer = &m_exampleRenderer;
+            burnStampel(placed, patch, QPoint(0, 0), m_exampleGray, m_scratch, m_examplePath);
+        } else {
+            burnStampel(*m_brandmerk, patch, QPoint(0, 0), m_exampleGray, m_scratch, m_examplePath);
+        }
     } catch (const StampelError &error) {
         // Only the gray round trip can fail here; the example stays shown.
         setExampleError(error.message());
     }
     return patch;
+}
+
+bool TfrmBrandmerk::placedOnExample() const
+{
+    return m_brandmerk && !m_example.isEmpty() && dependsOnPhoto(m_brandmerk->Settings());
+}
+
+StampelSettings TfrmBrandmerk::exampleSettings() const
+{
+    return StampelSize::placedOn(m_brandmerk->Settings(), ScrollBox1->placementArea());
 }
 
 void TfrmBrandmerk::backgroundProvider(TSBitmap &target)
@@ -526,15 +552,23 @@ void TfrmBrandmerk::markReleased(TDragObject *control, Qt::MouseButton, QPoint)
     const QSize area = ScrollBox1->placementArea();
     const QRect image(QPoint(-ScrollBox1->scrollX(), -ScrollBox1->scrollY()), area);
     const TAnchors anchors = AnchorsAfterDrop(m_brandmerk->Anchor(), control->geometry(), old, image);
+    // A stampel drawn larger or smaller on the example than designed keeps
+    // its offsets at the designed size: the dragged ones scale back.
+    const StampelSettings &designed = m_brandmerk->Settings();
+    const bool relative = placedOnExample() && StampelSize::isRelative(designed);
+    const int drawnWidth = relative ? exampleSettings().width : designed.width;
+    const auto offset = [&](int dragged) {
+        return relative && drawnWidth > 0 ? StampelSize::scaled(dragged, designed.width, drawnWidth) : dragged;
+    };
     m_brandmerk->SetAnchor(anchors);
     if (anchors & akLeft)
-        m_brandmerk->SetLeft(control->DistLeft());
+        m_brandmerk->SetLeft(offset(control->DistLeft()));
     if (anchors & akRight)
-        m_brandmerk->SetRight(control->DistRight());
+        m_brandmerk->SetRight(offset(control->DistRight()));
     if (anchors & akTop)
-        m_brandmerk->SetTop(control->DistTop());
+        m_brandmerk->SetTop(offset(control->DistTop()));
     if (anchors & akBottom)
-        m_brandmerk->SetBottom(control->DistBottom());
+        m_brandmerk->SetBottom(offset(control->DistBottom()));
     // However long the user pauses before the next change, the drop is one
     // step.
     endStep();

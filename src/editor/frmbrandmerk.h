@@ -111,6 +111,10 @@ private:
     void placeMark();
     void backgroundProvider(TSBitmap &target);
     TSBitmap burntAt(QPoint position, QSize size);
+    // A stampel whose size follows the photo, on the example: drawn at the
+    // size it has there (the burn's rule), with its placement there.
+    bool placedOnExample() const;
+    StampelSettings exampleSettings() const;
     QWidget *frameWindow();
     void fitWindowAroundExample();
     void showEmptyPicture();
@@ -146,6 +150,7 @@ private:
     QString m_examplePath;       // empty for the empty picture
     bool m_exampleGray = false;  // a grayscale JPEG: the burn grays the stampel
     TSBitmap m_scratch;          // the burn's blend raster, reused
+    StampelRenderer m_exampleRenderer; // the stampel at its size on the example, when that differs
     QSize m_sizeAround;          // the window's size around the example
     int m_markX = 0;
     int m_markY = 0;

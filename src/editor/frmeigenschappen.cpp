@@ -9,11 +9,13 @@
 #include "editor/colorcombobox.h"
 #include "editor/frmfontdialog.h"
 #include "editor/frmtransparentcolordialog.h"
+#include "model/stampelsize.h"
 #include "platform/error.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -328,8 +331,58 @@ QWidget *TfrmEigenschappen::createPositionPage()
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(GroupBox1);
     layout->addWidget(GroupBox2);
+    layout->addWidget(createRelativeSizeGroup(page));
     layout->addStretch();
     return page;
+}
+
+QGroupBox *TfrmEigenschappen::createRelativeSizeGroup(QWidget *parent)
+{
+    gbRelativeSize = new QGroupBox(QStringLiteral("Size on each photo"), parent);
+    gbRelativeSize->setObjectName(QStringLiteral("gbRelativeSize"));
+    cbSizeOf = new QComboBox(gbRelativeSize);
+    cbSizeOf->setObjectName(QStringLiteral("cbSizeOf"));
+    // In the order of StampelSizeOf.
+    cbSizeOf->addItems({QStringLiteral("Pixels, as designed"), QStringLiteral("% of the shorter side"),
+                        QStringLiteral("% of the longer side"), QStringLiteral("% of the width")});
+    cbSizeOf->setToolTip(QStringLiteral("As designed, the stampel has the same pixels on every photo; as a "
+                                        "percentage, its width follows the photo and the rest keeps its "
+                                        "proportions"));
+    edtSizePercent = new QDoubleSpinBox(gbRelativeSize);
+    edtSizePercent->setObjectName(QStringLiteral("edtSizePercent"));
+    edtSizePercent->setDecimals(2);
+    edtSizePercent->setRange(StampelSize::kMinHundredths / 100.0, StampelSize::kMaxHundredths / 100.0);
+    edtSizePercent->setSuffix(QStringLiteral(" %"));
+    edtSizePercent->setValue(10);
+    edtSizePercent->setEnabled(false);
+    auto *grid = new QGridLayout(gbRelativeSize);
+    grid->addWidget(buddyLabel(QStringLiteral("Si&ze"), cbSizeOf, gbRelativeSize), 0, 0);
+    grid->addWidget(cbSizeOf, 0, 1);
+    grid->addWidget(buddyLabel(QStringLiteral("Perce&nt"), edtSizePercent, gbRelativeSize), 1, 0);
+    grid->addWidget(edtSizePercent, 1, 1);
+    grid->setColumnStretch(2, 1);
+    return gbRelativeSize;
+}
+
+void TfrmEigenschappen::connectRelativeSize()
+{
+    const auto apply = [this] {
+        const int sizeOf = cbSizeOf->currentIndex();
+        edtSizePercent->setEnabled(sizeOf != SizeAsDesigned);
+        const int hundredths = int(std::lround(edtSizePercent->value() * 100));
+        write([sizeOf, hundredths](TBrandmerk &b) { b.SetRelativeSize(sizeOf, hundredths); });
+    };
+    connect(cbSizeOf, &QComboBox::currentIndexChanged, this, apply);
+    connect(edtSizePercent, &QDoubleSpinBox::valueChanged, this, apply);
+}
+
+void TfrmEigenschappen::fillRelativeSize()
+{
+    const TBrandmerk &b = *m_brandmerk;
+    cbSizeOf->setCurrentIndex(b.SizeOf());
+    if (b.SizeOf() != SizeAsDesigned)
+        edtSizePercent->setValue(b.SizeHundredths() / 100.0);
+    edtSizePercent->setEnabled(b.SizeOf() != SizeAsDesigned);
 }
 
 QWidget *TfrmEigenschappen::createColorPage()
@@ -431,6 +484,7 @@ void TfrmEigenschappen::connectControls()
     connect(btnSelectTransparentColor, &QPushButton::clicked, this,
             &TfrmEigenschappen::btnSelectTransparentColorClick);
     connect(TrackBar1, &QSlider::valueChanged, this, &TfrmEigenschappen::trackBarChanged);
+    connectRelativeSize();
     connect(cbSmoothEdges, &QCheckBox::toggled, this,
             [this](bool on) { write([on](TBrandmerk &b) { b.SetSmoothEdges(on); }); });
     connect(cbKader, &QCheckBox::toggled, this, [this](bool on) {
@@ -533,6 +587,7 @@ void TfrmEigenschappen::fillControls()
         ComboBox1->setCurrentIndex(b.Alignment() <= 2 ? b.Alignment() : -1);
     turnExample(b.Angle());
     showAnchors(b.Anchor());
+    fillRelativeSize();
     TrackBar1->setValue(b.SeeThrough());
     Label12->setText(QString::number(b.SeeThrough()) + QLatin1Char('%'));
     updateMemoColors();

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -110,6 +111,11 @@ private:
     QWidget *createPositionPage();
     QWidget *createColorPage();
     void connectControls();
+    // The stampel's size on each photo (as designed, or a percentage of a
+    // side of the photo): its own group on the Position page.
+    QGroupBox *createRelativeSizeGroup(QWidget *parent);
+    void connectRelativeSize();
+    void fillRelativeSize();
 
     void watchOwner(StampelWatch *watch);
     void fillControls();
@@ -194,4 +200,8 @@ private:
     TColorComboBox *cbKaderKleur = nullptr;
 
     QPushButton *Button1 = nullptr;
+
+    QGroupBox *gbRelativeSize = nullptr;
+    QComboBox *cbSizeOf = nullptr;
+    QDoubleSpinBox *edtSizePercent = nullptr;
 };

@@ -1,9 +1,12 @@
 #include "model/brandmerk.h"
 
 #include "model/markfile.h"
+#include "model/stampelsize.h"
 #include "model/tscanvas.h"
 
 #include <QImage>
+
+#include <algorithm>
 
 namespace {
 
@@ -185,6 +188,49 @@ void TBrandmerk::UseSmoothEdges(bool value)
 {
     m_settings.smoothEdges = value;
     m_bitmapStale = true;
+}
+
+namespace {
+
+void relativeSize(StampelSettings &s, int sizeOf, int hundredths)
+{
+    const bool relative = sizeOf >= SizeOfShorterSide && sizeOf <= SizeOfWidth;
+    s.sizeOf = relative ? sizeOf : SizeAsDesigned;
+    s.sizeHundredths = relative ? std::clamp(hundredths, StampelSize::kMinHundredths, StampelSize::kMaxHundredths) : 0;
+}
+
+} // namespace
+
+void TBrandmerk::SetRelativeSize(int sizeOf, int hundredths)
+{
+    StampelSettings s = m_settings;
+    relativeSize(s, sizeOf, hundredths);
+    if (s.sizeOf == m_settings.sizeOf && s.sizeHundredths == m_settings.sizeHundredths)
+        return;
+    relativeSize(m_settings, sizeOf, hundredths);
+    Changed(1);
+}
+
+void TBrandmerk::UseRelativeSize(int sizeOf, int hundredths)
+{
+    relativeSize(m_settings, sizeOf, hundredths);
+    m_bitmapStale = true;
+}
+
+void TBrandmerk::SetPortraitPlacement(bool on, TAnchors anchor, int left, int right, int top, int bottom)
+{
+    const auto stored = [](int value) { return value <= 0 ? 1 : value; };
+    StampelSettings s = m_settings;
+    s.portraitPlacement = on;
+    s.portraitAnchor = anchor & (akLeft | akRight | akTop | akBottom | akCenter);
+    s.portraitLeft = stored(left);
+    s.portraitRight = stored(right);
+    s.portraitTop = stored(top);
+    s.portraitBottom = stored(bottom);
+    if (s == m_settings)
+        return;
+    m_settings = s;
+    Changed(1);
 }
 
 void TBrandmerk::SetFileName(const QString &value)

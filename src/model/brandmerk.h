@@ -97,6 +97,20 @@ public:
     void UseSmoothEdges(bool value);
     void SetFileName(const QString &value);
 
+    // --- size relative to the photo, portrait placement -------------------
+    // (see model/stampelsize.h)
+    int SizeOf() const { return m_settings.sizeOf; }                 // StampelSizeOf
+    int SizeHundredths() const { return m_settings.sizeHundredths; } // P × 100 when relative
+    // As designed for SizeAsDesigned; otherwise P clamped to 1..100 %.
+    void SetRelativeSize(int sizeOf, int hundredths);
+    // The same for this use only (a command line's --size): the stampel
+    // stays unmodified and nothing is written into its mark file.
+    void UseRelativeSize(int sizeOf, int hundredths);
+    bool PortraitPlacement() const { return m_settings.portraitPlacement; }
+    TAnchors PortraitAnchor() const { return m_settings.portraitAnchor; }
+    // Offsets as SetLeft stores them.
+    void SetPortraitPlacement(bool on, TAnchors anchor, int left, int right, int top, int bottom);
+
     // --- settings without setters: assign, then Changed(1) ---------------
     // (fields of the settings value, under their own names)
 
@@ -205,6 +219,9 @@ public:
     // How many times the stampel was laid out and drawn (not blended): for
     // diagnostics and tests of the kept raster.
     quint64 DrawCount() const { return m_renderer.drawCount(); }
+    // The renderer of the kept raster, for readers that blend it themselves
+    // (a burn); current after UnblendedBitmap().
+    const StampelRenderer &Renderer() const { return m_renderer; }
 
     // The `tekst` value of a mark file: LF as "|2", CR as "|1", "|" as "||".
     static QString EncodeTekst(const QString &text);

@@ -1,6 +1,7 @@
 #include "model/markfile.h"
 
 #include "model/codecs/codecs.h"
+#include "model/stampelsize.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
 
@@ -19,6 +20,9 @@ const QString kSize = QStringLiteral("size");
 const QString kFont = QStringLiteral("font");
 const QString kStatus = QStringLiteral("status");
 const QString kModified = QStringLiteral("modified");
+const QString kPortrait = QStringLiteral("portrait");
+const QString kRelative = QStringLiteral("relative");
+const QString kPercent = QStringLiteral("percent");
 
 // `path` with the text after the last "." of its file name replaced by `ext`
 // (which starts with "."); a name without "." gets `ext` appended.
@@ -49,6 +53,12 @@ QString withExtension(const QString &path, const QString &ext)
     return wanted;
 }
 
+// The size relative to the photo and the portrait placement: keys of their
+// own, written only when set, so a stampel without them keeps the file it
+// always had and older readers, which ignore them, draw it as designed.
+void readRelative(const IniFile &ini, StampelSettings &s);
+void writeRelative(IniFile &ini, const StampelSettings &s);
+
 // A stored offset: 0 stays 0 (files of old versions hold it), anything else
 // below 1 is 1, as the setter stores it.
 int offset(int stored)
@@ -62,6 +72,47 @@ constexpr int kAnchorBits[][2] = {
 constexpr int kStyleBits[][2] = {
     {fsBold, 0x10000000}, {fsItalic, 0x01000000}, {fsUnderline, 0x00100000}, {fsStrikeOut, 0x00010000},
 };
+
+void readRelative(const IniFile &ini, StampelSettings &s)
+{
+    const int side = StampelSize::sideFromName(ini.readString(kSize, kRelative).trimmed().toLower());
+    const int hundredths = StampelSize::parsePercent(ini.readString(kSize, kPercent));
+    // A value this version cannot read leaves the stampel as designed.
+    s.sizeOf = side != SizeAsDesigned && hundredths > 0 ? side : SizeAsDesigned;
+    s.sizeHundredths = s.sizeOf != SizeAsDesigned ? hundredths : 0;
+    s.portraitPlacement = ini.sectionExists(kPortrait);
+    if (s.portraitPlacement) {
+        auto integer = [&](const char *key, int byDefault) {
+            return ini.readInteger(kPortrait, QLatin1String(key), byDefault);
+        };
+        s.portraitAnchor = MarkFile::anchorsFromWord(integer("anchor", MarkFile::anchorWord(s.anchor)));
+        s.portraitLeft = offset(integer("left", s.left));
+        s.portraitRight = offset(integer("right", s.right));
+        s.portraitTop = offset(integer("top", s.top));
+        s.portraitBottom = offset(integer("bottom", s.bottom));
+    }
+}
+
+void writeRelative(IniFile &ini, const StampelSettings &s)
+{
+    if (StampelSize::isRelative(s)) {
+        ini.writeString(kSize, kRelative, StampelSize::sideName(s.sizeOf));
+        ini.writeString(kSize, kPercent, StampelSize::percentText(s.sizeHundredths));
+    } else {
+        for (const QString &key : {kRelative, kPercent})
+            if (ini.valueExists(kSize, key))
+                ini.deleteKey(kSize, key);
+    }
+    if (s.portraitPlacement) {
+        ini.writeInteger(kPortrait, QStringLiteral("anchor"), MarkFile::anchorWord(s.portraitAnchor));
+        ini.writeInteger(kPortrait, QStringLiteral("left"), s.portraitLeft);
+        ini.writeInteger(kPortrait, QStringLiteral("right"), s.portraitRight);
+        ini.writeInteger(kPortrait, QStringLiteral("top"), s.portraitTop);
+        ini.writeInteger(kPortrait, QStringLiteral("bottom"), s.portraitBottom);
+    } else if (ini.sectionExists(kPortrait)) {
+        ini.eraseSection(kPortrait);
+    }
+}
 
 } // namespace
 
@@ -132,6 +183,7 @@ void read(const QString &markFile, StampelSettings &s)
         s.height = logo.height();
     }
     s.font.style = styleFromWord(integer(kFont, "style", 0));
+    readRelative(ini, s);
 }
 
 void write(const QString &markFile, const StampelSettings &s, const TSBitmap &preview)
@@ -174,6 +226,7 @@ void write(const QString &markFile, const StampelSettings &s, const TSBitmap &pr
         integer(kFont, "smooth", 1);
     else if (ini.valueExists(kFont, QStringLiteral("smooth")))
         ini.deleteKey(kFont, QStringLiteral("smooth"));
+    writeRelative(ini, s);
     ini.save();
 
     const QString picture = companionFile(markFile);

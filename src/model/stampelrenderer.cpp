@@ -1,6 +1,7 @@
 #include "model/stampelrenderer.h"
 
 #include "model/keyedimage.h"
+#include "model/resize.h"
 #include "model/textlayout.h"
 #include "model/tscanvas.h"
 
@@ -8,6 +9,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <tuple>
@@ -54,11 +56,18 @@ auto lookOf(const StampelSettings &s)
     auto text = std::tuple(s.tekst, font, s.alignment, s.outline, drawnColor(s.outlineColor), s.outlineTransparent,
                            s.shadow, drawnColor(s.shadowColor), s.horzShadow, s.vertShadow, s.shadowDepth,
                            s.smoothEdges);
-    return std::tuple(s.markType, s.width, s.height, s.angle, drawnColor(s.color), s.border,
+    return std::tuple(s.markType, s.width, s.height, s.drawScale, s.angle, drawnColor(s.color), s.border,
                       drawnColor(s.borderColor), s.markType == 0 ? text : decltype(text)(),
                       s.markType == 1 ? s.logo.revision : quint64(0));
 }
 using Look = decltype(lookOf(std::declval<const StampelSettings &>()));
+
+// The frame scales with a stampel drawn larger than designed, and stays one
+// pixel at the designed size and below.
+int frameWidth(const StampelSettings &s)
+{
+    return std::max(1, int(std::lround(s.drawScale)));
+}
 
 } // namespace
 
@@ -104,6 +113,11 @@ const TSBitmap &StampelRenderer::raster() const
 const TSBitmap &StampelRenderer::coverage() const
 {
     return m_kept->coverage;
+}
+
+const TSBitmap &StampelRenderer::foreground() const
+{
+    return m_kept->foreground;
 }
 
 SmoothEdgeLayers StampelRenderer::edgeLayers(QPoint origin) const
@@ -219,7 +233,15 @@ void StampelRenderer::draw(const StampelSettings &s)
         TSBitmap raster(width, height); // white
         {
             TSCanvas canvas(raster);
-            if (s.markType == 1) {
+            if (s.markType == 1 && !s.logo.picture.isEmpty() && s.drawScale != 1.0) {
+                // Placed at another size than designed: resampled from the
+                // original picture, never from a drawn raster.
+                const QSize size(std::max(1, int(std::lround(s.logo.picture.width() * s.drawScale))),
+                                 std::max(1, int(std::lround(s.logo.picture.height() * s.drawScale))));
+                TSBitmap resampled;
+                Resize::lanczos3(s.logo.picture, size, resampled);
+                canvas.Draw(0, 0, resampled);
+            } else if (s.markType == 1) {
                 canvas.Draw(0, 0, s.logo.picture);
             } else {
                 canvas.setBrushStyle(bsSolid);
@@ -240,6 +262,7 @@ void StampelRenderer::draw(const StampelSettings &s)
             input.shadowDepth = s.shadowDepth;
             input.horzShadow = s.horzShadow;
             input.vertShadow = s.vertShadow;
+            input.scale = s.drawScale;
             layout = layoutText(input);
         }
 
@@ -280,7 +303,8 @@ void StampelRenderer::drawForeground(const StampelSettings &s, TSBitmap &layer, 
     canvas.setBrushStyle(bsClear);
     canvas.setPenStyle(psSolid);
     canvas.setPenColor(coverage ? clWhite : drawnColor(s.border ? s.borderColor : s.color));
-    canvas.Rectangle(0, 0, layer.width(), layer.height());
+    for (int ring = 0; ring < frameWidth(s); ++ring)
+        canvas.Rectangle(ring, ring, layer.width() - ring, layer.height() - ring);
 
     if (layout.isEmpty())
         return;
@@ -351,10 +375,11 @@ void StampelRenderer::drawSmoothForeground(const StampelSettings &s, TSBitmap &l
         };
         p.setRenderHint(QPainter::Antialiasing, false);
         const QColor frame = paintIn(s.border ? s.borderColor : s.color);
-        p.fillRect(QRect(0, 0, width, 1), frame);
-        p.fillRect(QRect(0, height - 1, width, 1), frame);
-        p.fillRect(QRect(0, 0, 1, height), frame);
-        p.fillRect(QRect(width - 1, 0, 1, height), frame);
+        const int t = frameWidth(s);
+        p.fillRect(QRect(0, 0, width, t), frame);
+        p.fillRect(QRect(0, height - t, width, t), frame);
+        p.fillRect(QRect(0, 0, t, height), frame);
+        p.fillRect(QRect(width - t, 0, t, height), frame);
 
         if (!layout.isEmpty()) {
             p.setRenderHint(QPainter::Antialiasing, true);

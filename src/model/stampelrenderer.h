@@ -39,6 +39,8 @@ public:
     // How much of each pixel of raster() is foreground, 0..255 in every
     // channel (see TBrandmerk::ForegroundCoverage).
     const TSBitmap &coverage() const;
+    // With smooth edges, the foreground's own colours; empty otherwise.
+    const TSBitmap &foreground() const;
     quint64 drawCount() const { return m_drawCount; }
 
     // `out` := the kept raster blended with `background` whose top left lies

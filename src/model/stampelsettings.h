@@ -66,6 +66,24 @@ struct StampelSettings
     TColor shadowColor = 8421504;
     StampelLogo logo;
 
+    // --- size relative to the photo (see model/stampelsize.h) -----------
+    // How big the stampel is on each photo: as designed (width × height
+    // pixels), or its width a share of the photo's shorter side, longer
+    // side or width, the rest in proportion.
+    int sizeOf = 0;                      // StampelSizeOf
+    int sizeHundredths = 0;              // P × 100 (P from 1 to 100), when relative
+    // Drawn size over designed size, for a stampel placed on a photo
+    // (placedOn): the letter-size limit and the frame scale with it. 1 as
+    // designed; never stored.
+    double drawScale = 1.0;
+    // A second placement for photos taller than wide, when set.
+    bool portraitPlacement = false;
+    TAnchors portraitAnchor = akRight | akBottom;
+    int portraitLeft = 1;
+    int portraitRight = 1;
+    int portraitTop = 1;
+    int portraitBottom = 1;
+
     bool operator==(const StampelSettings &other) const = default;
 };
 

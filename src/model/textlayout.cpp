@@ -1,5 +1,8 @@
 #include "model/textlayout.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFontMetrics>
 #include <QHash>
 
@@ -151,6 +154,13 @@ TextLayout layoutText(const TextLayoutInput &input)
     const int boxHeight = input.height - depth;
 
     int points = 70;
+    int step = 2;
+    int lowest = 4;
+    if (input.scale != 1.0 && input.scale > 0) {
+        points = std::max(1, int(70 * input.scale));
+        step = 1;
+        lowest = std::max(1, int(std::lround(4 * input.scale)));
+    }
     QStringList wrapped;
     for (;;) {
         const QFontMetrics metrics(fontAt(input.font, points));
@@ -158,8 +168,9 @@ TextLayout layoutText(const TextLayoutInput &input)
         wrapped = wrapText(input.text, metrics, boxWidth);
         if (qint64(wrapped.size()) * pitch < boxHeight)
             break;
-        points -= 2;
-        if (points == 4) {
+        points -= step;
+        if (points <= lowest) {
+            points = lowest;
             wrapped = wrapText(input.text, QFontMetrics(fontAt(input.font, points)), boxWidth);
             break;
         }

@@ -42,6 +42,10 @@ struct TextLayoutInput
     int shadowDepth = 0;       // pixels on each axis
     int horzShadow = 1;        // 0 to the left, otherwise to the right
     int vertShadow = 1;        // 0 upwards, otherwise downwards
+    // A stampel drawn at another size than designed: the size search runs
+    // from 70 × scale points down one point at a time to 4 × scale, so
+    // the letters fill the same share of the stampel at every size.
+    double scale = 1.0;
 };
 
 struct TextLayoutLine

@@ -8,6 +8,7 @@
 #include "editor/exampleview.h"
 #include "editor/frmbrandmerk.h"
 #include "editor/frmeigenschappen.h"
+#include "model/stampelsize.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
 #include "support/burnoracle.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
 
     void shownAsBurnt_data();
     void shownAsBurnt();
+    void relativeSizeShownAsBurnt();
     void outlineOnlyWithoutAFrame();
 
     void dragToAnotherQuarterReanchors();
@@ -490,6 +492,26 @@ void TestEditorWindow::shownAsBurnt()
     TSBitmap blended;
     stampel.BlendOver(editor->example(), at.x(), at.y(), blended);
     QVERIFY(samePixels(editor->Brandmerk()->Bitmap(), blended));
+}
+
+void TestEditorWindow::relativeSizeShownAsBurnt()
+{
+    // 100 × 60, 12 from the right and bottom edges; on the 800 × 600 example
+    // at 25 % of the shorter side: 150 × 90, 18 from the edges.
+    TfrmBrandmerk *editor = openEditor(akRight | akBottom, 12, 40);
+    editor->Brandmerk()->SetRelativeSize(SizeOfShorterSide, 2500);
+    editor->ShowExample(picture(QStringLiteral("photo.png")));
+    QTRY_COMPARE(editor->MarkControl()->size(), QSize(150, 90));
+    QCOMPARE(QPoint(editor->MarkX(), editor->MarkY()), QPoint(800 - 150 - 18, 600 - 90 - 18));
+
+    TBrandmerk stampel;
+    stampel.LoadFromFile(m_markFile);
+    stampel.UseRelativeSize(SizeOfShorterSide, 2500);
+    TSBitmap burnt;
+    BurnImage(&stampel, picture(QStringLiteral("photo.png")), burnt);
+    TSBitmap expected(150, 90);
+    CopyBackground(burnt, QPoint(632, 492), expected);
+    QVERIFY(samePixels(editor->MarkControl()->Picture(), expected));
 }
 
 void TestEditorWindow::outlineOnlyWithoutAFrame()

@@ -10,11 +10,13 @@
 #include "editor/frmfontdialog.h"
 #include "editor/frmtransparentcolordialog.h"
 #include "model/codecs/codecs.h"
+#include "model/stampelsize.h"
 #include "platform/inifile.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFontComboBox>
 #include <QFontMetricsF>
@@ -90,6 +92,7 @@ private Q_SLOTS:
     void everyControlWritesIntoTheStampel();
     void trackBarAt37();
     void smoothEdgesFromTheKeyboard();
+    void relativeSizeFromTheKeyboard();
     void logoAndTextStampelsShowTheirOwnTabs();
 
     void typingReachesTheStampelOncePerFrame();
@@ -494,6 +497,43 @@ void TestProperties::smoothEdgesFromTheKeyboard()
     m_window->ShowFor(&soft);
     QVERIFY(smooth->isChecked());
     QCOMPARE(soft.Modified(), 0);
+}
+
+void TestProperties::relativeSizeFromTheKeyboard()
+{
+    TBrandmerk b;
+    makeWindow()->ShowFor(&b);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    tabs()->setCurrentWidget(page("TabSheet1"));
+    auto *sizeOf = control<QComboBox>("cbSizeOf");
+    auto *percent = control<QDoubleSpinBox>("edtSizePercent");
+    QCOMPARE(sizeOf->currentIndex(), int(SizeAsDesigned));
+    QVERIFY(!percent->isEnabled());
+
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), sizeOf);
+    QTest::keyClick(sizeOf, Qt::Key_Down);
+    QCOMPARE(b.SizeOf(), int(SizeOfShorterSide));
+    QCOMPARE(b.Modified(), 1);
+    QVERIFY(percent->isEnabled());
+    QTest::keyClick(m_window.get(), Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), percent);
+    percent->selectAll();
+    QTest::keyClicks(percent, QStringLiteral("12.5"));
+    QCOMPARE(b.SizeHundredths(), 1250);
+
+    // Another stampel's size is shown without changing it.
+    TBrandmerk other;
+    other.SetRelativeSize(SizeOfLongerSide, 705);
+    other.Changed(0);
+    m_window->ShowFor(&other);
+    QCOMPARE(sizeOf->currentIndex(), int(SizeOfLongerSide));
+    QCOMPARE(percent->value(), 7.05);
+    QCOMPARE(other.Modified(), 0);
+    sizeOf->setFocus();
+    QTest::keyClick(sizeOf, Qt::Key_Home);
+    QCOMPARE(other.SizeOf(), int(SizeAsDesigned));
+    QVERIFY(!percent->isEnabled());
 }
 
 void TestProperties::trackBarAt37()

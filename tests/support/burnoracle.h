@@ -9,6 +9,8 @@
 
 #include "burn/burnimage.h"
 #include "model/brandmerk.h"
+#include "model/stampelrastercache.h"
+#include "model/stampelsize.h"
 #include "model/tsbitmap.h"
 #include "model/tscanvas.h"
 
@@ -23,6 +25,17 @@ inline DecodedImage BurnImage(TBrandmerk *stampel, const QString &fileName, TSBi
     const DecodedImage decoded = decodeImage(fileName, bitmap);
     if (!stampel)
         return decoded;
+    // A stampel whose size depends on the photo is drawn at its size there,
+    // as a batch draws it.
+    if (StampelSize::isRelative(stampel->Settings()) || stampel->Settings().portraitPlacement) {
+        stampel->UnblendedBitmap();
+        StampelRasterCache cache;
+        const PlacedStampel placed = placeStampel(*stampel, QSize(bitmap.width(), bitmap.height()), cache);
+        TSBitmap raster;
+        burnStampel(placed, bitmap, BurnPosition(placed, QSize(bitmap.width(), bitmap.height())), decoded.grayscale,
+                    raster, fileName);
+        return decoded;
+    }
     const TSBitmap &unblended = stampel->UnblendedBitmap();
     const QPoint position = BurnPosition(*stampel, QSize(bitmap.width(), bitmap.height()),
                                          QSize(unblended.width(), unblended.height()));
