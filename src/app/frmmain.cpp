@@ -640,9 +640,12 @@ void TfrmMain::FormActivate()
     reportStartupProblems();
     if (m_settings.ShowTips && !TipShown) {
         TipShown = true;
-        TShowTipDialog tip;
+        TShowTipDialog tip(this);
         tip.ShowTip();
         m_settings.ShowTips = tip.ShowAtStartup();
+        // Without a window manager nobody hands the keyboard back when the
+        // tip closes, and the menu's shortcuts would reach no window.
+        activateWindow();
     }
 }
 
