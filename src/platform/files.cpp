@@ -187,7 +187,12 @@ bool readRegularFile(const QString &path, qint64 limit, QByteArray *data, QStrin
     if (fd < 0)
         return failed(qt_error_string(errno));
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
+        const int why = errno;
+        close(fd);
+        return failed(qt_error_string(why));
+    }
+    if (!S_ISREG(st.st_mode)) {
         close(fd);
         return failed(QStringLiteral("%1, not a file").arg(kindOf(st.st_mode)));
     }
